@@ -1,0 +1,43 @@
+// A resizable array of extended samples indexed from 0, with checked access:
+// an index past the end or a negative length raises "Range check error".
+#pragma once
+
+#include "Extended.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace brevolin {
+
+class SampleArray {
+  public:
+    SampleArray() = default;
+    explicit SampleArray(std::int32_t length) { setLength(length); }
+
+    // Keeps the first elements, new ones are 0. A negative length raises
+    // "Range check error" and changes nothing.
+    void setLength(std::int64_t length);
+    std::int32_t length() const { return static_cast<std::int32_t>(values_.size()); }
+
+    Extended &at(std::int64_t i) {
+        if (i < 0 || static_cast<std::uint64_t>(i) >= values_.size())
+            rangeError();
+        return values_[static_cast<std::size_t>(i)];
+    }
+    Extended at(std::int64_t i) const {
+        if (i < 0 || static_cast<std::uint64_t>(i) >= values_.size())
+            rangeError();
+        return values_[static_cast<std::size_t>(i)];
+    }
+    Extended &operator[](std::int64_t i) { return at(i); }
+    Extended operator[](std::int64_t i) const { return at(i); }
+
+    const std::vector<Extended> &values() const { return values_; }
+    const Extended *data() const { return values_.data(); }
+
+  private:
+    [[noreturn]] static void rangeError();
+    std::vector<Extended> values_;
+};
+
+} // namespace brevolin

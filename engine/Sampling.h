@@ -1,0 +1,35 @@
+// Sampling one slot into a table, and mixing and scaling the master table.
+#pragma once
+
+#include "Random.h"
+#include "SampleArray.h"
+#include "SinusUnit.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace brevolin {
+
+inline constexpr int kSlotCount = 4;
+
+// Samples `slot` into target[0..count-1] between low (patternMin) and high
+// (patternMax). Draws noise from rng and reseeds it after the loop. The target
+// must already hold count elements; see the error rules in the source.
+void generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
+              SampleArray &target, Random &rng);
+
+// Resizes all four slot tables to count, samples every mixed slot (A to D)
+// into its table and sets finalData to their mean, point by point.
+void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
+              const std::array<Sinus, kSlotCount> &sinuses,
+              const std::array<bool, kSlotCount> &mixed,
+              std::array<SampleArray, kSlotCount> &slotData, SampleArray &finalData, Random &rng);
+
+// Stretches finalData so that its extremes become minimum and maximum, every
+// value rounded. minlabel receives "lo - hi" before the stretch and
+// " ; lo - hi" after it (only the first part when the stretch fails).
+void scaleData(std::int32_t minimum, std::int32_t maximum, SampleArray &finalData,
+               std::string &minlabel);
+
+} // namespace brevolin

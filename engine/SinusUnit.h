@@ -1,0 +1,22 @@
+// The settings of one wave slot. A plain record; the editor keeps the ranges.
+#pragma once
+
+#include <cstdint>
+
+namespace brevolin {
+
+class Sinus {
+  public:
+    std::int32_t preset = 0;     // pattern index 0..41
+    std::int32_t noPhases = 1;   // 1..16
+    bool invert = false;
+    std::int32_t phaseShift = 0; // 0..180 degrees
+    bool randomize = false;
+    std::int32_t randomAmount = 0; // 0..200
+    std::int32_t startPercent = 100; // 1..100
+    std::int32_t endPercent = 100;   // 1..100
+
+    bool operator==(const Sinus &) const = default;
+};
+
+} // namespace brevolin
