@@ -1,0 +1,60 @@
+// brevolin-cli: the editor's road from slot settings to source text, without a window.
+#include "CliOptions.h"
+#include "Errors.h"
+#include "FileWriter.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+int writeStdout(const std::string &bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+        std::cerr << "brevolin-cli: cannot write to standard output.\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    using namespace brevolin::cli;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    CliOptions options;
+    try {
+        options = parseCommandLine(args);
+    } catch (const UsageError &e) {
+        std::cerr << "brevolin-cli: " << e.what() << " (try --help)\n";
+        return 2;
+    }
+
+    switch (options.action) {
+    case Action::Help:
+        return writeStdout(helpText());
+    case Action::Version:
+        return writeStdout("brevolin-cli 1.0\n");
+    case Action::ListPatterns:
+        return writeStdout(patternListText());
+    case Action::ListFormats:
+        return writeStdout(formatListText());
+    case Action::Generate:
+        break;
+    }
+
+    try {
+        const std::string bytes = generateTable(options);
+        if (options.output) {
+            brevolin::writeFileSafely(*options.output, bytes);
+            return 0;
+        }
+        return writeStdout(bytes);
+    } catch (const brevolin::BrevolinError &e) {
+        std::cerr << "brevolin-cli: " << e.what() << ".\n";
+        return 1;
+    } catch (const std::bad_alloc &) {
+        std::cerr << "brevolin-cli: Out of memory.\n";
+        return 1;
+    }
+}
