@@ -32,4 +32,9 @@ void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
 void scaleData(std::int32_t minimum, std::int32_t maximum, SampleArray &finalData,
                std::string &minlabel);
 
+// General decimal format of the labels: up to 15 significant digits, no
+// trailing zeros ("10", "127.5", "10.3333333333333"); scientific ("1E20",
+// "1.5E-7") below 1E-5 or from 1E15. Independent of the C locale.
+std::string formatGeneral(Extended v);
+
 } // namespace brevolin

@@ -37,9 +37,9 @@ std::string formatNumber(std::string_view format, std::int64_t value);
 // Byte form when maximum - minimum <= 256 and maximum <= 255, else word form.
 bool useWordForm(std::int32_t minimum, std::int32_t maximum);
 
-// Writes the table into memo (cleared first) in the given format. Values are
-// rounded half to even into 64 bits (a value that cannot be raises "Invalid
-// floating point operation").
+// Writes the table into memo (its old lines replaced) in the given format.
+// Values are rounded half to even into 64 bits; a value that cannot be raises
+// "Invalid floating point operation" and the memo keeps its old text.
 void writeToMemo(std::span<const long double> values, const ExportFormat &format,
                  std::int32_t minimum, std::int32_t maximum, Memo &memo);
 

@@ -1,0 +1,48 @@
+#include "Errors.h"
+
+namespace brevolin {
+
+const char *errorMessage(ErrorKind kind) {
+    switch (kind) {
+    case ErrorKind::RangeCheck:
+        return "Range check error";
+    case ErrorKind::IntegerOverflow:
+        return "Integer overflow";
+    case ErrorKind::ZeroDivide:
+        return "Floating point division by zero";
+    case ErrorKind::InvalidOp:
+        return "Invalid floating point operation";
+    case ErrorKind::Overflow:
+        return "Floating point overflow";
+    case ErrorKind::InOut:
+        break;
+    }
+    return "I/O error";
+}
+
+std::string inOutMessage(int code) {
+    switch (code) {
+    case 2:
+        return "File not found";
+    case 3:
+        return "Invalid filename";
+    case 4:
+        return "Too many open files";
+    case 5:
+        return "File access denied";
+    case 101:
+        return "Disk full";
+    default:
+        return "I/O error " + std::to_string(code);
+    }
+}
+
+void raise(ErrorKind kind) {
+    if (kind == ErrorKind::InOut)
+        raiseInOut(0);
+    throw BrevolinError(kind, errorMessage(kind));
+}
+
+void raiseInOut(int code) { throw BrevolinError(ErrorKind::InOut, inOutMessage(code), code); }
+
+} // namespace brevolin

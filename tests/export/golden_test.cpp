@@ -1,0 +1,66 @@
+// Whole exported files compared byte for byte with reviewed copies in
+// golden/. Set BREVOLIN_UPDATE_GOLDEN=1 to rewrite them after a deliberate
+// change, then review the diff.
+#include "ExportFormats.h"
+#include "TableWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace brevolin {
+namespace {
+
+// 40 values in byte range with a tie on every third one.
+std::vector<long double> byteTable() {
+    std::vector<long double> v;
+    for (int j = 0; j < 40; ++j)
+        v.push_back((j * 73) % 256 + (j % 3 == 0 ? 0.5L : 0.0L));
+    return v;
+}
+
+// 40 values from -1000 to 1000, so hex word form shows two's complement.
+std::vector<long double> wordTable() {
+    std::vector<long double> v;
+    for (int j = 0; j < 40; ++j)
+        v.push_back((j * 977) % 2001 - 1000);
+    return v;
+}
+
+std::string readAll(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "<missing " + path + ">";
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void compareWithGolden(const std::string &name, const std::string &bytes) {
+    const std::string path = std::string(BREVOLIN_GOLDEN_DIR) + "/" + name;
+    const char *update = std::getenv("BREVOLIN_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << bytes;
+        return;
+    }
+    EXPECT_EQ(bytes, readAll(path)) << "differs from " << path;
+}
+
+TEST(Golden, EveryFormatInByteAndWordForm) {
+    for (const FormatRow &row : formatTable) {
+        SCOPED_TRACE(std::string(row.itemText));
+        const ExportFormat f = applyFormat(row);
+        Memo memo;
+        writeToMemo(byteTable(), f, 0, 255, memo);
+        compareWithGolden(std::string(row.cliName) + "-byte.txt", memo.fileBytes());
+        writeToMemo(wordTable(), f, -1000, 1000, memo);
+        compareWithGolden(std::string(row.cliName) + "-word.txt", memo.fileBytes());
+    }
+}
+
+} // namespace
+} // namespace brevolin

@@ -1,0 +1,337 @@
+// The table text writer: number templates, byte/word form, line layout and
+// the memo's clipboard and file views.
+#include "Errors.h"
+#include "ExportFormats.h"
+#include "TableWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace brevolin {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+ExportFormat format(int row) {
+    return applyFormat(formatTable[static_cast<std::size_t>(row)]);
+}
+
+std::vector<long double> count(int n, int from = 0) {
+    std::vector<long double> v;
+    for (int k = 0; k < n; ++k)
+        v.push_back(from + k);
+    return v;
+}
+
+Memo write(int row, std::int32_t minimum, std::int32_t maximum,
+           const std::vector<long double> &values) {
+    Memo memo;
+    writeToMemo(values, format(row), minimum, maximum, memo);
+    return memo;
+}
+
+// ---- number templates -------------------------------------------------------
+
+TEST(FormatNumber, AppliesTemplates) {
+    const std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char *format;
+        std::int64_t value;
+        const char *expected;
+    } cases[] = {
+        {"%d", 0, "0"},
+        {"%d", 42, "42"},
+        {"%d", -1, "-1"},
+        {"%d", kMax, "9223372036854775807"},
+        {"%d", kMin, "-9223372036854775808"},
+        {"$%.2x", 0, "$00"},
+        {"$%.2x", 171, "$AB"},
+        {"$%.2x", 260, "$104"},
+        {"$%.2x", -5, "$FFFFFFFFFFFFFFFB"},
+        {"$%.2x", kMin, "$8000000000000000"},
+        {"$%4.4x", 1000, "$03E8"},
+        {"$%4.4x", -1000, "$FFFFFFFFFFFFFC18"},
+        {"$%4.4x", 0x12345, "$12345"},
+        {"0%.2xh", -100, "0FFFFFFFFFFFFFF9Ch"},
+        {"0%.2xh", 100, "064h"},
+        {"0%.4xh", 255, "000FFh"},
+        {"0%.4xh", -1, "0FFFFFFFFFFFFFFFFh"},
+        // general forms the table does not use yet
+        {"%6.2x", 10, "    0A"},
+        {"%5d", -3, "   -3"},
+        {"%.3d", -7, "-007"},
+        {"%X", 48879, "BEEF"},
+        {"100%% %d", 7, "100% 7"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(formatNumber(c.format, c.value), c.expected)
+            << '"' << c.format << "\" with " << c.value;
+}
+
+TEST(FormatNumber, RejectsTemplatesWithoutExactlyOneConversion) {
+    for (const char *bad : {"", "abc", "%", "%d%d", "%q", "%.2", "%4.", "%s", "%999d", "%%"})
+        EXPECT_THROW(formatNumber(bad, 1), std::invalid_argument) << '"' << bad << '"';
+}
+
+// ---- byte form and word form -------------------------------------------------
+
+TEST(WordForm, ChosenFromMinimumAndMaximumOnly) {
+    const std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+    const std::int32_t hi = std::numeric_limits<std::int32_t>::max();
+    const struct {
+        std::int32_t minimum, maximum;
+        bool word;
+    } cases[] = {
+        {0, 255, false},  {0, 256, true},  {-1, 255, false}, {-2, 255, true},   {-100, 100, false},
+        {-256, 0, false}, {-257, 0, true}, {256, 256, true}, {300, 200, false}, {lo, hi, true},
+        {hi, lo, false},  {lo, 0, true},   {0, hi, true},    {hi, hi, true},    {lo, lo, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(useWordForm(c.minimum, c.maximum), c.word)
+            << "minimum " << c.minimum << ", maximum " << c.maximum;
+}
+
+TEST(WordForm, PicksDirectiveAndNumberFormatForTheWholeTable) {
+    const std::vector<long double> values = {1, 2, 3, 4, 5, 6, 1000};
+    EXPECT_EQ(write(1, 0, 255, values).lines(),
+              (Lines{"SINUS .byte 1,2,3,4,5,6", "      .byte 1000"}));
+    EXPECT_EQ(write(1, 0, 256, values).lines(),
+              (Lines{"SINUS .word 1,2,3,4,5,6", "      .word 1000"}));
+    EXPECT_EQ(write(2, -1, 255, values).lines(),
+              (Lines{"SINUS .byte $01,$02,$03,$04,$05,$06", "      .byte $3E8"}));
+    EXPECT_EQ(write(2, -2, 255, values).lines(),
+              (Lines{"SINUS .word $0001,$0002,$0003,$0004,$0005,$0006", "      .word $03E8"}));
+    EXPECT_EQ(write(3, 0, 256, values).lines(), (Lines{"SINUS dw 1,2,3,4,5,6,1000"}));
+    EXPECT_EQ(write(4, 0, 255, values).lines(),
+              (Lines{"SINUS db 001h,002h,003h,004h,005h,006h,03E8h"}));
+    // Decimal rows without directives look the same in both forms.
+    EXPECT_EQ(write(5, 0, 255, values).lines(), write(5, 0, 256, values).lines());
+}
+
+TEST(WordForm, HexValuesAtTheEdgesOfFormat2) {
+    EXPECT_EQ(write(2, 0, 255, {260, -5}).lines(), (Lines{"SINUS .byte $104,$FFFFFFFFFFFFFFFB"}));
+    EXPECT_EQ(write(2, 0, 1000, {1000, -1000}).lines(),
+              (Lines{"SINUS .word $03E8,$FFFFFFFFFFFFFC18"}));
+}
+
+// ---- layout -------------------------------------------------------------------
+
+struct LayoutCase {
+    const char *name;
+    int row;
+    std::int32_t minimum, maximum;
+    std::vector<long double> values;
+    Lines lines;
+};
+
+class Layout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(Layout, WritesExactLines) {
+    const LayoutCase &c = GetParam();
+    EXPECT_EQ(write(c.row, c.minimum, c.maximum, c.values).lines(), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableText, Layout,
+    testing::Values(
+        // The four worked examples.
+        LayoutCase{"Hex6502TwoLines",
+                   2,
+                   0,
+                   255,
+                   {128, 207, 255, 255, 207, 128, 48, 0, 0, 48},
+                   {"SINUS .byte $80,$CF,$FF,$FF,$CF,$80", "      .byte $30,$00,$00,$30"}},
+        LayoutCase{"C32ValuesEndsInBlankLine",
+                   5,
+                   0,
+                   255,
+                   count(32),
+                   {"int sinus[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,",
+                    "               16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31};", " "}},
+        LayoutCase{"DelphiCountInPrefix",
+                   9,
+                   0,
+                   1000,
+                   {0, 499.5L, 1000.5L},
+                   {"sinus : array[1..3] of Integer = (0,500,1000);"}},
+        LayoutCase{"X86HexNegativeAndTies",
+                   4,
+                   -100,
+                   100,
+                   {-100, 0, 100, 2.5L, 3.5L, -2.5L},
+                   {"SINUS db 0FFFFFFFFFFFFFF9Ch,000h,064h,002h,004h,0FFFFFFFFFFFFFFFEh"}},
+        // Empty tables: prefix, directive and suffix on one line.
+        LayoutCase{"CEmpty", 5, 0, 255, {}, {"int sinus[] = {};"}},
+        LayoutCase{"DelphiEmpty", 9, 0, 255, {}, {"sinus : array[1..0] of Integer = ();"}},
+        LayoutCase{"CsvEmptyIsNoLine", 0, 0, 255, {}, {}},
+        LayoutCase{"Asm6502Empty", 1, 0, 255, {}, {"SINUS .byte "}},
+        // Exactly one full line, then the single-blank line.
+        LayoutCase{"Asm6502ExactlyOneLine", 1, 0, 255, count(6), {"SINUS .byte 0,1,2,3,4,5", " "}},
+        LayoutCase{"CExactlyOneLine",
+                   5,
+                   0,
+                   255,
+                   count(16),
+                   {"int sinus[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15};", " "}},
+        LayoutCase{
+            "COneMoreThanALine",
+            5,
+            0,
+            255,
+            count(17),
+            {"int sinus[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,", "               16};"}},
+        LayoutCase{"Asm6502TwoFullLines",
+                   1,
+                   0,
+                   255,
+                   count(12),
+                   {"SINUS .byte 0,1,2,3,4,5", "      .byte 6,7,8,9,10,11", " "}},
+        LayoutCase{"PerlIndentTenBlanks",
+                   8,
+                   -5,
+                   5,
+                   count(18, -9),
+                   {"@sinus = (-9,-8,-7,-6,-5,-4,-3,-2,-1,0,1,2,3,4,5,6,", "          7,8);"}},
+        LayoutCase{"JavaScriptSingleValue", 7, 0, 255, {7}, {"sinus = new Array(7);"}},
+        // Ties go to the even neighbour; values are not clipped.
+        LayoutCase{"CsvTiesToEven",
+                   0,
+                   0,
+                   255,
+                   {0.5L, 1.5L, 2.5L, -2.5L, -0.5L, -1.5L, 3.49L, 127.5L, 128.5L, 300.7L},
+                   {"0,2,2,-2,0,-2,3,128,128,301"}}),
+    [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
+
+TEST(TableText, DelphiPrefixGrowsWithTheCountButIndentStaysAt35) {
+    const Memo memo = write(9, 0, 255, count(256));
+    const Lines lines = memo.lines();
+    ASSERT_EQ(lines.size(), 17u); // 16 full lines and the single-blank line
+    EXPECT_EQ(lines[0].substr(0, 37), "sinus : array[1..256] of Integer = (0");
+    EXPECT_EQ(lines[1].substr(0, 38), std::string(35, ' ') + "16,");
+    EXPECT_EQ(lines[15], std::string(35, ' ') +
+                             "240,241,242,243,244,245,246,247,248,249,250,251,252,253,254,255);");
+    EXPECT_EQ(lines[16], " ");
+
+    // With 10 to 99 values the first line's values start in column 35 too.
+    const Lines two = write(9, 0, 255, count(20)).lines();
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0].find('('), 34u);
+    EXPECT_EQ(two[1], std::string(35, ' ') + "16,17,18,19);");
+}
+
+TEST(TableText, CsvBreaksAfter65535ValuesWithOneBlankIndent) {
+    std::vector<long double> values = count(70000);
+    const Lines lines = write(0, 0, 255, values).lines();
+    ASSERT_EQ(lines.size(), 2u);
+
+    std::string first;
+    for (int k = 0; k < 65535; ++k)
+        first += (k ? "," : "") + std::to_string(k);
+    std::string second = " ";
+    for (int k = 65535; k < 70000; ++k)
+        second += (k > 65535 ? "," : "") + std::to_string(k);
+    EXPECT_EQ(lines[0], first); // CSV has no lineEnd: nothing after the 65535th value
+    EXPECT_EQ(lines[1], second);
+
+    // Exactly 65535 values: one line, then the single blank.
+    values.resize(65535);
+    EXPECT_EQ(write(0, 0, 255, values).lines(), (Lines{first, " "}));
+}
+
+TEST(TableText, EveryFieldOfAFormatIsUsed) {
+    // A made-up dialect so that lineEndTail and a non-comma separator show.
+    ExportFormat f;
+    f.prefix = "T%d:";
+    f.indent = "..";
+    f.byteDirective = "b ";
+    f.wordDirective = "w ";
+    f.itemsPerLine = 2;
+    f.byteFormat = "<%d>";
+    f.wordFormat = "[%.3x]";
+    f.separator = ";";
+    f.lineEnd = "+";
+    f.lineEndTail = "\\";
+    f.suffix = "!";
+
+    Memo memo;
+    writeToMemo(count(5), f, 0, 255, memo);
+    EXPECT_EQ(memo.lines(), (Lines{"T5:b <0>;<1>+\\", "..b <2>;<3>+\\", "..b <4>!"}));
+    writeToMemo(count(4, 9), f, 0, 256, memo);
+    EXPECT_EQ(memo.lines(), (Lines{"T4:w [009];[00A]+\\", "..w [00B];[00C]!", " "}));
+
+    f.itemsPerLine = 0;
+    EXPECT_THROW(writeToMemo(count(4), f, 0, 255, memo), std::invalid_argument);
+}
+
+TEST(TableText, UnconvertibleValueRaisesAndKeepsTheOldText) {
+    const long double inf = std::numeric_limits<long double>::infinity();
+    const long double nan = std::numeric_limits<long double>::quiet_NaN();
+    for (long double bad : {nan, inf, -inf, 1e30L, -1e30L, 9223372036854775808.0L}) {
+        Memo memo;
+        writeToMemo(count(3), format(5), 0, 255, memo);
+        const std::string before = memo.fileBytes();
+        try {
+            writeToMemo(std::vector<long double>{1, 2, bad, 4}, format(5), 0, 255, memo);
+            ADD_FAILURE() << "no error for " << bad;
+        } catch (const BrevolinError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::InvalidOp) << bad;
+            EXPECT_STREQ(e.what(), "Invalid floating point operation");
+        }
+        EXPECT_EQ(memo.fileBytes(), before) << bad;
+    }
+    // The extremes that still fit in 64 bits are written.
+    Memo memo;
+    writeToMemo(std::vector<long double>{-9223372036854775808.0L, 9223372036854775807.0L},
+                format(0), 0, 255, memo);
+    EXPECT_EQ(memo.text(), "-9223372036854775808,9223372036854775807");
+}
+
+// ---- memo: clipboard text and file bytes ------------------------------------
+
+TEST(Memo, ClipboardTextAndFileBytes) {
+    const Memo c32 = write(5, 0, 255, count(32));
+    const std::string l1 = "int sinus[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,";
+    const std::string l2 = "               16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31};";
+    EXPECT_EQ(c32.text(), l1 + "\r\n" + l2 + "\r\n ");
+    EXPECT_EQ(c32.fileBytes(), l1 + "\r\n" + l2 + "\r\n \r\n");
+
+    const Memo one = write(9, 0, 1000, {0, 499.5L, 1000.5L});
+    EXPECT_EQ(one.text(), "sinus : array[1..3] of Integer = (0,500,1000);");
+    EXPECT_EQ(one.fileBytes(), "sinus : array[1..3] of Integer = (0,500,1000);\r\n");
+
+    const Memo csvEmpty = write(0, 0, 255, {});
+    EXPECT_EQ(csvEmpty.rawLineCount(), 1u); // one empty line, which the memo does not count
+    EXPECT_EQ(csvEmpty.text(), "");
+    EXPECT_EQ(csvEmpty.fileBytes(), "");
+}
+
+TEST(Memo, OnlyALastEmptyLineIsDropped) {
+    Memo memo;
+    memo.add("a");
+    memo.add("");
+    memo.add("b");
+    memo.add("");
+    EXPECT_EQ(memo.lines(), (Lines{"a", "", "b"}));
+    EXPECT_EQ(memo.text(), "a\r\n\r\nb");
+    EXPECT_EQ(memo.fileBytes(), "a\r\n\r\nb\r\n");
+    memo.clear();
+    EXPECT_EQ(memo.rawLineCount(), 0u);
+    EXPECT_EQ(memo.text(), "");
+}
+
+TEST(Memo, WriterReplacesThePreviousText) {
+    Memo memo;
+    writeToMemo(count(40), format(1), 0, 255, memo);
+    writeToMemo(std::vector<long double>{1, 2}, format(5), 0, 255, memo);
+    EXPECT_EQ(memo.lines(), (Lines{"int sinus[] = {1,2};"}));
+}
+
+} // namespace
+} // namespace brevolin
