@@ -43,6 +43,8 @@ void raise(ErrorKind kind) {
     throw BrevolinError(kind, errorMessage(kind));
 }
 
-void raiseInOut(int code) { throw BrevolinError(ErrorKind::InOut, inOutMessage(code), code); }
+void raiseInOut(int code) {
+    throw BrevolinError(ErrorKind::InOut, inOutMessage(code), code);
+}
 
 } // namespace brevolin

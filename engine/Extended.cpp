@@ -7,9 +7,15 @@
 
 namespace brevolin {
 
-Extended x87Sin(Extended x) { return detail::sinX87(x); }
-Extended x87Cos(Extended x) { return detail::cosX87(x); }
-std::int64_t roundEven(Extended v) { return detail::roundEvenX87(v); }
+Extended x87Sin(Extended x) {
+    return detail::sinX87(x);
+}
+Extended x87Cos(Extended x) {
+    return detail::cosX87(x);
+}
+std::int64_t roundEven(Extended v) {
+    return detail::roundEvenX87(v);
+}
 
 Extended checkedDiv(Extended dividend, Extended divisor) {
     if (divisor == 0) {

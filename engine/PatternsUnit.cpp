@@ -11,9 +11,15 @@ namespace {
 // S(d) = sin(x*pi/d), C(d) = cos(x*pi/d): x degrees times pi, then divided by
 // d, so d = 180 is the sine of x degrees and d = 22.5 that of 8x degrees.
 // K(d) adds 171 radians before the division.
-inline Extended S(Extended x, Extended d) { return detail::sinX87((x * kPi) / d); }
-inline Extended C(Extended x, Extended d) { return detail::cosX87((x * kPi) / d); }
-inline Extended K(Extended x, Extended d) { return detail::cosX87((x * kPi + 171) / d); }
+inline Extended S(Extended x, Extended d) {
+    return detail::sinX87((x * kPi) / d);
+}
+inline Extended C(Extended x, Extended d) {
+    return detail::cosX87((x * kPi) / d);
+}
+inline Extended K(Extended x, Extended d) {
+    return detail::cosX87((x * kPi + 171) / d);
+}
 
 constexpr Extended d180 = 180.0L;
 constexpr Extended d90 = 90.0L;
@@ -22,48 +28,132 @@ constexpr Extended d22 = 22.5L;
 constexpr Extended d11 = 11.25L;
 
 // Bracketed groups are evaluated first, exactly as written.
-Extended p0(Extended x) { return 2 * S(x, d180) - 1; }
-Extended p1(Extended x) { return 1 - 2 * S(x, d180); }
-Extended p2(Extended x) { return S(x, d90); }
-Extended p3(Extended x) { return S(x, d90) * C(x, d45); }
-Extended p4(Extended x) { return S(x, d45) * C(x, d90); }
-Extended p5(Extended x) { return S(x, d22) * C(x, d90); }
-Extended p6(Extended x) { return S(x, d90) * C(x, d22); }
-Extended p7(Extended x) { return S(x, d90) * C(x, d11); }
-Extended p8(Extended x) { return S(x, d11) * C(x, d90); }
-Extended p9(Extended x) { return (S(x, d45) * C(x, d90)) * C(x, d90); }
-Extended p10(Extended x) { return (-C(x, d45) * S(x, d90)) * S(x, d90); }
-Extended p11(Extended x) { return (-C(x, d45) * S(x, d45)) * S(x, d90); }
-Extended p12(Extended x) { return (S(x, d22) * C(x, d45)) * C(x, d90); }
-Extended p13(Extended x) { return (-C(x, d22) * S(x, d90)) * S(x, d90); }
-Extended p14(Extended x) { return (S(x, d22) * C(x, d90)) * C(x, d90); }
-Extended p15(Extended x) { return (S(x, d45) * S(x, d45)) * S(x, d90); }
-Extended p16(Extended x) { return (S(x, d22) * S(x, d45)) * S(x, d90); }
-Extended p17(Extended x) { return (C(x, d22) * C(x, d90)) * S(x, d90); }
-Extended p18(Extended x) { return (C(x, d22) * C(x, d45)) * S(x, d90); }
-Extended p19(Extended x) { return S(x, d45) + C(x, d90); }
-Extended p20(Extended x) { return C(x, d90) - S(x, d22); }
-Extended p21(Extended x) { return S(x, d90) - S(x, d22); }
-Extended p22(Extended x) { return S(x, d22) * C(x, d90) + S(x, d22) * S(x, d45); }
-Extended p23(Extended x) { return -(S(x, d22) * S(x, d45) + C(x, d45)); }
-Extended p24(Extended x) { return S(x, d45) - S(x, d22) * S(x, d90); }
-Extended p25(Extended x) { return S(x, d45) * C(x, d90) - S(x, d22) * S(x, d90); }
-Extended p26(Extended x) { return S(x, d22) * S(x, d45) + S(x, d22); }
-Extended p27(Extended x) { return S(x, d45) * C(x, d90) + S(x, d22); }
-Extended p28(Extended x) { return S(x, d22) - S(x, d45) * C(x, d90); }
-Extended p29(Extended x) { return (S(x, d22) - S(x, d45)) + C(x, d90); }
-Extended p30(Extended x) { return (S(x, d45) + S(x, d22)) - C(x, d90); }
-Extended p31(Extended x) { return (S(x, d45) + S(x, d22)) + S(x, d90); }
-Extended p32(Extended x) { return -(C(x, d22) * C(x, d90) + C(x, d45)); }
-Extended p33(Extended x) { return S(x, d90) * C(x, d22) - C(x, d45); }
-Extended p34(Extended x) { return S(x, d90) * S(x, d22) - S(x, d45); }
-Extended p35(Extended x) { return S(x, d90) * S(x, d45) + S(x, d45); }
-Extended p36(Extended x) { return (S(x, d90) * C(x, d45)) / (S(x, d22) + 2); }
-Extended p37(Extended x) { return (S(x, d90) * C(x, d45)) / (S(x, d45) + 2); }
-Extended p38(Extended x) { return (C(x, d22) + S(x, d45)) / (C(x, d45) + 2); }
-Extended p39(Extended x) { return (S(x, d90) - S(x, d22)) / (S(x, d45) + 2); }
-Extended p40(Extended x) { return S(x, d22) * C(x, d90) - S(x, d45) * C(x, d45); }
-Extended p41(Extended x) { return K(x, d45) + (K(x, d90) - K(x, d90) * K(x, d45)); }
+Extended p0(Extended x) {
+    return 2 * S(x, d180) - 1;
+}
+Extended p1(Extended x) {
+    return 1 - 2 * S(x, d180);
+}
+Extended p2(Extended x) {
+    return S(x, d90);
+}
+Extended p3(Extended x) {
+    return S(x, d90) * C(x, d45);
+}
+Extended p4(Extended x) {
+    return S(x, d45) * C(x, d90);
+}
+Extended p5(Extended x) {
+    return S(x, d22) * C(x, d90);
+}
+Extended p6(Extended x) {
+    return S(x, d90) * C(x, d22);
+}
+Extended p7(Extended x) {
+    return S(x, d90) * C(x, d11);
+}
+Extended p8(Extended x) {
+    return S(x, d11) * C(x, d90);
+}
+Extended p9(Extended x) {
+    return (S(x, d45) * C(x, d90)) * C(x, d90);
+}
+Extended p10(Extended x) {
+    return (-C(x, d45) * S(x, d90)) * S(x, d90);
+}
+Extended p11(Extended x) {
+    return (-C(x, d45) * S(x, d45)) * S(x, d90);
+}
+Extended p12(Extended x) {
+    return (S(x, d22) * C(x, d45)) * C(x, d90);
+}
+Extended p13(Extended x) {
+    return (-C(x, d22) * S(x, d90)) * S(x, d90);
+}
+Extended p14(Extended x) {
+    return (S(x, d22) * C(x, d90)) * C(x, d90);
+}
+Extended p15(Extended x) {
+    return (S(x, d45) * S(x, d45)) * S(x, d90);
+}
+Extended p16(Extended x) {
+    return (S(x, d22) * S(x, d45)) * S(x, d90);
+}
+Extended p17(Extended x) {
+    return (C(x, d22) * C(x, d90)) * S(x, d90);
+}
+Extended p18(Extended x) {
+    return (C(x, d22) * C(x, d45)) * S(x, d90);
+}
+Extended p19(Extended x) {
+    return S(x, d45) + C(x, d90);
+}
+Extended p20(Extended x) {
+    return C(x, d90) - S(x, d22);
+}
+Extended p21(Extended x) {
+    return S(x, d90) - S(x, d22);
+}
+Extended p22(Extended x) {
+    return S(x, d22) * C(x, d90) + S(x, d22) * S(x, d45);
+}
+Extended p23(Extended x) {
+    return -(S(x, d22) * S(x, d45) + C(x, d45));
+}
+Extended p24(Extended x) {
+    return S(x, d45) - S(x, d22) * S(x, d90);
+}
+Extended p25(Extended x) {
+    return S(x, d45) * C(x, d90) - S(x, d22) * S(x, d90);
+}
+Extended p26(Extended x) {
+    return S(x, d22) * S(x, d45) + S(x, d22);
+}
+Extended p27(Extended x) {
+    return S(x, d45) * C(x, d90) + S(x, d22);
+}
+Extended p28(Extended x) {
+    return S(x, d22) - S(x, d45) * C(x, d90);
+}
+Extended p29(Extended x) {
+    return (S(x, d22) - S(x, d45)) + C(x, d90);
+}
+Extended p30(Extended x) {
+    return (S(x, d45) + S(x, d22)) - C(x, d90);
+}
+Extended p31(Extended x) {
+    return (S(x, d45) + S(x, d22)) + S(x, d90);
+}
+Extended p32(Extended x) {
+    return -(C(x, d22) * C(x, d90) + C(x, d45));
+}
+Extended p33(Extended x) {
+    return S(x, d90) * C(x, d22) - C(x, d45);
+}
+Extended p34(Extended x) {
+    return S(x, d90) * S(x, d22) - S(x, d45);
+}
+Extended p35(Extended x) {
+    return S(x, d90) * S(x, d45) + S(x, d45);
+}
+Extended p36(Extended x) {
+    return (S(x, d90) * C(x, d45)) / (S(x, d22) + 2);
+}
+Extended p37(Extended x) {
+    return (S(x, d90) * C(x, d45)) / (S(x, d45) + 2);
+}
+Extended p38(Extended x) {
+    return (C(x, d22) + S(x, d45)) / (C(x, d45) + 2);
+}
+Extended p39(Extended x) {
+    return (S(x, d90) - S(x, d22)) / (S(x, d45) + 2);
+}
+Extended p40(Extended x) {
+    return S(x, d22) * C(x, d90) - S(x, d45) * C(x, d45);
+}
+Extended p41(Extended x) {
+    return K(x, d45) + (K(x, d90) - K(x, d90) * K(x, d45));
+}
 
 } // namespace
 
@@ -125,7 +215,9 @@ void lookupPattern(std::int32_t index, PatternFunc &func, Extended &patternMin,
 }
 
 int findPattern(std::string_view name) {
-    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    auto lower = [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    };
     for (int i = 0; i < kPatternCount; ++i) {
         const std::string_view candidate = patternTable[static_cast<std::size_t>(i)].name;
         if (candidate.size() != name.size())

@@ -21,7 +21,9 @@ std::atomic<std::uint64_t> reseedCounter{0};
 
 } // namespace
 
-Random::Random() { randomize(); }
+Random::Random() {
+    randomize();
+}
 
 // splitmix64: a Weyl sequence through the finaliser; 64 bits of state, full
 // period, and good enough statistics for noise and shuffles.
@@ -61,7 +63,9 @@ void Random::randomize() {
     state_ = mix(ticks ^ mix(k + kGolden));
 }
 
-void Random::seed(std::uint64_t s) { state_ = s; }
+void Random::seed(std::uint64_t s) {
+    state_ = s;
+}
 
 void Random::useDeterministicClock(std::uint64_t s) {
     deterministic_ = true;

@@ -13,6 +13,8 @@ void SampleArray::setLength(std::int64_t length) {
     values_.resize(static_cast<std::size_t>(length), Extended(0));
 }
 
-void SampleArray::rangeError() { raise(ErrorKind::RangeCheck); }
+void SampleArray::rangeError() {
+    raise(ErrorKind::RangeCheck);
+}
 
 } // namespace brevolin

@@ -33,15 +33,21 @@ inline Extended cosX87(Extended x) {
 
 #else
 
-inline Extended sinX87(Extended x) { return std::fabs(x) >= kTwo63 ? 0 : std::sin(x); }
-inline Extended cosX87(Extended x) { return std::fabs(x) >= kTwo63 ? 0 : std::cos(x); }
+inline Extended sinX87(Extended x) {
+    return std::fabs(x) >= kTwo63 ? 0 : std::sin(x);
+}
+inline Extended cosX87(Extended x) {
+    return std::fabs(x) >= kTwo63 ? 0 : std::cos(x);
+}
 
 #endif
 
 // Representable results are -2^63 .. 2^63-1. Just below 2^63 the spacing is
 // 1/2, so 2^63 - 1/2 is a tie that rounds to the even 2^63: out of range.
 // The comparisons are false for NaN.
-inline bool roundsIntoInt64(Extended v) { return v >= -kTwo63 && v < kTwo63 - 0.5L; }
+inline bool roundsIntoInt64(Extended v) {
+    return v >= -kTwo63 && v < kTwo63 - 0.5L;
+}
 
 inline std::int64_t roundEvenX87(Extended v) {
     if (!roundsIntoInt64(v)) [[unlikely]]

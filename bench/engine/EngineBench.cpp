@@ -126,8 +126,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (family != "BM_PatternBare" && family != "BM_Generate")
                 continue;
             const int pattern = std::stoi(name.substr(slash + 1));
-            const double ns = run.cpu_accumulated_time * 1e9 /
-                              static_cast<double>(run.iterations) / kPoints;
+            const double ns =
+                run.cpu_accumulated_time * 1e9 / static_cast<double>(run.iterations) / kPoints;
             // With --benchmark_repetitions the fastest run counts: on a
             // shared machine that is the one least disturbed.
             auto &best = family == "BM_PatternBare" ? bare_ : generate_;

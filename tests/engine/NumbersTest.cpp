@@ -34,9 +34,16 @@ TEST(RoundEven, TiesGoToTheEvenNeighbour) {
         std::int64_t out;
     };
     const Row rows[] = {
-        {127.5L, 128},  {128.5L, 128},   {0.5L, 0},     {-0.5L, 0},
-        {-1.5L, -2},    {2.5L, 2},       {2.4999999L, 2}, {-127.5L, -128},
-        {1e18L, 1000000000000000000LL}, {-kTwo63, std::numeric_limits<std::int64_t>::min()},
+        {127.5L, 128},
+        {128.5L, 128},
+        {0.5L, 0},
+        {-0.5L, 0},
+        {-1.5L, -2},
+        {2.5L, 2},
+        {2.4999999L, 2},
+        {-127.5L, -128},
+        {1e18L, 1000000000000000000LL},
+        {-kTwo63, std::numeric_limits<std::int64_t>::min()},
         {kTwo63 - 1, std::numeric_limits<std::int64_t>::max()},
         {kTwo63 - 1.5L, std::numeric_limits<std::int64_t>::max() - 1},
     };
@@ -109,8 +116,9 @@ TEST(X87Trig, HugeArgumentsGiveZero) {
 TEST(X87Trig, MatchesTheExtendedLibraryOnOrdinaryArguments) {
     for (int deg = -720; deg <= 720; deg += 7) {
         const Extended x = (deg * kPi) / 180;
-        EXPECT_NEAR(x87Sin(x), std::sin(x), 1e-18L) << deg;
-        EXPECT_NEAR(x87Cos(x), std::cos(x), 1e-18L) << deg;
+        // EXPECT_NEAR would round both to double first.
+        EXPECT_LE(std::fabs(x87Sin(x) - std::sin(x)), 1e-18L) << deg;
+        EXPECT_LE(std::fabs(x87Cos(x) - std::cos(x)), 1e-18L) << deg;
     }
     EXPECT_EQ(x87Sin(0), 0);
     EXPECT_EQ(x87Cos(0), 1);

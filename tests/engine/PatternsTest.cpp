@@ -13,7 +13,9 @@ using namespace brevolin;
 
 namespace {
 
-Extended value(int pattern, Extended x) { return patternTable[static_cast<std::size_t>(pattern)].func(x); }
+Extended value(int pattern, Extended x) {
+    return patternTable[static_cast<std::size_t>(pattern)].func(x);
+}
 
 // Six significant digits, as the bounds are stored.
 std::string six(Extended v) {
@@ -32,21 +34,30 @@ TEST(Patterns, ValuesAtTheFoldPoints) {
         Extended tolerance;
     };
     const Row rows[] = {
-        {0, 0, -1, 0},       {0, 90, 1, 1e-18L},   {0, 180, -1, 1e-18L},
-        {1, 0, 1, 0},        {1, 90, -1, 1e-18L},  {1, 180, 1, 1e-18L},
-        {2, 45, 1, 1e-18L},  {2, 135, -1, 1e-18L}, {2, 0, 0, 0},
-        {18, 45, -1, 1e-18L}, {18, 135, 1, 1e-18L},
+        {0, 0, -1, 0},
+        {0, 90, 1, 1e-18L},
+        {0, 180, -1, 1e-18L},
+        {1, 0, 1, 0},
+        {1, 90, -1, 1e-18L},
+        {1, 180, 1, 1e-18L},
+        {2, 45, 1, 1e-18L},
+        {2, 135, -1, 1e-18L},
+        {2, 0, 0, 0},
+        {18, 45, -1, 1e-18L},
+        {18, 135, 1, 1e-18L},
         // Beyond one phase patterns 0 and 1 leave [-1, 1].
-        {0, 270, -3, 1e-18L}, {1, 270, 3, 1e-18L},
+        {0, 270, -3, 1e-18L},
+        {1, 270, 3, 1e-18L},
         {41, 0, -1.36997L, 5e-6L},
         {10, 15, -0.125L, 1e-18L},
-        {32, 0, -2, 0}, {33, 45, 2, 1e-18L},
+        {32, 0, -2, 0},
+        {33, 45, 2, 1e-18L},
     };
     for (const Row &r : rows) {
         const Extended v = value(r.pattern, r.x);
-        EXPECT_NEAR(static_cast<double>(v), static_cast<double>(r.expected),
-                    static_cast<double>(r.tolerance))
-            << "pattern " << r.pattern << " at " << static_cast<double>(r.x);
+        EXPECT_LE(std::fabs(v - r.expected), r.tolerance)
+            << static_cast<double>(v) << " for pattern " << r.pattern << " at "
+            << static_cast<double>(r.x);
     }
 }
 
@@ -142,8 +153,10 @@ TEST_P(PatternBounds, MatchAScanOfOnePhase) {
     // Row 18 is stored upside down on purpose.
     const Extended storedMax = p == 18 ? row.patternMin : row.patternMax;
     const Extended storedMin = p == 18 ? row.patternMax : row.patternMin;
-    EXPECT_EQ(six(maxV), six(storedMax)) << row.name << " max near x = " << static_cast<double>(maxX);
-    EXPECT_EQ(six(minV), six(storedMin)) << row.name << " min near x = " << static_cast<double>(minX);
+    EXPECT_EQ(six(maxV), six(storedMax))
+        << row.name << " max near x = " << static_cast<double>(maxX);
+    EXPECT_EQ(six(minV), six(storedMin))
+        << row.name << " min near x = " << static_cast<double>(minX);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRow, PatternBounds, ::testing::Range(0, kPatternCount));

@@ -95,4 +95,6 @@ TEST(Random, SeedSetsTheStateAndUseClockLeavesDeterministicMode) {
     EXPECT_FALSE(a.deterministic());
 }
 
-TEST(Random, ProgramRandomIsOneInstance) { EXPECT_EQ(&programRandom(), &programRandom()); }
+TEST(Random, ProgramRandomIsOneInstance) {
+    EXPECT_EQ(&programRandom(), &programRandom());
+}

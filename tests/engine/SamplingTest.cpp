@@ -1,8 +1,8 @@
 // Sampling one slot: exact sample values, ties, the amplitude ramp, noise,
 // mirroring, and what each error leaves behind.
+#include "Sampling.h"
 #include "Errors.h"
 #include "PatternsUnit.h"
-#include "Sampling.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,9 @@ using namespace brevolin;
 
 namespace {
 
-std::vector<Extended> contents(const SampleArray &a) { return a.values(); }
+std::vector<Extended> contents(const SampleArray &a) {
+    return a.values();
+}
 
 class Sampling : public ::testing::Test {
   protected:
