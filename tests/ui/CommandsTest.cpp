@@ -1,0 +1,189 @@
+// Shuffle, Lines and Slide.
+#include "UiTestSupport.h"
+
+#include "MainWindow.h"
+#include "PatternsUnit.h"
+#include "Random.h"
+#include "platform/CheckBox.h"
+#include "platform/ComboBoxes.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+#include "platform/ScrollBar.h"
+#include "platform/TabControl.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace brevolin::ui {
+namespace {
+
+constexpr QRgb kMarker = 0xFFFF0000;
+
+class CommandsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::clearSettings();
+        programRandom().useDeterministicClock(99);
+        form = std::make_unique<TmainForm>();
+    }
+    void TearDown() override {
+        form.reset();
+        programRandom().useClock();
+        test::clearSettings();
+    }
+    void markAllViews() {
+        for (int n = 0; n < kSlotCount; ++n)
+            form->view(n)->picture().setPixel(90, 40, kMarker);
+        form->masterView->picture().setPixel(90, 40, kMarker);
+    }
+    bool anyViewMarked() const {
+        for (int n = 0; n < kSlotCount; ++n)
+            if (form->view(n)->picture().pixel(90, 40) == kMarker)
+                return true;
+        return form->masterView->picture().pixel(90, 40) == kMarker;
+    }
+    std::unique_ptr<TmainForm> form;
+};
+
+TEST_F(CommandsTest, ShuffleDrawsPatternAndPhaseOnlyAndKeepsEverythingElse) {
+    // Give the slots other values, mix B and select C.
+    form->sinusTab->selectTabByUser(2);
+    form->noPhasesScroll->setPosition(4);
+    form->startScroll->setPosition(30);
+    form->randomCheck->setTicked(true);
+    form->randomScroll->setPosition(12);
+    form->sinusBViewDblClick();
+    const auto before = form->sinuses();
+    markAllViews();
+
+    for (int round = 0; round < 20; ++round) {
+        form->shuffleButtonClick();
+        for (int n = 0; n < kSlotCount; ++n) {
+            const Sinus &s = form->sinus(n);
+            EXPECT_GE(s.preset, 2);
+            EXPECT_LE(s.preset, 41);
+            EXPECT_GE(s.phaseShift, 0);
+            EXPECT_LE(s.phaseShift, 178);
+            Sinus expected = before[n];
+            expected.preset = s.preset;
+            expected.phaseShift = s.phaseShift;
+            EXPECT_EQ(s, expected) << "slot " << n;
+            EXPECT_EQ(form->viewLabel(n)->text(), form->presetCombo->itemText(s.preset));
+        }
+    }
+    EXPECT_TRUE(form->mixed(0) && form->mixed(1) && !form->mixed(2) && !form->mixed(3));
+    EXPECT_EQ(form->mixCount(), 2);
+    EXPECT_EQ(form->selectedSlot(), 2);
+    EXPECT_EQ(form->presetCombo->itemIndex(), form->sinus(2).preset);
+    EXPECT_EQ(form->phaseShiftScroll->position(), form->sinus(2).phaseShift);
+    EXPECT_EQ(form->shuffleButton->text(), QStringLiteral("Shuffle"));
+    EXPECT_FALSE(anyViewMarked()) << "all four previews and the master view redrawn";
+}
+
+TEST_F(CommandsTest, ShuffleMakesTheEightDrawsInOrderFromTheReseededGenerator) {
+    const std::uint64_t seed = 424242;
+    Random expected;
+    expected.useDeterministicClock(seed);
+    expected.randomize();
+    programRandom().useDeterministicClock(seed);
+    form->shuffleButtonClick();
+    for (int n = 0; n < kSlotCount; ++n) {
+        const std::int32_t p = 2 + expected.below(kPatternCount - 2);
+        const std::int32_t h = expected.below(179);
+        EXPECT_EQ(form->sinus(n).preset, p) << "slot " << n;
+        EXPECT_EQ(form->sinus(n).phaseShift, h) << "slot " << n;
+    }
+}
+
+struct SlideCase {
+    const char *name;
+    int start;
+    std::vector<std::vector<int>> ticks; // positions that each tick regenerates at
+};
+
+class SlideTest : public CommandsTest, public ::testing::WithParamInterface<SlideCase> {};
+
+TEST_P(SlideTest, EachTickAdvancesThePhaseShiftOfTheSelectedSlot) {
+    const SlideCase &c = GetParam();
+    form->sinusTab->selectTabByUser(1);
+    form->phaseShiftScroll->setPosition(c.start);
+    std::vector<int> seen;
+    const auto regenerate = form->phaseShiftScroll->onChange;
+    form->phaseShiftScroll->onChange = [&] {
+        seen.push_back(form->phaseShiftScroll->position());
+        regenerate();
+    };
+    for (const auto &expected : c.ticks) {
+        seen.clear();
+        markAllViews();
+        form->slideTimerTick();
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(form->sinus(1).phaseShift, expected.back());
+        EXPECT_EQ(form->phaseShiftScroll->hint(), QString::number(expected.back()));
+        EXPECT_NE(form->sinusBView->picture().pixel(90, 40), kMarker) << "preview B redrawn";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, SlideTest,
+    ::testing::Values(SlideCase{"From0", 0, {{2}, {4}}},
+                      SlideCase{"From178WrapsRegeneratingTwice", 178, {{180}, {0, 2}, {4}}},
+                      SlideCase{"From179HeldAtTheMaximum", 179, {{180}, {0, 2}}},
+                      SlideCase{"OddStart", 175, {{177}, {179}, {180}, {0, 2}}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CommandsTest, SlideButtonStartsAndStopsTheTimerAndLeavesNoFocus) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->slideButton->setFocus();
+    form->slideButtonClick();
+    EXPECT_TRUE(form->slideTimer->isActive());
+    EXPECT_EQ(form->slideButton->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    form->phaseShiftScroll->setPosition(50);
+    form->slideButtonClick();
+    EXPECT_FALSE(form->slideTimer->isActive());
+    EXPECT_EQ(form->slideButton->text(), QStringLiteral("Slide"));
+    EXPECT_EQ(form->sinus(0).phaseShift, 50) << "stopping keeps the position";
+}
+
+TEST_F(CommandsTest, TheRunningTimerDrivesTheSlide) {
+    form->phaseShiftScroll->setPosition(10);
+    form->slideButtonClick();
+    QTRY_VERIFY_WITH_TIMEOUT(form->sinus(0).phaseShift >= 14, 2000);
+    form->slideButtonClick();
+    EXPECT_EQ(form->sinus(0).phaseShift % 2, 0);
+}
+
+TEST_F(CommandsTest, LinesTwiceRestoresPointsAndEveryClickRedrawsAllViews) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const QImage pointsPicture = form->sinusCView->picture();
+    form->connectButton->setFocus();
+    markAllViews();
+    form->connectButtonClick();
+    EXPECT_TRUE(form->linesMode());
+    EXPECT_EQ(form->connectButton->text(), QStringLiteral("Points"));
+    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+    EXPECT_FALSE(anyViewMarked());
+    EXPECT_NE(form->sinusCView->picture(), pointsPicture);
+
+    markAllViews();
+    form->connectButtonClick();
+    EXPECT_FALSE(form->linesMode());
+    EXPECT_EQ(form->connectButton->text(), QStringLiteral("Lines"));
+    EXPECT_FALSE(anyViewMarked());
+    EXPECT_EQ(form->sinusCView->picture(), pointsPicture) << "the same points again";
+}
+
+} // namespace
+} // namespace brevolin::ui

@@ -1,0 +1,328 @@
+// The six export commands, the save dialog and the clipboard.
+#include "UiTestSupport.h"
+
+#include "Errors.h"
+#include "ExportFormats.h"
+#include "MainWindow.h"
+#include "Random.h"
+#include "Sampling.h"
+#include "TableWriter.h"
+#include "platform/ComboBoxes.h"
+#include "platform/ImageControl.h"
+#include "platform/SpinEdit.h"
+#include "platform/TabControl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <span>
+
+namespace brevolin::ui {
+namespace {
+
+constexpr QRgb kMarker = 0xFFFF0000;
+
+QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+QByteArray fileContents(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+std::string errorOf(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const BrevolinError &e) {
+        return e.what();
+    }
+    return {};
+}
+
+class ExportTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::clearSettings();
+        programRandom().useDeterministicClock(7);
+        form = std::make_unique<TmainForm>();
+        // A and B mixed, D selected, the mouse last over C.
+        form->sinusBViewDblClick();
+        form->sinusTab->selectTabByUser(3);
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form->sinusCView, &move);
+        ASSERT_EQ(form->hoverSlot(), 2);
+        form->minEdit->setText("-20");
+        form->maxEdit->setText("300");
+        form->noPointsEdit->setText("100");
+        QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+        form->setSaveDialogHook([this] { return std::optional<QString>(target()); });
+    }
+    void TearDown() override {
+        form.reset();
+        programRandom().useClock();
+        test::clearSettings();
+    }
+    QString target() const { return folder.filePath(QStringLiteral("table.txt")); }
+    void markViews() {
+        for (int n = 0; n < kSlotCount; ++n)
+            form->view(n)->picture().setPixel(90, 40, kMarker);
+        form->masterView->picture().setPixel(90, 40, kMarker);
+    }
+    bool viewsStillMarked() const {
+        for (int n = 0; n < kSlotCount; ++n)
+            if (form->view(n)->picture().pixel(90, 40) != kMarker)
+                return false;
+        return form->masterView->picture().pixel(90, 40) == kMarker;
+    }
+
+    // What the writer gives for the master mean (optionally stretched) or one slot.
+    Memo expectedMemo(bool master, bool stretched, int points = 100, int minimum = -20,
+                      int maximum = 300) const {
+        std::array<SampleArray, kSlotCount> rows;
+        SampleArray table;
+        Random rng;
+        if (master) {
+            std::array<bool, kSlotCount> mixed{};
+            for (int n = 0; n < kSlotCount; ++n)
+                mixed[n] = form->mixed(n);
+            genFinal(points, minimum, maximum, form->sinuses(), mixed, rows, table, rng);
+            if (stretched) {
+                std::string label;
+                scaleData(minimum, maximum, table, label);
+            }
+        } else {
+            table.setLength(points);
+            generate(points, minimum, maximum, form->sinus(2), table, rng);
+        }
+        Memo memo;
+        writeToMemo(std::span<const long double>(table.values()), form->exportFormat(), minimum,
+                    maximum, memo);
+        return memo;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<TmainForm> form;
+};
+
+struct Command {
+    const char *name;
+    void (TmainForm::*handler)();
+    bool toFile;
+    bool master;
+    bool stretched;
+};
+
+class ExportCommandTest : public ExportTest, public ::testing::WithParamInterface<Command> {};
+
+TEST_P(ExportCommandTest, WritesExactlyWhatTheWriterGivesForItsTable) {
+    const Command &c = GetParam();
+    markViews();
+    (form.get()->*c.handler)();
+    const Memo expected = expectedMemo(c.master, c.stretched);
+    EXPECT_EQ(form->memoText().text(), expected.text());
+    EXPECT_EQ(form->memo->toPlainText(),
+              QString::fromStdString(expected.text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    if (c.toFile) {
+        EXPECT_EQ(fileContents(target()).toStdString(), expected.fileBytes());
+        EXPECT_EQ(clipboardText(), QStringLiteral("untouched"));
+    } else {
+        EXPECT_EQ(clipboardText().toStdString(), expected.text());
+        EXPECT_FALSE(QFile::exists(target()));
+    }
+    EXPECT_TRUE(viewsStillMarked()) << "an export redraws nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ExportCommandTest,
+    ::testing::Values(Command{"SaveButton", &TmainForm::saveButtonClick, true, true, false},
+                      Command{"ClipButton", &TmainForm::clipButtonClick, false, true, true},
+                      Command{"SlotPopupSave", &TmainForm::sinusPopupSaveClick, true, false, false},
+                      Command{"SlotPopupClip", &TmainForm::sinusPopupClipClick, false, false, false},
+                      Command{"MasterPopupSave", &TmainForm::masterPopupSaveClick, true, true, false},
+                      Command{"MasterPopupClip", &TmainForm::masterPopupClipClick, false, true, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, OnlyTheClipButtonReachesTheMinimumAndMaximumExactly) {
+    form->dataFormatComboBox->setItemIndex(0); // CSV: one line of values
+    form->dataFormatComboBoxChange();
+    auto extremes = [] {
+        const QStringList values = clipboardText().split(QLatin1Char(','));
+        int lo = 1 << 30, hi = -(1 << 30);
+        for (const QString &v : values) {
+            lo = std::min(lo, v.toInt());
+            hi = std::max(hi, v.toInt());
+        }
+        return std::pair{lo, hi};
+    };
+    form->clipButtonClick();
+    EXPECT_EQ(extremes(), (std::pair{-20, 300}));
+    form->masterPopupClipClick();
+    const auto plain = extremes();
+    EXPECT_TRUE(plain.first > -20 || plain.second < 300);
+}
+
+TEST_F(ExportTest, TheCommitStepConfirmsTypedValuesButTheSlotClipTakesThemAsTyped) {
+    form->dataFormatComboBox->setItemIndex(0);
+    form->dataFormatComboBoxChange();
+    form->minEdit->setText("0");
+    form->maxEdit->setText("255");
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    form->noPointsEdit->setFocus();
+    form->noPointsEdit->setText("70000");
+
+    form->sinusPopupClipClick();
+    QStringList lines = clipboardText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 2) << "CSV breaks after 65535 values";
+    EXPECT_EQ(lines[0].count(QLatin1Char(',')), 65534);
+    EXPECT_TRUE(lines[1].startsWith(QLatin1Char(' ')));
+    EXPECT_EQ(lines[1].mid(1).split(QLatin1Char(',')).size(), 70000 - 65535);
+    EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("70000")) << "still unconfirmed";
+
+    form->masterPopupClipClick(); // the commit step brings 70000 back to 32768
+    EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("32768"));
+    lines = clipboardText().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].split(QLatin1Char(',')).size(), 32768);
+}
+
+TEST_F(ExportTest, BadPointCountsOnTheSlotClipRaiseTheirErrorAndCopyNothing) {
+    const struct {
+        const char *typed;
+        const char *error;
+    } rows[] = {{"0", "Floating point division by zero"}, {"-3", "Range check error"}};
+    for (const auto &r : rows) {
+        form->noPointsEdit->setText(r.typed);
+        EXPECT_EQ(errorOf([&] { form->sinusPopupClipClick(); }), r.error) << r.typed;
+        EXPECT_EQ(clipboardText(), QStringLiteral("untouched"));
+    }
+}
+
+TEST_F(ExportTest, OnePointOnTheClipButtonIsAnInvalidOperationAndTheClipboardStays) {
+    form->noPointsEdit->setText("1");
+    EXPECT_EQ(errorOf([&] { form->clipButtonClick(); }), "Invalid floating point operation");
+    EXPECT_EQ(clipboardText(), QStringLiteral("untouched"));
+}
+
+TEST_F(ExportTest, CancellingTheDialogChangesNothing) {
+    form->clipButtonClick();
+    const std::string memoBefore = form->memoText().text();
+    const SampleArray slotBefore = form->slotData(2);
+    form->setSaveDialogHook([] { return std::nullopt; });
+    form->sinusPopupSaveClick();
+    form->saveButtonClick();
+    form->masterPopupSaveClick();
+    EXPECT_EQ(form->memoText().text(), memoBefore);
+    EXPECT_EQ(form->slotData(2).values(), slotBefore.values());
+    EXPECT_FALSE(QFile::exists(target()));
+    EXPECT_TRUE(form->lastSaveFile().isEmpty());
+}
+
+TEST_F(ExportTest, SavingReplacesAnExistingFileWithoutAQuestion) {
+    {
+        QFile f(target());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents that are longer than nothing\n");
+    }
+    form->saveButtonClick();
+    EXPECT_EQ(fileContents(target()).toStdString(), expectedMemo(true, false).fileBytes());
+    EXPECT_EQ(form->lastSaveFile(), target());
+}
+
+TEST_F(ExportTest, ARefusedSaveReportsFileAccessDeniedAndKeepsTheOldFile) {
+    // sysfs refuses new files and writes to this one even to root.
+    const QString refused = QStringLiteral("/sys/kernel/notes");
+    if (!QFile::exists(refused))
+        GTEST_SKIP() << "no sysfs here";
+    const QByteArray before = fileContents(refused);
+    form->setSaveDialogHook([&] { return std::optional<QString>(refused); });
+    EXPECT_EQ(errorOf([&] { form->saveButtonClick(); }), "File access denied");
+    EXPECT_EQ(fileContents(refused), before);
+    EXPECT_EQ(form->memoText().text(), expectedMemo(true, false).text()) << "the memo keeps the text";
+}
+
+TEST_F(ExportTest, TheSaveButtonReportsAFailureThroughTheErrorReport) {
+    const QString refused = QStringLiteral("/sys/brevolin-new-file.txt");
+    form->setSaveDialogHook([&] { return std::optional<QString>(refused); });
+    form->show();
+    const auto reports =
+        test::capturedReports([&] { QTest::mouseClick(form->saveButton, Qt::LeftButton); });
+    EXPECT_EQ(reports, (std::vector<QString>{"File access denied."}));
+    EXPECT_FALSE(QFile::exists(refused));
+}
+
+TEST(SaveDialogFilters, EveryFormatFilterMapsToNameFilters) {
+    EXPECT_EQ(nameFiltersOf("6502 *.asm |*.asm|Text *.txt |*.txt"),
+              (QStringList{"6502 *.asm (*.asm)", "Text *.txt (*.txt)"}));
+    EXPECT_EQ(nameFiltersOf("Text *.csv |*.csv"), (QStringList{"Text *.csv (*.csv)"}));
+    for (const FormatRow &row : formatTable) {
+        const QString filter = QString::fromUtf8(row.filter.data(), qsizetype(row.filter.size()));
+        const QStringList names = nameFiltersOf(filter);
+        EXPECT_EQ(names.size(), filter.count(QLatin1Char('|')) / 2 + 1) << filter.toStdString();
+        for (const QString &n : names)
+            EXPECT_TRUE(n.endsWith(QLatin1Char(')'))) << n.toStdString();
+    }
+    EXPECT_EQ(defaultSuffixOf("6502 *.asm (*.asm)"), "asm");
+    EXPECT_EQ(defaultSuffixOf("Perl *.pl (*.pl)"), "pl");
+    EXPECT_EQ(defaultSuffixOf("All (*)"), "txt");
+    EXPECT_EQ(defaultSuffixOf(""), "txt");
+}
+
+TEST_F(ExportTest, TheRealDialogOffersTheFormatsTypesTheStartFolderAndTheLastFile) {
+    form->setSaveDialogHook({});
+    form->dataFormatComboBox->setItemIndex(8); // Perl
+    form->dataFormatComboBoxChange();
+    QStringList filters;
+    QString folderShown, suffix;
+    bool confirmsOverwrite = true;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filters = dialog->nameFilters();
+        folderShown = dialog->directory().absolutePath();
+        suffix = dialog->defaultSuffix();
+        confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        dialog->reject();
+    });
+    form->saveButtonClick();
+    EXPECT_EQ(filters, (QStringList{"Perl *.pl (*.pl)", "Text *.txt (*.txt)"}));
+    EXPECT_EQ(folderShown, QDir::current().absolutePath());
+    EXPECT_EQ(suffix, "pl");
+    EXPECT_FALSE(confirmsOverwrite);
+    EXPECT_TRUE(form->lastSaveFile().isEmpty()) << "cancelled";
+
+    // After a save the dialog offers that file again.
+    const QString chosen = folder.filePath(QStringLiteral("wave.pl"));
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(chosen);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    form->saveButtonClick();
+    EXPECT_TRUE(QFile::exists(chosen));
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->selectedFiles();
+        dialog->reject();
+    });
+    form->saveButtonClick();
+    EXPECT_EQ(offered, QStringList{chosen});
+}
+
+} // namespace
+} // namespace brevolin::ui

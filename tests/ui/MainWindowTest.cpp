@@ -1,0 +1,482 @@
+// The editor window: its state after creation, slot editing, mixing, the
+// preview under the mouse, the error report of a handler and the saved
+// settings.
+#include "UiTestSupport.h"
+
+#include "MainWindow.h"
+#include "PatternsUnit.h"
+#include "Random.h"
+#include "Sampling.h"
+#include "platform/Application.h"
+#include "platform/CheckBox.h"
+#include "platform/ComboBoxes.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+#include "platform/RegistryKey.h"
+#include "platform/ScrollBar.h"
+#include "platform/SpinEdit.h"
+#include "platform/TabControl.h"
+#include "skin/ChromePainters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace brevolin::ui {
+namespace {
+
+constexpr QRgb kMarker = 0xFFFF0000; // a colour no painter uses
+
+void mark(ImageControl *view) { view->picture().setPixel(90, 40, kMarker); }
+bool marked(ImageControl *view) { return view->picture().pixel(90, 40) == kMarker; }
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::clearSettings();
+        programRandom().useDeterministicClock(1234);
+        form = std::make_unique<TmainForm>();
+    }
+    void TearDown() override {
+        form.reset();
+        programRandom().useClock();
+        test::clearSettings();
+    }
+    void markAllViews() {
+        for (int n = 0; n < kSlotCount; ++n)
+            mark(form->view(n));
+        mark(form->masterView);
+    }
+    // The eight values the slot controls show.
+    Sinus shownByControls() const {
+        Sinus s;
+        s.preset = form->presetCombo->itemIndex();
+        s.noPhases = form->noPhasesScroll->position();
+        s.invert = form->invertCheck->ticked();
+        s.phaseShift = form->phaseShiftScroll->position();
+        s.randomize = form->randomCheck->ticked();
+        s.randomAmount = form->randomScroll->position();
+        s.startPercent = form->startScroll->position();
+        s.endPercent = form->endScroll->position();
+        return s;
+    }
+    std::unique_ptr<TmainForm> form;
+};
+
+TEST_F(MainWindowTest, StateAfterCreation) {
+    EXPECT_EQ(form->size(), QSize(788, 596));
+    EXPECT_EQ(form->pos(), QPoint(134, 74));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevolin"));
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form->palette().color(QPalette::Window).rgb(), kSkyBlue);
+    EXPECT_EQ(form->runCount(), 0);
+
+    EXPECT_EQ(form->selectedSlot(), 0);
+    EXPECT_EQ(form->sinusTab->count(), 4);
+    for (int n = 0; n < kSlotCount; ++n) {
+        const Sinus &s = form->sinus(n);
+        EXPECT_GE(s.preset, 2) << n;
+        EXPECT_LE(s.preset, 41) << n;
+        EXPECT_GE(s.phaseShift, 0) << n;
+        EXPECT_LE(s.phaseShift, 178) << n;
+        Sinus defaults;
+        defaults.preset = s.preset;
+        defaults.phaseShift = s.phaseShift;
+        EXPECT_EQ(s, defaults) << "slot " << n << " keeps its other defaults";
+        EXPECT_EQ(form->viewLabel(n)->text(),
+                  QString::fromUtf8(patternTable[std::size_t(s.preset)].name.data()));
+        EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 0);
+        EXPECT_EQ(form->mixed(n), n == 0);
+    }
+    EXPECT_EQ(shownByControls(), form->sinus(0));
+    EXPECT_EQ(form->phaseShiftScroll->hint(), QString::number(form->sinus(0).phaseShift));
+    EXPECT_EQ(form->mixCount(), 1);
+    EXPECT_EQ(form->hoverSlot(), 0);
+    EXPECT_FALSE(form->linesMode());
+    EXPECT_FALSE(form->updatingControls());
+    EXPECT_EQ(form->connectButton->text(), QStringLiteral("Lines"));
+    EXPECT_EQ(form->slideButton->text(), QStringLiteral("Slide"));
+    EXPECT_EQ(form->shuffleButton->text(), QStringLiteral("Shuffle"));
+    EXPECT_FALSE(form->slideTimer->isActive());
+    EXPECT_EQ(form->slideTimer->interval(), 24);
+
+    EXPECT_EQ(form->dataFormatComboBox->itemIndex(), 1);
+    EXPECT_EQ(form->dataFormatComboBox->currentText(),
+              QStringLiteral("6502, base-10 (Turbo Assembler c64)"));
+    EXPECT_EQ(form->dataFormatComboBox->hint(), QStringLiteral("SINUS .BYTE x,x,x,x,x,x"));
+    EXPECT_EQ(form->dataFormatComboBox->count(), 10);
+    EXPECT_EQ(form->exportFormat(), applyFormat(formatTable[1]));
+    EXPECT_EQ(form->saveDialogFilter(), QStringLiteral("6502 *.asm |*.asm|Text *.txt |*.txt"));
+
+    EXPECT_EQ(form->darkColor(), qRgb(8, 8, 24));
+    EXPECT_EQ(form->hiliteColor(), qRgb(255, 255, 255));
+    EXPECT_EQ(form->frameColor(), kSkyBlue);
+    EXPECT_EQ(form->dotColor(), qRgb(100, 100, 200));
+
+    EXPECT_EQ(form->minEdit->value(), 0);
+    EXPECT_EQ(form->maxEdit->value(), 255);
+    EXPECT_EQ(form->noPointsEdit->value(), 256);
+    EXPECT_EQ(form->finalData().length(), 340);
+    EXPECT_TRUE(form->memo->isHidden());
+    EXPECT_TRUE(form->minlabel->isHidden());
+    // Preview A carries the white mix frame with its corners cut.
+    EXPECT_EQ(form->sinusAView->picture().pixel(1, 80), qRgb(255, 255, 255));
+    EXPECT_EQ(form->sinusAView->picture().pixel(0, 0), kSkyBlue);
+    EXPECT_EQ(form->sinusBView->picture().pixel(1, 80), qRgb(0, 0, 0));
+}
+
+TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
+    const struct {
+        QWidget *control;
+        QRect geometry;
+    } rows[] = {
+        {form->sinusAView, {19, 56, 180, 160}},       {form->sinusDView, {211, 240, 180, 160}},
+        {form->sinusCViewLabel, {16, 400, 186, 16}},  {form->sinusTab, {18, 424, 375, 161}},
+        {form->presetCombo, {90, 36, 231, 23}},       {form->phaseShiftScroll, {92, 86, 173, 17}},
+        {form->randomScroll, {106, 132, 175, 17}},    {form->shuffleButton, {199, 427, 64, 18}},
+        {form->slideButton, {329, 427, 64, 18}},      {form->masterView, {410, 56, 360, 360}},
+        {form->dataFormatComboBox, {518, 456, 232, 23}}, {form->maxEdit, {518, 515, 72, 22}},
+        {form->noPointsEdit, {678, 485, 72, 24}},     {form->saveButton, {701, 540, 48, 23}},
+        {form->closeButton, {756, 37, 17, 17}},       {form->statusbarimage, {0, 577, 788, 19}},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(r.control->geometry(), r.geometry) << r.control->metaObject()->className();
+    EXPECT_EQ(form->presetCombo->parentWidget(), form->sinusTab);
+    EXPECT_EQ(form->presetCombo->count(), kPatternCount);
+    EXPECT_EQ(form->masterView->picture().size(), QSize(360, 360));
+    EXPECT_EQ(form->sinusAView->toolTip(),
+              QStringLiteral("Click to select. Double Click to toggle mix."));
+    EXPECT_EQ(form->shuffleButton->toolTip(), QStringLiteral("2.687 Quadrillion possibilities"));
+    EXPECT_EQ(form->noPointsEdit->minValue(), 1);
+    EXPECT_EQ(form->noPointsEdit->maxValue(), 32768);
+    EXPECT_EQ(form->phaseShiftScroll->maximum(), 180);
+    EXPECT_EQ(form->phaseShiftScroll->pageStep(), 45);
+    EXPECT_EQ(form->noPhasesScroll->maximum(), 16);
+    // Tab order: the tab control, its children, then the window's others.
+    const std::vector<QWidget *> order = {
+        form->sinusTab,     form->presetCombo,   form->noPhasesScroll, form->invertCheck,
+        form->phaseShiftScroll, form->startScroll, form->randomScroll, form->randomCheck,
+        form->endScroll,    form->saveButton,    form->clipButton,     form->memo,
+        form->dataFormatComboBox, form->shuffleButton, form->maxEdit,  form->minEdit,
+        form->noPointsEdit, form->slideButton,   form->connectButton};
+    std::vector<QWidget *> chain;
+    QWidget *w = form->sinusTab;
+    do {
+        if (std::find(order.begin(), order.end(), w) != order.end())
+            chain.push_back(w);
+        w = w->nextInFocusChain();
+    } while (w != form->sinusTab && chain.size() < 100);
+    EXPECT_EQ(chain, order);
+}
+
+// One row per slot control: how to edit it and what it must change.
+struct ControlEdit {
+    const char *name;
+    std::function<void(TmainForm &)> edit;
+    std::function<std::int32_t(const Sinus &)> field;
+    std::function<void(Sinus &, std::int32_t)> set;
+    std::int32_t expected;
+    std::function<QString(TmainForm &)> hint; // empty: the control has no hint
+    QString expectedHint;
+};
+
+class ControlEditTest : public MainWindowTest, public ::testing::WithParamInterface<ControlEdit> {};
+
+TEST_P(ControlEditTest, ChangesExactlyItsFieldOfTheSelectedSlotAndRedraws) {
+    const ControlEdit &row = GetParam();
+    form->sinusTab->selectTabByUser(2); // slot C, not mixed
+    const auto before = form->sinuses();
+    markAllViews();
+    row.edit(*form);
+
+    auto expected = before;
+    ASSERT_NE(row.field(expected[2]), row.expected) << "the edit must change something";
+    row.set(expected[2], row.expected);
+    EXPECT_EQ(form->sinuses(), expected);
+    EXPECT_EQ(row.field(form->sinus(2)), row.expected);
+    if (row.hint) {
+        EXPECT_EQ(row.hint(*form), row.expectedHint);
+    }
+    EXPECT_FALSE(marked(form->sinusCView)) << "preview C redrawn";
+    EXPECT_FALSE(marked(form->masterView)) << "master view redrawn";
+    EXPECT_TRUE(marked(form->sinusAView) && marked(form->sinusBView) && marked(form->sinusDView))
+        << "other previews keep their pictures";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SlotControls, ControlEditTest,
+    ::testing::Values(
+        ControlEdit{"presetCombo",
+                    [](TmainForm &f) {
+                        f.presetCombo->setItemIndex(6);
+                        QTest::keyClick(f.presetCombo, Qt::Key_Down);
+                    },
+                    [](const Sinus &s) { return s.preset; },
+                    [](Sinus &s, std::int32_t v) { s.preset = v; }, 7,
+                    [](TmainForm &f) { return f.sinusCViewLabel->text(); },
+                    QString::fromUtf8(patternTable[7].name.data())},
+        ControlEdit{"noPhasesScroll", [](TmainForm &f) { f.noPhasesScroll->setPosition(5); },
+                    [](const Sinus &s) { return s.noPhases; },
+                    [](Sinus &s, std::int32_t v) { s.noPhases = v; }, 5,
+                    [](TmainForm &f) { return f.noPhasesScroll->hint(); }, "5"},
+        ControlEdit{"invertCheck", [](TmainForm &f) { f.invertCheck->setTicked(true); },
+                    [](const Sinus &s) { return std::int32_t(s.invert); },
+                    [](Sinus &s, std::int32_t v) { s.invert = v; }, 1, {}, {}},
+        ControlEdit{"phaseShiftScroll", [](TmainForm &f) { f.phaseShiftScroll->setPosition(179); },
+                    [](const Sinus &s) { return s.phaseShift; },
+                    [](Sinus &s, std::int32_t v) { s.phaseShift = v; }, 179,
+                    [](TmainForm &f) { return f.phaseShiftScroll->hint(); }, "179"},
+        ControlEdit{"startScroll", [](TmainForm &f) { f.startScroll->setPosition(40); },
+                    [](const Sinus &s) { return s.startPercent; },
+                    [](Sinus &s, std::int32_t v) { s.startPercent = v; }, 40,
+                    [](TmainForm &f) { return f.startScroll->hint(); }, "40"},
+        ControlEdit{"endScroll", [](TmainForm &f) { f.endScroll->setPosition(1); },
+                    [](const Sinus &s) { return s.endPercent; },
+                    [](Sinus &s, std::int32_t v) { s.endPercent = v; }, 1,
+                    [](TmainForm &f) { return f.endScroll->hint(); }, "1"},
+        ControlEdit{"randomScroll", [](TmainForm &f) { f.randomScroll->setPosition(200); },
+                    [](const Sinus &s) { return s.randomAmount; },
+                    [](Sinus &s, std::int32_t v) { s.randomAmount = v; }, 200,
+                    [](TmainForm &f) { return f.randomScroll->hint(); }, "200"},
+        ControlEdit{"randomCheck", [](TmainForm &f) { f.randomCheck->setTicked(true); },
+                    [](const Sinus &s) { return std::int32_t(s.randomize); },
+                    [](Sinus &s, std::int32_t v) { s.randomize = v; }, 1, {}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Slot C gets values unlike anyone else's; then A is selected again.
+void giveSlotCDistinctValues(TmainForm &f) {
+    f.sinusTab->selectTabByUser(2);
+    f.presetCombo->setItemIndex(10);
+    QTest::keyClick(f.presetCombo, Qt::Key_Down);
+    f.noPhasesScroll->setPosition(3);
+    f.invertCheck->setTicked(true);
+    f.phaseShiftScroll->setPosition(33);
+    f.startScroll->setPosition(44);
+    f.endScroll->setPosition(55);
+    f.randomScroll->setPosition(66);
+    f.randomCheck->setTicked(false);
+    f.sinusTab->selectTabByUser(0);
+}
+
+class SelectionTest : public MainWindowTest,
+                      public ::testing::WithParamInterface<std::pair<const char *, bool>> {};
+
+TEST_P(SelectionTest, LoadsAllEightFieldsWithoutWritingBackOrRedrawing) {
+    giveSlotCDistinctValues(*form);
+    ASSERT_EQ(shownByControls(), form->sinus(0));
+    const auto before = form->sinuses();
+    markAllViews();
+
+    const bool byPreview = GetParam().second;
+    if (byPreview)
+        form->sinusCViewClick();
+    else
+        form->sinusTab->selectTabByUser(2);
+
+    EXPECT_EQ(form->selectedSlot(), 2);
+    EXPECT_EQ(shownByControls(), form->sinus(2));
+    EXPECT_EQ(form->sinus(2).phaseShift, 33);
+    EXPECT_EQ(form->noPhasesScroll->hint(), "3");
+    EXPECT_EQ(form->phaseShiftScroll->hint(), "33");
+    EXPECT_EQ(form->startScroll->hint(), "44");
+    EXPECT_EQ(form->endScroll->hint(), "55");
+    EXPECT_EQ(form->randomScroll->hint(), "66");
+    EXPECT_EQ(form->sinuses(), before) << "loading never writes back";
+    for (int n = 0; n < kSlotCount; ++n) {
+        EXPECT_TRUE(marked(form->view(n))) << "nothing redrawn, preview " << n;
+        EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2);
+    }
+    EXPECT_TRUE(marked(form->masterView));
+    EXPECT_FALSE(form->updatingControls());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SelectionTest,
+                         ::testing::Values(std::pair{"ByTab", false}, std::pair{"ByPreview", true}),
+                         [](const auto &info) { return std::string(info.param.first); });
+
+TEST_F(MainWindowTest, ClickingTheSelectedPreviewReloadsItAndChangesNothing) {
+    const auto before = form->sinuses();
+    markAllViews();
+    form->sinusAViewClick();
+    EXPECT_EQ(form->sinuses(), before);
+    EXPECT_EQ(shownByControls(), form->sinus(0));
+    EXPECT_TRUE(marked(form->sinusAView));
+    EXPECT_TRUE(form->sinusAViewLabel->font().bold());
+}
+
+TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
+    form->sinusTab->selectTabByUser(2); // keep A and B from being redrawn as the selection
+    form->sinusBViewDblClick();
+    EXPECT_TRUE(form->mixed(0));
+    EXPECT_TRUE(form->mixed(1));
+    EXPECT_EQ(form->mixCount(), 2);
+    EXPECT_EQ(form->sinusBView->picture().pixel(1, 80), qRgb(255, 255, 255)) << "B framed";
+
+    // The master table is the mean of A and B, as the engine mixes them.
+    std::array<SampleArray, kSlotCount> rows;
+    SampleArray mean;
+    Random rng;
+    genFinal(340, 10, 350, form->sinuses(), {true, true, false, false}, rows, mean, rng);
+    ASSERT_EQ(form->finalData().length(), 340);
+    for (int i = 0; i < 340; ++i)
+        ASSERT_EQ(form->finalData()[i], mean[i]) << i;
+
+    form->sinusAViewDblClick();
+    EXPECT_FALSE(form->mixed(0));
+    EXPECT_EQ(form->mixCount(), 1);
+    const QImage &a = form->sinusAView->picture();
+    for (const QPoint p : {QPoint(1, 80), QPoint(2, 80), QPoint(90, 0), QPoint(3, 3), QPoint(4, 3),
+                           QPoint(176, 156), QPoint(175, 156)})
+        EXPECT_EQ(a.pixel(p), qRgb(0, 0, 0)) << "frame removed at " << p.x() << "," << p.y();
+    EXPECT_EQ(a.pixel(0, 0), kSkyBlue) << "corners cut again";
+
+    // B is the only mixed slot now: removing it is refused, views still redrawn.
+    markAllViews();
+    form->sinusBViewDblClick();
+    EXPECT_TRUE(form->mixed(1));
+    EXPECT_EQ(form->mixCount(), 1);
+    EXPECT_FALSE(marked(form->masterView));
+    EXPECT_FALSE(marked(form->sinusCView));
+    EXPECT_EQ(form->sinusBView->picture().pixel(1, 80), qRgb(255, 255, 255));
+}
+
+TEST_F(MainWindowTest, TheMouseOverAPreviewMakesItTheHoverSlot) {
+    form->show();
+    const int expected[] = {3, 1, 2, 0};
+    ImageControl *views[] = {form->sinusDView, form->sinusBView, form->sinusCView, form->sinusAView};
+    for (int i = 0; i < 4; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(50 + i, 50), views[i]->mapToGlobal(QPointF(50 + i, 50)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(views[i], &move);
+        EXPECT_EQ(form->hoverSlot(), expected[i]);
+    }
+    EXPECT_EQ(form->selectedSlot(), 0) << "hovering selects nothing";
+}
+
+TEST_F(MainWindowTest, AnErrorInAHandlerIsReportedAndTheWindowCarriesOn) {
+    form->show();
+    form->noPointsEdit->setText(QStringLiteral("1")); // one point cannot be stretched
+    const auto reports = test::capturedReports(
+        [&] { QTest::mouseClick(form->clipButton, Qt::LeftButton); });
+    EXPECT_EQ(reports, (std::vector<QString>{"Invalid floating point operation."}));
+    // The window still works: the next edit reaches the slot and redraws.
+    markAllViews();
+    form->startScroll->setPosition(20);
+    EXPECT_EQ(form->sinus(0).startPercent, 20);
+    EXPECT_FALSE(marked(form->sinusAView));
+}
+
+// --- Saved settings --------------------------------------------------------
+
+std::unique_ptr<TmainForm> startAndClose(const std::function<void(TmainForm &)> &whileOpen = {}) {
+    auto form = std::make_unique<TmainForm>();
+    if (whileOpen)
+        whileOpen(*form);
+    form->close();
+    return form;
+}
+
+TEST(Settings, FirstRunUsesTheDesignedPlaceAndClosingCreatesTheKey) {
+    test::clearSettings();
+    auto form = std::make_unique<TmainForm>();
+    EXPECT_EQ(form->pos(), QPoint(134, 74));
+    EXPECT_EQ(form->runCount(), 0);
+    form->close();
+    EXPECT_EQ(test::readRawSetting("xpos"), "134");
+    EXPECT_EQ(test::readRawSetting("ypos"), "74");
+    EXPECT_EQ(test::readRawSetting("runcount"), "0");
+    test::clearSettings();
+}
+
+TEST(Settings, TheCounterGrowsByOneEachRunAndAMovedWindowReopensThere) {
+    test::clearSettings();
+    test::writeRawSetting("runcount", "10");
+    startAndClose([](TmainForm &f) {
+        EXPECT_EQ(f.runCount(), 11);
+        f.move(300, 200);
+    });
+    EXPECT_EQ(test::readRawSetting("runcount"), "11");
+    auto again = std::make_unique<TmainForm>();
+    EXPECT_EQ(again->pos(), QPoint(300, 200));
+    EXPECT_EQ(again->runCount(), 12);
+    test::clearSettings();
+}
+
+TEST(Settings, APositionOffTheScreenIsAppliedUnchanged) {
+    test::clearSettings();
+    test::writeRawSetting("xpos", "-5000");
+    test::writeRawSetting("ypos", "90000");
+    test::writeRawSetting("runcount", "0");
+    auto form = std::make_unique<TmainForm>();
+    EXPECT_EQ(form->pos(), QPoint(-5000, 90000));
+    EXPECT_EQ(form->runCount(), 1);
+    test::clearSettings();
+}
+
+struct BrokenSettings {
+    const char *name;
+    const char *xpos, *ypos, *runcount; // nullptr: value missing
+    QPoint position;
+    std::int32_t runCount;
+};
+
+class BrokenSettingsTest : public ::testing::TestWithParam<BrokenSettings> {};
+
+TEST_P(BrokenSettingsTest, StartUpCompletesWithTheDesignedValueForEachBrokenField) {
+    const BrokenSettings &row = GetParam();
+    test::clearSettings();
+    if (row.xpos)
+        test::writeRawSetting("xpos", row.xpos);
+    if (row.ypos)
+        test::writeRawSetting("ypos", row.ypos);
+    if (row.runcount)
+        test::writeRawSetting("runcount", row.runcount);
+    auto form = std::make_unique<TmainForm>();
+    EXPECT_EQ(form->pos(), row.position);
+    EXPECT_EQ(form->runCount(), row.runCount);
+    EXPECT_EQ(form->mixCount(), 1) << "start-up completed";
+    form->close();
+    EXPECT_EQ(test::readRawSetting("runcount"), QString::number(row.runCount));
+    test::clearSettings();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BrokenSettingsTest,
+    ::testing::Values(
+        BrokenSettings{"TextEverywhere", "left", "top", "many", {134, 74}, 0},
+        BrokenSettings{"OnlyCounter", nullptr, nullptr, "4", {134, 74}, 5},
+        BrokenSettings{"OnlyX", "500", nullptr, nullptr, {500, 74}, 0},
+        BrokenSettings{"Fraction", "10.5", "20", "1.0", {134, 20}, 0},
+        BrokenSettings{"Beyond32Bits", "4294967296", "-2147483649", "9999999999", {134, 74}, 0},
+        BrokenSettings{"CounterAtItsMaximum", "1", "2", "2147483647", {1, 2}, 2147483647},
+        BrokenSettings{"NegativeCounter", "1", "2", "-7", {1, 2}, -6}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Settings, AnUnreadableSettingsFileCountsAsNoKeyAndClosingStillWorks) {
+    test::clearSettings();
+    const QString file = QSettings(QStringLiteral("Brevolin"), QStringLiteral("Brevolin")).fileName();
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file should be: unreadable
+    auto form = std::make_unique<TmainForm>();
+    EXPECT_EQ(form->pos(), QPoint(134, 74));
+    EXPECT_EQ(form->runCount(), 0);
+    EXPECT_EQ(form->mixCount(), 1) << "start-up completed";
+    EXPECT_TRUE(form->close());
+    QDir(file).removeRecursively();
+    test::clearSettings();
+}
+
+} // namespace
+} // namespace brevolin::ui

@@ -1,0 +1,400 @@
+// The platform layer: canvas conventions, the controls' event rules, the
+// error report and the settings key.
+#include "UiTestSupport.h"
+
+#include "Errors.h"
+#include "platform/Application.h"
+#include "platform/Canvas.h"
+#include "platform/CheckBox.h"
+#include "platform/ComboBoxes.h"
+#include "platform/ImageControl.h"
+#include "platform/RegistryKey.h"
+#include "platform/ScrollBar.h"
+#include "platform/SpinEdit.h"
+#include "platform/TabControl.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+namespace brevolin::ui {
+namespace {
+
+using test::capturedReports;
+using test::countPixels;
+
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kRed = 0xFFFF0000;
+constexpr QRgb kGreen = 0xFF00FF00;
+
+QImage blackImage(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(kBlack);
+    return image;
+}
+
+std::set<std::pair<int, int>> paintedPixels(const QImage &image, QRgb colour) {
+    std::set<std::pair<int, int>> out;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour)
+                out.insert({x, y});
+    return out;
+}
+
+// --- Canvas ---------------------------------------------------------------
+
+struct LineCase {
+    const char *name;
+    int x0, y0, x1, y1;
+    int expectedPixels;
+};
+
+class CanvasLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CanvasLine, PaintsStartPixelNotEndPixel) {
+    const LineCase &c = GetParam();
+    QImage image = blackImage(40, 40);
+    Canvas canvas(image);
+    canvas.setPenColor(kRed);
+    canvas.moveTo(c.x0, c.y0);
+    canvas.lineTo(c.x1, c.y1);
+    const auto pixels = paintedPixels(image, kRed);
+    EXPECT_EQ(int(pixels.size()), c.expectedPixels);
+    if (c.expectedPixels > 0) {
+        EXPECT_TRUE(pixels.count({c.x0, c.y0}));
+    }
+    EXPECT_FALSE(pixels.count({c.x1, c.y1}));
+    EXPECT_EQ(canvas.penX(), c.x1);
+    EXPECT_EQ(canvas.penY(), c.y1);
+    // Every painted pixel touches the next one: the line has no gaps.
+    for (const auto &[x, y] : pixels) {
+        if (x == c.x0 && y == c.y0)
+            continue;
+        bool hasNeighbour = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if ((dx || dy) && pixels.count({x + dx, y + dy}))
+                    hasNeighbour = true;
+        EXPECT_TRUE(hasNeighbour) << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CanvasLine,
+    ::testing::Values(LineCase{"right", 5, 5, 15, 5, 10}, LineCase{"left", 15, 5, 5, 5, 10},
+                      LineCase{"down", 3, 2, 3, 30, 28}, LineCase{"up", 3, 30, 3, 2, 28},
+                      LineCase{"diagonal", 0, 0, 10, 10, 10},
+                      LineCase{"steep", 10, 30, 11, 10, 20}, LineCase{"shallow", 2, 9, 30, 3, 28},
+                      LineCase{"zero length", 7, 7, 7, 7, 0}),
+    [](const auto &info) {
+        std::string n = info.param.name;
+        for (char &ch : n)
+            if (ch == ' ')
+                ch = '_';
+        return n;
+    });
+
+TEST(Canvas, LineToAFarPointPaintsOnlyTheVisiblePartAndReturnsAtOnce) {
+    QImage image = blackImage(20, 20);
+    Canvas canvas(image);
+    canvas.setPenColor(kRed);
+    canvas.moveTo(5, 10);
+    canvas.lineTo(6, 2'000'000'000); // one column over, far below
+    const auto pixels = paintedPixels(image, kRed);
+    // Column 5 from row 10 down to the image's bottom edge.
+    EXPECT_EQ(int(pixels.size()), 10);
+    EXPECT_TRUE(pixels.count({5, 10}));
+    EXPECT_TRUE(pixels.count({5, 19}));
+}
+
+TEST(Canvas, RectanglesCoverX1ToX2MinusOne) {
+    QImage image = blackImage(12, 12);
+    Canvas canvas(image);
+    canvas.setPenColor(kRed);
+    canvas.setBrushColor(kGreen);
+    canvas.rectangle(2, 3, 7, 9); // 5 x 6
+    EXPECT_EQ(countPixels(image, kRed), 2 * 5 + 2 * 4);
+    EXPECT_EQ(countPixels(image, kGreen), 3 * 4);
+    EXPECT_EQ(image.pixel(6, 8), kRed);
+    EXPECT_EQ(image.pixel(7, 8), kBlack);
+    EXPECT_EQ(image.pixel(6, 9), kBlack);
+
+    image.fill(kBlack);
+    canvas.frameRect(0, 0, 12, 12); // outline in the brush colour
+    EXPECT_EQ(countPixels(image, kGreen), 44);
+    EXPECT_EQ(image.pixel(11, 11), kGreen);
+    EXPECT_EQ(image.pixel(1, 1), kBlack);
+
+    image.fill(kBlack);
+    canvas.fillRect(-5, -5, 3, 100); // clipped
+    EXPECT_EQ(countPixels(image, kGreen), 3 * 12);
+}
+
+TEST(Canvas, PixelsOutsideTheImageAreIgnored) {
+    QImage image = blackImage(4, 4);
+    Canvas canvas(image);
+    canvas.setPixel(-1, 0, kRed);
+    canvas.setPixel(4, 0, kRed);
+    canvas.setPixel(0, 4, kRed);
+    canvas.setPixel(3, 3, kRed);
+    EXPECT_EQ(countPixels(image, kRed), 1);
+    EXPECT_EQ(canvas.pixel(3, 3), kRed);
+    EXPECT_EQ(canvas.pixel(9, 9), 0u);
+}
+
+TEST(Canvas, OpaqueTextFillsItsCellsWithTheBrushColour) {
+    QImage image = blackImage(120, 40);
+    Canvas canvas(image);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(20);
+    canvas.setFont(font);
+    canvas.setFontColor(kRed);
+    canvas.setBrushColor(kGreen);
+    canvas.textOut(5, 5, QStringLiteral("Text"));
+    EXPECT_GT(countPixels(image, kGreen), 0);
+    EXPECT_EQ(image.pixel(0, 0), kBlack); // left of and above the reference point
+    EXPECT_EQ(image.pixel(4, 20), kBlack);
+    canvas.setTransparentText(true);
+    image.fill(kBlack);
+    canvas.textOut(5, 5, QStringLiteral("Text"));
+    EXPECT_EQ(countPixels(image, kGreen), 0);
+}
+
+// --- Controls -------------------------------------------------------------
+
+TEST(ScrollBar, ChangeFiresOnlyOnARealChangeAndSetPositionsAreClamped) {
+    ScrollBar bar;
+    bar.setRange(0, 180);
+    bar.setPosition(10);
+    int changes = 0;
+    bar.onChange = [&] { ++changes; };
+    const struct {
+        int set, expectPosition, expectChanges;
+    } steps[] = {{10, 10, 0}, {12, 12, 1}, {181, 180, 2}, {500, 180, 2}, {-3, 0, 3}, {0, 0, 3}};
+    for (const auto &s : steps) {
+        bar.setPosition(s.set);
+        EXPECT_EQ(bar.position(), s.expectPosition) << "set " << s.set;
+        EXPECT_EQ(changes, s.expectChanges) << "set " << s.set;
+    }
+    bar.setHint(QStringLiteral("45"));
+    EXPECT_EQ(bar.toolTip(), QStringLiteral("45"));
+}
+
+TEST(CheckBox, ClickFiresWhenTheProgramChangesTheTick) {
+    CheckBox box;
+    int clicks = 0;
+    box.onClick = [&] { ++clicks; };
+    box.setTicked(true);
+    box.setTicked(true);
+    box.setTicked(false);
+    EXPECT_EQ(clicks, 2);
+    box.resize(17, 18);
+    box.show();
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(8, 9));
+    EXPECT_TRUE(box.ticked());
+    EXPECT_EQ(clicks, 3);
+}
+
+TEST(SpinEdit, ValueIsTheWholeNumberTypedOrTheLowestValue) {
+    SpinEdit spin;
+    spin.setRange(1, 32768);
+    const struct {
+        const char *text;
+        std::int32_t value;
+    } rows[] = {{"256", 256},  {"70000", 70000},       {"0", 0},       {"-5", -5},
+                {"  12", 12},  {"+7", 7},              {"", 1},        {"abc", 1},
+                {"12a", 1},    {"1.5", 1},             {"-", 1},       {"2147483647", 2147483647},
+                {"-2147483648", -2147483647 - 1},      {"2147483648", 1}, {"12 ", 1}};
+    for (const auto &r : rows) {
+        spin.setText(QString::fromLatin1(r.text));
+        EXPECT_EQ(spin.value(), r.value) << '"' << r.text << '"';
+    }
+}
+
+TEST(SpinEdit, ConfirmingBringsOutOfRangeValuesIntoRangeAndLeavesTheRestAlone) {
+    SpinEdit spin;
+    spin.setRange(-32768, 32768);
+    const struct {
+        const char *typed;
+        const char *afterConfirm;
+    } rows[] = {{"70000", "32768"}, {"-40000", "-32768"}, {"123", "123"}, {"abc", "abc"}};
+    for (const auto &r : rows) {
+        spin.setText(QString::fromLatin1(r.typed));
+        spin.confirm();
+        EXPECT_EQ(spin.text(), QString::fromLatin1(r.afterConfirm)) << r.typed;
+    }
+}
+
+TEST(SpinEdit, LosingTheFocusConfirmsAndArrowsStepByOne) {
+    QWidget window;
+    auto *spin = new SpinEdit(&window);
+    spin->setRange(1, 32768);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    spin->setFocus();
+    spin->setText(QStringLiteral("70000"));
+    EXPECT_EQ(spin->value(), 70000); // typing is not limited
+    other->setFocus();
+    EXPECT_EQ(spin->value(), 32768);
+
+    spin->setText(QStringLiteral("5"));
+    spin->stepBy(1);
+    EXPECT_EQ(spin->value(), 6);
+    spin->setText(QStringLiteral("1"));
+    spin->stepBy(-1);
+    EXPECT_EQ(spin->value(), 1);
+}
+
+TEST(TabControl, ChangingRunsBeforeTheMoveAndMayRefuseIt) {
+    TabControl tabs;
+    tabs.setTabs({"A", "B", "C", "D"});
+    std::vector<std::string> log;
+    bool allow = true;
+    tabs.onChanging = [&](bool &a) {
+        log.push_back("changing from " + std::to_string(tabs.tabIndex()));
+        a = allow;
+    };
+    tabs.onChange = [&] { log.push_back("change to " + std::to_string(tabs.tabIndex())); };
+
+    tabs.selectTabByUser(2);
+    EXPECT_EQ(log, (std::vector<std::string>{"changing from 0", "change to 2"}));
+
+    log.clear();
+    allow = false;
+    tabs.selectTabByUser(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"changing from 2"}));
+    EXPECT_EQ(tabs.tabIndex(), 2);
+
+    log.clear();
+    tabs.selectTabSilently(1);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(tabs.tabIndex(), 1);
+}
+
+TEST(TabControl, AClickOnATabSelectsItThroughBothHandlers) {
+    TabControl tabs;
+    tabs.resize(375, 161);
+    tabs.setTabs({"A", "B", "C", "D"});
+    tabs.setTabWidth(40);
+    int changing = 0, change = 0;
+    tabs.onChanging = [&](bool &) { ++changing; };
+    tabs.onChange = [&] { ++change; };
+    tabs.show();
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(3).center());
+    EXPECT_EQ(tabs.tabIndex(), 3);
+    EXPECT_EQ(changing, 1);
+    EXPECT_EQ(change, 1);
+    QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(3).center()); // already selected
+    EXPECT_EQ(change, 1);
+}
+
+TEST(FormatBox, EditingTheTextLeavesNoItemChosenAndKeepsTheText) {
+    FormatBox box;
+    box.addItems({"CSV", "Delphi"});
+    box.setItemIndex(1);
+    int changes = 0;
+    box.onChange = [&] { ++changes; };
+    box.typeText(QStringLiteral("Delph"));
+    EXPECT_EQ(box.itemIndex(), -1);
+    EXPECT_EQ(box.currentText(), QStringLiteral("Delph"));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(ImageControl, OwnsABitmapOfItsOwnSizeAndReportsClicksAndDoubleClicks) {
+    ImageControl image;
+    image.setBounds(0, 0, 180, 160);
+    EXPECT_EQ(image.picture().size(), QSize(180, 160));
+    int clicks = 0, doubles = 0, moves = 0;
+    image.onClick = [&] { ++clicks; };
+    image.onDblClick = [&] { ++doubles; };
+    image.onMouseMove = [&](int, int) { ++moves; };
+    image.show();
+    QTest::mouseClick(&image, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseDClick(&image, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(doubles, 1);
+    EXPECT_GE(clicks, 1);
+    QTest::mouseMove(&image, QPoint(20, 20));
+    EXPECT_GE(moves, 1);
+}
+
+// --- The error report -----------------------------------------------------
+
+TEST(ErrorReport, AnErrorInAHandlerIsReportedWithAPeriodAndTheProgramCarriesOn) {
+    ImageControl image;
+    image.setBounds(0, 0, 50, 50);
+    int handled = 0;
+    image.onClick = [&] {
+        ++handled;
+        raise(ErrorKind::RangeCheck);
+    };
+    image.show();
+    const auto reports = capturedReports([&] {
+        QTest::mouseClick(&image, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(&image, Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    EXPECT_EQ(handled, 2); // the second click still reaches the handler
+    EXPECT_EQ(reports, (std::vector<QString>{"Range check error.", "Range check error."}));
+}
+
+TEST(ErrorReport, TimerTicksAreReportedToo) {
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [] { raise(ErrorKind::ZeroDivide); });
+    const auto reports = capturedReports([&] {
+        timer.start(0);
+        QTest::qWait(20);
+    });
+    EXPECT_EQ(reports, (std::vector<QString>{"Floating point division by zero."}));
+}
+
+// --- Settings key ---------------------------------------------------------
+
+TEST(RegistryKey, OpensWithoutCreatingOnlyAnExistingKey) {
+    test::clearSettings();
+    {
+        RegistryKey key;
+        EXPECT_FALSE(key.openKey(kSettingsKey, false));
+        EXPECT_TRUE(key.openKey(kSettingsKey, true));
+        key.writeInteger(kRunCountValue, 4);
+    }
+    RegistryKey key;
+    EXPECT_TRUE(key.openKey(kSettingsKey, false));
+    EXPECT_EQ(key.readInteger(kRunCountValue), 4);
+    EXPECT_EQ(key.readInteger(kXposValue), std::nullopt);
+}
+
+TEST(RegistryKey, ReadsOnlyThirtyTwoBitWholeNumbers) {
+    const struct {
+        const char *stored;
+        std::optional<std::int32_t> read;
+    } rows[] = {{"17", 17},
+                {"-3000", -3000},
+                {"2147483647", 2147483647},
+                {"-2147483648", -2147483647 - 1},
+                {"2147483648", std::nullopt},
+                {"1.5", std::nullopt},
+                {"abc", std::nullopt},
+                {"", std::nullopt}};
+    for (const auto &r : rows) {
+        test::clearSettings();
+        test::writeRawSetting(kXposValue, QString::fromLatin1(r.stored));
+        RegistryKey key;
+        ASSERT_TRUE(key.openKey(kSettingsKey, false));
+        EXPECT_EQ(key.readInteger(kXposValue), r.read) << r.stored;
+    }
+    test::clearSettings();
+}
+
+} // namespace
+} // namespace brevolin::ui

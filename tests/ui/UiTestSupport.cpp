@@ -1,0 +1,88 @@
+#include "UiTestSupport.h"
+
+#include "platform/Application.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brevolin::ui::test {
+
+namespace {
+
+QTemporaryDir &tempFolder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+class UiEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()
+                                       ? QByteArray("offscreen")
+                                       : qgetenv("QT_QPA_PLATFORM"));
+        // Never the user's real configuration.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, tempFolder().path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tempFolder().path());
+        static int argc = 1;
+        static char name[] = "test_ui";
+        static char *argv[] = {name, nullptr};
+        app_ = std::make_unique<Application>(argc, argv);
+    }
+    void TearDown() override {
+        setErrorReportHook({});
+        app_.reset(); // while Qt is still whole, not at exit
+    }
+
+  private:
+    std::unique_ptr<Application> app_;
+};
+
+[[maybe_unused]] const auto *registered = ::testing::AddGlobalTestEnvironment(new UiEnvironment);
+
+} // namespace
+
+QString settingsFolder() { return tempFolder().path(); }
+
+void clearSettings() {
+    QSettings s(QStringLiteral("Brevolin"), QStringLiteral("Brevolin"));
+    s.clear();
+    s.sync();
+}
+
+void writeRawSetting(const QString &name, const QString &value) {
+    QSettings s(QStringLiteral("Brevolin"), QStringLiteral("Brevolin"));
+    s.setValue(QStringLiteral("Software/Brevolin/") + name, value);
+    s.sync();
+}
+
+QString readRawSetting(const QString &name) {
+    QSettings s(QStringLiteral("Brevolin"), QStringLiteral("Brevolin"));
+    return s.value(QStringLiteral("Software/Brevolin/") + name).toString();
+}
+
+bool settingExists(const QString &name) {
+    QSettings s(QStringLiteral("Brevolin"), QStringLiteral("Brevolin"));
+    return s.contains(QStringLiteral("Software/Brevolin/") + name);
+}
+
+std::vector<QString> capturedReports(const std::function<void()> &f) {
+    std::vector<QString> reports;
+    setErrorReportHook([&reports](const QString &text) { reports.push_back(text); });
+    f();
+    setErrorReportHook({});
+    return reports;
+}
+
+int countPixels(const QImage &image, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+} // namespace brevolin::ui::test

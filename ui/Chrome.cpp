@@ -1,0 +1,84 @@
+// The painted frame, the window commands of the title bar and the start of
+// the splash screen.
+#include "MainWindow.h"
+
+#include "platform/ImageControl.h"
+#include "platform/TabControl.h"
+#include "skin/ChromePainters.h"
+#include "skin/ColorKey.h"
+#include "skin/Splash.h"
+#include "skin/WindowDrag.h"
+
+#include <QDesktopServices>
+#include <QMouseEvent>
+#include <QUrl>
+
+namespace brevolin::ui {
+
+namespace {
+const QString kMakerAddress = QStringLiteral("http://brevolin.example/");
+}
+
+void TmainForm::openSplash() {
+    splashForm_ = new TsplashForm(this);
+    splashForm_->setFadeTicks(splashFadeTicks(runCount_));
+    splashForm_->move(x() + 100, y() + 100);
+    splashForm_->show();
+}
+
+void TmainForm::paintFrame() {
+    cleanAboveTitleBar(hiderimage->canvas(), hiderimage->height());
+    roundTitleBar(titlebarimage->canvas(), titlebarimage->height(), titlebarimage->width());
+    roundStatusBar(statusbarimage->canvas(), statusbarimage->height(), statusbarimage->width());
+    drawBorders(borderleft->canvas(), titlebarimage->height() + hiderimage->height() - 1,
+                statusbarimage->height() - 1);
+    drawBorders(borderright->canvas(), titlebarimage->height() + hiderimage->height() - 6,
+                statusbarimage->height());
+    for (ImageControl *image : {hiderimage, titlebarimage, statusbarimage, borderleft, borderright})
+        image->refresh();
+    applyColorKey(this, kKeyColour);
+}
+
+void TmainForm::cleanAboveTitleBar(Canvas &canvas, int height) {
+    brevolin::ui::cleanAboveTitleBar(canvas, height, titlebarimage->width(), kKeyColour);
+}
+
+void TmainForm::roundTitleBar(Canvas &canvas, int h, int w) {
+    brevolin::ui::roundTitleBar(canvas, h, w, frameColor_, kKeyColour);
+}
+
+void TmainForm::roundStatusBar(Canvas &canvas, int h, int w) {
+    brevolin::ui::roundStatusBar(canvas, h, w, frameColor_, kKeyColour);
+}
+
+void TmainForm::drawBorders(Canvas &canvas, int top, int bottomCut) {
+    brevolin::ui::drawBorders(canvas, top, bottomCut, height(), kKeyColour);
+}
+
+void TmainForm::sinusTabDrawTab(Canvas &canvas, int index, const QRect &rect, bool active) {
+    paintTabFace(canvas, index, rect, active, palette().color(QPalette::Window).rgb(),
+                 sinusTab->font());
+}
+
+void TmainForm::formMouseDown(QMouseEvent *event) {
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (event->button() == Qt::LeftButton)
+        startWindowDrag(this, event);
+}
+
+void TmainForm::closeButtonClick() { close(); }
+
+void TmainForm::minimizeButtonClick() { showMinimized(); }
+
+void TmainForm::urlLabelClick() { QDesktopServices::openUrl(QUrl(kMakerAddress)); }
+
+void TmainForm::aboutButtonClick() {
+    if (!aboutForm_)
+        return;
+    aboutForm_->hide();
+    aboutForm_->move(x() + 400, y() + 42);
+    aboutForm_->show();
+}
+
+} // namespace brevolin::ui

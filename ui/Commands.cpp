@@ -1,0 +1,79 @@
+// Shuffle, Lines and Slide.
+#include "MainWindow.h"
+
+#include "Random.h"
+#include "platform/ComboBoxes.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+#include "platform/ScrollBar.h"
+#include "platform/SpinEdit.h"
+
+#include <QPushButton>
+#include <QTimer>
+
+namespace brevolin::ui {
+
+void TmainForm::redrawAllPreviews() {
+    const std::int32_t count = sinusAView->width() - 20;
+    for (SampleArray &row : slotData_)
+        row.setLength(count);
+    for (int n = 0; n < kSlotCount; ++n) {
+        ImageControl *preview = views_[n];
+        generate(preview->width() - 20, 10, preview->height() - 10, sinuses_[n], slotData_[n]);
+        draw(preview, count, slotData_[n]);
+    }
+    genAndDraw();
+}
+
+void TmainForm::clearFocus() {
+    if (QWidget *focused = focusWidget()) {
+        focused->clearFocus();
+        // A spin edit confirms its value on losing the focus; make sure it
+        // does so also when the window is not the active one.
+        for (QWidget *w = focused; w && w != this; w = w->parentWidget())
+            if (auto *spin = dynamic_cast<SpinEdit *>(w))
+                spin->confirm();
+    }
+}
+
+void TmainForm::shuffleButtonClick() {
+    shuffleButton->setText(QStringLiteral("Shuffling"));
+    Random &rng = programRandom();
+    rng.randomize();
+    // Patterns 0 and 1 are never drawn; phase shifts stop at 178.
+    for (int n = 0; n < kSlotCount; ++n) {
+        const std::int32_t p = 2 + rng.below(presetCombo->count() - 2);
+        const std::int32_t h = rng.below(179);
+        sinuses_[n].preset = p;
+        sinuses_[n].phaseShift = h;
+        viewLabels_[n]->setText(presetCombo->itemText(p));
+    }
+    sinusTabChange();
+    redrawAllPreviews();
+    shuffleButton->setText(QStringLiteral("Shuffle"));
+}
+
+void TmainForm::connectButtonClick() {
+    clearFocus();
+    linesMode_ = !linesMode_;
+    connectButton->setText(linesMode_ ? QStringLiteral("Points") : QStringLiteral("Lines"));
+    redrawAllPreviews();
+}
+
+void TmainForm::slideButtonClick() {
+    if (slideTimer->isActive())
+        slideTimer->stop();
+    else
+        slideTimer->start();
+    slideButton->setText(slideTimer->isActive() ? QStringLiteral("Stop") : QStringLiteral("Slide"));
+    clearFocus();
+}
+
+// The wrapping tick regenerates twice, at 0 and at 2.
+void TmainForm::slideTimerTick() {
+    if (phaseShiftScroll->position() > 179)
+        phaseShiftScroll->setPosition(0);
+    phaseShiftScroll->setPosition(phaseShiftScroll->position() + 2);
+}
+
+} // namespace brevolin::ui

@@ -1,0 +1,156 @@
+// The data format box and the six export commands: generate afresh at the
+// chosen size, write the text into the memo, then save it or copy it.
+#include "MainWindow.h"
+
+#include "FileWriter.h"
+#include "platform/ComboBoxes.h"
+#include "platform/Label.h"
+#include "platform/SpinEdit.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+
+#include <span>
+
+namespace brevolin::ui {
+
+namespace {
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+// "6502 *.asm |*.asm|Text *.txt |*.txt" -> "6502 *.asm (*.asm)", "Text *.txt (*.txt)"
+QStringList nameFiltersOf(const QString &filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList names;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        names << parts[i].trimmed() + QStringLiteral(" (") + parts[i + 1].trimmed() +
+                     QLatin1Char(')');
+    return names;
+}
+
+// The extension a name filter such as "Text *.txt (*.txt)" gives, "txt" when none.
+QString defaultSuffixOf(const QString &nameFilter) {
+    const qsizetype open = nameFilter.lastIndexOf(QStringLiteral("(*."));
+    if (open < 0)
+        return QStringLiteral("txt");
+    QString suffix = nameFilter.mid(open + 3);
+    suffix.chop(1);
+    if (suffix.isEmpty() || suffix.contains(QLatin1Char('*')))
+        return QStringLiteral("txt");
+    return suffix;
+}
+
+void TmainForm::dataFormatComboBoxChange() {
+    const int index = dataFormatComboBox->itemIndex();
+    if (index < 0 || index >= kFormatCount)
+        return; // no item chosen: the last format stays in effect
+    const FormatRow &row = formatTable[std::size_t(index)];
+    dataFormatComboBox->setHint(fromView(row.hint));
+    saveDialogFilter_ = fromView(row.filter);
+    exportFormat_ = applyFormat(row);
+}
+
+void TmainForm::writeToMemo(const SampleArray &table) {
+    brevolin::writeToMemo(std::span<const long double>(table.values()), exportFormat_,
+                          minEdit->value(), maxEdit->value(), memoText_);
+    memo->setPlainText(QString::fromStdString(memoText_.text()));
+}
+
+void TmainForm::writeToFile(const QString &fileName) {
+    writeFileSafely(QFile::encodeName(fileName).toStdString(), memoText_.fileBytes());
+}
+
+void TmainForm::copyMemoToClipboard() {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(memoText_.text()));
+}
+
+TmainForm::ExportSettings TmainForm::readExportSettings() const {
+    return {maxEdit->value(), minEdit->value(), noPointsEdit->value()};
+}
+
+std::optional<QString> TmainForm::runSaveDialog() {
+    std::optional<QString> chosen;
+    if (saveDialogHook_) {
+        chosen = saveDialogHook_();
+    } else {
+        QFileDialog dialog(this, QString(), saveDialogFolder_);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        const QStringList filters = nameFiltersOf(saveDialogFilter_);
+        dialog.setNameFilters(filters);
+        dialog.setDefaultSuffix(defaultSuffixOf(filters.value(0)));
+        connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                [&dialog](const QString &f) { dialog.setDefaultSuffix(defaultSuffixOf(f)); });
+        if (!lastSaveFile_.isEmpty())
+            dialog.selectFile(lastSaveFile_);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().constFirst();
+    }
+    if (chosen)
+        lastSaveFile_ = *chosen;
+    return chosen;
+}
+
+void TmainForm::saveButtonClick() {
+    const std::optional<QString> file = runSaveDialog();
+    if (!file)
+        return;
+    clearFocus();
+    const ExportSettings s = readExportSettings();
+    genFinal(s.points, s.minimum, s.maximum);
+    writeToMemo(finalData_);
+    writeToFile(*file);
+}
+
+void TmainForm::masterPopupSaveClick() { saveButtonClick(); }
+
+// Pressing the button has already taken the focus, so no commit step; the
+// only command that stretches the table to the minimum and maximum.
+void TmainForm::clipButtonClick() {
+    const ExportSettings s = readExportSettings();
+    genFinal(s.points, s.minimum, s.maximum);
+    scaleData(s.minimum, s.maximum);
+    writeToMemo(finalData_);
+    copyMemoToClipboard();
+}
+
+void TmainForm::masterPopupClipClick() {
+    clearFocus();
+    const ExportSettings s = readExportSettings();
+    genFinal(s.points, s.minimum, s.maximum);
+    writeToMemo(finalData_);
+    copyMemoToClipboard();
+}
+
+void TmainForm::sinusPopupSaveClick() {
+    const std::optional<QString> file = runSaveDialog();
+    if (!file)
+        return;
+    clearFocus();
+    const ExportSettings s = readExportSettings();
+    for (SampleArray &row : slotData_)
+        row.setLength(s.points);
+    generate(s.points, s.minimum, s.maximum, sinuses_.at(hoverSlot_), slotData_.at(hoverSlot_));
+    writeToMemo(slotData_.at(hoverSlot_));
+    writeToFile(*file);
+}
+
+// No commit step: a number typed and not yet confirmed is taken as typed.
+void TmainForm::sinusPopupClipClick() {
+    const ExportSettings s = readExportSettings();
+    for (SampleArray &row : slotData_)
+        row.setLength(s.points);
+    generate(s.points, s.minimum, s.maximum, sinuses_.at(hoverSlot_), slotData_.at(hoverSlot_));
+    writeToMemo(slotData_.at(hoverSlot_));
+    copyMemoToClipboard();
+}
+
+} // namespace brevolin::ui

@@ -1,0 +1,285 @@
+// The editor's one working window: the four wave slots with their previews,
+// the master view, the slot editor, the output controls and the painted
+// frame. It owns all working state of the program. The methods are split
+// over several sources: MainWindow.cpp (controls, creation, closing),
+// SlotEditing.cpp, WaveViews.cpp, Commands.cpp and ExportCommands.cpp.
+#pragma once
+
+#include "ExportFormats.h"
+#include "SampleArray.h"
+#include "Sampling.h"
+#include "SinusUnit.h"
+#include "TableWriter.h"
+#include "platform/Canvas.h"
+
+#include <QPoint>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QFrame;
+class QMenu;
+class QAction;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class QMouseEvent;
+
+namespace brevolin::ui {
+
+class CheckBox;
+class FormatBox;
+class ImageControl;
+class Label;
+class PatternBox;
+class ScrollBar;
+class SpinEdit;
+class TabControl;
+class TsplashForm;
+
+inline constexpr int kClientWidth = 788;
+inline constexpr int kClientHeight = 596;
+inline constexpr QPoint kDesignedPosition{134, 74};
+
+class TmainForm : public QWidget {
+  public:
+    // Builds the controls and runs FormCreate.
+    explicit TmainForm(QWidget *parent = nullptr);
+    ~TmainForm() override;
+
+    // Creation and closing.
+    void FormCreate();
+    void FormClose();
+
+    // Sampling, mixing, scaling and the regeneration after every edit.
+    void generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
+                  SampleArray &target);
+    void scaleData(std::int32_t minimum, std::int32_t maximum);
+    void genFinal(std::int32_t count, std::int32_t low, std::int32_t high);
+    void genAndDraw();
+
+    // The wave views.
+    void draw(ImageControl *image, std::int32_t count, const SampleArray &table);
+    void hilite(ImageControl *image, QRgb colour);
+    void snip(ImageControl *image, QRgb colour);
+    void angleTextOut(Canvas &canvas, int angle, int x, int y, const QString &text);
+    void watermark(ImageControl *image);
+
+    // Slot editing.
+    void sinusTabChange();
+    void sinusTabChanging(bool &allowChange);
+    void noPhasesScrollChange();
+    void presetComboChange();
+    void invertCheckClick();
+    void phaseShiftScrollChange();
+    void randomScrollChange();
+    void randomCheckClick();
+    void startScrollChange();
+    void endScrollChange();
+    void sinusAViewClick() { sinusViewClick(0); }
+    void sinusBViewClick() { sinusViewClick(1); }
+    void sinusCViewClick() { sinusViewClick(2); }
+    void sinusDViewClick() { sinusViewClick(3); }
+    void sinusAViewDblClick() { sinusViewDblClick(0); }
+    void sinusBViewDblClick() { sinusViewDblClick(1); }
+    void sinusCViewDblClick() { sinusViewDblClick(2); }
+    void sinusDViewDblClick() { sinusViewDblClick(3); }
+    void sinusAViewMouseMove() { hoverSlot_ = 0; }
+    void sinusBViewMouseMove() { hoverSlot_ = 1; }
+    void sinusCViewMouseMove() { hoverSlot_ = 2; }
+    void sinusDViewMouseMove() { hoverSlot_ = 3; }
+
+    // Shuffle, Lines and Slide.
+    void shuffleButtonClick();
+    void connectButtonClick();
+    void slideTimerTick();
+    void slideButtonClick();
+
+    // Export.
+    void dataFormatComboBoxChange();
+    void writeToMemo(const SampleArray &table);
+    void writeToFile(const QString &fileName);
+    void saveButtonClick();
+    void clipButtonClick();
+    void sinusPopupSaveClick();
+    void sinusPopupClipClick();
+    void masterPopupSaveClick();
+    void masterPopupClipClick();
+
+    // Chrome.
+    void closeButtonClick();
+    void formMouseDown(QMouseEvent *event);
+    void minimizeButtonClick();
+    void sinusTabDrawTab(Canvas &canvas, int index, const QRect &rect, bool active);
+    void cleanAboveTitleBar(Canvas &canvas, int height);
+    void roundTitleBar(Canvas &canvas, int h, int w);
+    void roundStatusBar(Canvas &canvas, int h, int w);
+    void drawBorders(Canvas &canvas, int top, int bottomCut);
+    void urlLabelClick();
+    void aboutButtonClick();
+    void setAboutForm(QWidget *about) { aboutForm_ = about; }
+
+    // State, read-only from outside.
+    const Sinus &sinus(int slot) const { return sinuses_.at(slot); }
+    const std::array<Sinus, kSlotCount> &sinuses() const { return sinuses_; }
+    const SampleArray &slotData(int slot) const { return slotData_.at(slot); }
+    const SampleArray &finalData() const { return finalData_; }
+    bool mixed(int slot) const { return mixed_.at(slot); }
+    std::int32_t mixCount() const { return mixCount_; }
+    std::int32_t hoverSlot() const { return hoverSlot_; }
+    std::int32_t runCount() const { return runCount_; }
+    bool linesMode() const { return linesMode_; }
+    bool updatingControls() const { return updatingControls_; }
+    const ExportFormat &exportFormat() const { return exportFormat_; }
+    QRgb darkColor() const { return darkColor_; }
+    QRgb hiliteColor() const { return hiliteColor_; }
+    QRgb frameColor() const { return frameColor_; }
+    QRgb dotColor() const { return dotColor_; }
+    const Memo &memoText() const { return memoText_; }
+    int selectedSlot() const;
+    ImageControl *view(int slot) const { return views_.at(slot); }
+    Label *viewLabel(int slot) const { return viewLabels_.at(slot); }
+    TsplashForm *splashForm() const { return splashForm_; }
+    // The save dialog's filter, as the current format set it.
+    const QString &saveDialogFilter() const { return saveDialogFilter_; }
+    QString saveDialogFolder() const { return saveDialogFolder_; }
+    QString lastSaveFile() const { return lastSaveFile_; }
+
+    // Test seam: answers the save dialog (nothing = cancelled).
+    void setSaveDialogHook(std::function<std::optional<QString>()> hook) {
+        saveDialogHook_ = std::move(hook);
+    }
+
+    // The controls, by their designed names.
+    ImageControl *sinusAView = nullptr;
+    ImageControl *sinusBView = nullptr;
+    ImageControl *sinusCView = nullptr;
+    ImageControl *sinusDView = nullptr;
+    Label *sinusAViewLabel = nullptr;
+    Label *sinusBViewLabel = nullptr;
+    Label *sinusCViewLabel = nullptr;
+    Label *sinusDViewLabel = nullptr;
+    QMenu *sinusPopupMenu = nullptr;
+    QAction *sinusPopupSave = nullptr;
+    QAction *sinusPopupClip = nullptr;
+
+    TabControl *sinusTab = nullptr;
+    Label *presetLabel = nullptr;
+    PatternBox *presetCombo = nullptr;
+    Label *noPhasesLabel = nullptr;
+    ScrollBar *noPhasesScroll = nullptr;
+    Label *invertLabel = nullptr;
+    CheckBox *invertCheck = nullptr;
+    Label *phaseShiftLabel = nullptr;
+    ScrollBar *phaseShiftScroll = nullptr;
+    Label *startPercentLabel = nullptr;
+    ScrollBar *startScroll = nullptr;
+    Label *endPercentLabel = nullptr;
+    ScrollBar *endScroll = nullptr;
+    Label *randomizeLabel = nullptr;
+    CheckBox *randomCheck = nullptr;
+    ScrollBar *randomScroll = nullptr;
+    QPushButton *shuffleButton = nullptr;
+    QPushButton *connectButton = nullptr;
+    QPushButton *slideButton = nullptr;
+    QTimer *slideTimer = nullptr;
+
+    ImageControl *masterView = nullptr;
+    QMenu *masterPopupMenu = nullptr;
+    QAction *masterPopupSave = nullptr;
+    QAction *masterPopupClip = nullptr;
+    QPlainTextEdit *memo = nullptr;
+    Label *minlabel = nullptr;
+
+    QFrame *Bevel1 = nullptr;
+    Label *dataFormatLabel = nullptr;
+    FormatBox *dataFormatComboBox = nullptr;
+    Label *minValueLabel = nullptr;
+    SpinEdit *minEdit = nullptr;
+    Label *maxValueLabel = nullptr;
+    SpinEdit *maxEdit = nullptr;
+    Label *noPointsLabel = nullptr;
+    SpinEdit *noPointsEdit = nullptr;
+    QPushButton *clipButton = nullptr;
+    QPushButton *saveButton = nullptr;
+
+    ImageControl *hiderimage = nullptr;
+    ImageControl *titlebarimage = nullptr;
+    ImageControl *statusbarimage = nullptr;
+    ImageControl *borderleft = nullptr;
+    ImageControl *borderright = nullptr;
+    ImageControl *brevolinlogo = nullptr;
+    Label *versionLabel = nullptr;
+    QToolButton *minimizeButton = nullptr;
+    QToolButton *aboutButton = nullptr;
+    QToolButton *closeButton = nullptr;
+    Label *urlLabel = nullptr;
+    Label *copyrightLabel = nullptr;
+
+  protected:
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+  private:
+    void createControls();
+    void createSlotEditor();
+    void createOutputControls();
+    void createChrome();
+    void readSettings();
+    void openSplash();
+    void paintFrame();
+
+    void sinusViewClick(int slot);
+    void sinusViewDblClick(int slot);
+    void setLabelBold(int slot, bool bold);
+    void redrawAllPreviews();
+    void clearFocus();
+    void copyMemoToClipboard();
+    std::optional<QString> runSaveDialog();
+    struct ExportSettings {
+        std::int32_t maximum, minimum, points;
+    };
+    ExportSettings readExportSettings() const;
+
+    std::array<Sinus, kSlotCount> sinuses_{};
+    std::array<SampleArray, kSlotCount> slotData_;
+    SampleArray finalData_;
+    std::array<ImageControl *, kSlotCount> views_{};
+    std::array<Label *, kSlotCount> viewLabels_{};
+    std::array<bool, kSlotCount> mixed_{};
+    std::int32_t mixCount_ = 0;
+    std::int32_t hoverSlot_ = 0;
+    std::int32_t runCount_ = 0;
+    bool linesMode_ = false;
+    bool updatingControls_ = false;
+    ExportFormat exportFormat_;
+    QRgb darkColor_ = 0;
+    QRgb hiliteColor_ = 0;
+    QRgb frameColor_ = 0;
+    QRgb dotColor_ = 0;
+
+    Memo memoText_;
+    QString saveDialogFilter_;
+    QString saveDialogFolder_;
+    QString lastSaveFile_;
+    std::function<std::optional<QString>()> saveDialogHook_;
+    TsplashForm *splashForm_ = nullptr;
+    QWidget *aboutForm_ = nullptr;
+};
+
+// The save dialog's name filters for a format's filter text
+// ("6502 *.asm |*.asm|Text *.txt |*.txt" gives "6502 *.asm (*.asm)" and
+// "Text *.txt (*.txt)"), and the extension a name filter stands for ("txt"
+// when it names none).
+QStringList nameFiltersOf(const QString &filter);
+QString defaultSuffixOf(const QString &nameFilter);
+
+} // namespace brevolin::ui

@@ -1,0 +1,27 @@
+// The painters of the five wave views as plain functions on a Canvas, so that
+// tests (and the generator's --png) can call them without a window. The
+// main window's draw, watermark, angleTextOut, hilite and snip delegate here.
+#pragma once
+
+#include "SampleArray.h"
+#include "platform/Canvas.h"
+
+#include <QRgb>
+
+namespace brevolin::ui {
+
+// Row of a value in a view H pixels high: H - (value rounded half to even).
+// Raises "Range check error" when the row does not fit 32 bits.
+int plotRow(int viewHeight, long double value);
+
+// The whole view: black background, watermark, dotted centre line, then the
+// first pointCount values of table as points or connected lines.
+void paintPlot(Canvas &canvas, int pointCount, const SampleArray &table, bool linesMode,
+               QRgb darkColor, QRgb dotColor);
+void paintWatermark(Canvas &canvas, QRgb darkColor);
+// The 3-pixel mix frame with its thickened inner corners.
+void paintHilite(Canvas &canvas, QRgb colour);
+// The 14-pixel rounded-corner masks at all four corners.
+void paintSnip(Canvas &canvas, QRgb colour);
+
+} // namespace brevolin::ui

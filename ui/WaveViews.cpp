@@ -1,0 +1,82 @@
+// Sampling into the window's tables, the regeneration after every edit and
+// the wave view painters.
+#include "MainWindow.h"
+
+#include "Random.h"
+#include "WavePainters.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+#include "platform/TabControl.h"
+
+#include <string>
+
+namespace brevolin::ui {
+
+void TmainForm::generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
+                         SampleArray &target) {
+    brevolin::generate(count, low, high, slot, target, programRandom());
+}
+
+void TmainForm::genFinal(std::int32_t count, std::int32_t low, std::int32_t high) {
+    brevolin::genFinal(count, low, high, sinuses_, mixed_, slotData_, finalData_, programRandom());
+}
+
+void TmainForm::scaleData(std::int32_t minimum, std::int32_t maximum) {
+    std::string caption;
+    // The label shows whatever the scaling got to, also when it fails.
+    struct CaptionOnExit {
+        Label *label;
+        std::string &text;
+        ~CaptionOnExit() { label->setText(QString::fromStdString(text)); }
+    } onExit{minlabel, caption};
+    brevolin::scaleData(minimum, maximum, finalData_, caption);
+}
+
+void TmainForm::genAndDraw() {
+    const int t = selectedSlot();
+    ImageControl *preview = views_.at(t);
+    const int pw = preview->width(), ph = preview->height();
+    for (SampleArray &row : slotData_)
+        row.setLength(pw - 20);
+    generate(pw - 20, 10, ph - 10, sinuses_.at(t), slotData_.at(t));
+    draw(preview, pw - 20, slotData_.at(t));
+    genFinal(masterView->width() - 20, 10, masterView->height() - 10);
+    for (int n = 0; n < kSlotCount; ++n)
+        if (mixed_[n])
+            hilite(views_[n], hiliteColor_);
+    draw(masterView, masterView->width() - 20, finalData_);
+    const QRgb windowColour = palette().color(QPalette::Window).rgb();
+    snip(masterView, windowColour);
+    for (ImageControl *view : views_)
+        snip(view, windowColour);
+}
+
+void TmainForm::draw(ImageControl *image, std::int32_t count, const SampleArray &table) {
+    // Whatever got painted before an error is still shown.
+    struct RefreshOnExit {
+        ImageControl *image;
+        ~RefreshOnExit() { image->refresh(); }
+    } onExit{image};
+    paintPlot(image->canvas(), count, table, linesMode_, darkColor_, dotColor_);
+}
+
+void TmainForm::hilite(ImageControl *image, QRgb colour) {
+    paintHilite(image->canvas(), colour);
+    image->refresh();
+}
+
+void TmainForm::snip(ImageControl *image, QRgb colour) {
+    paintSnip(image->canvas(), colour);
+    image->refresh();
+}
+
+void TmainForm::angleTextOut(Canvas &canvas, int angle, int x, int y, const QString &text) {
+    canvas.textOut(x, y, text, angle);
+}
+
+void TmainForm::watermark(ImageControl *image) {
+    paintWatermark(image->canvas(), darkColor_);
+    image->refresh();
+}
+
+} // namespace brevolin::ui

@@ -1,0 +1,20 @@
+// Program entry: the application, the main window (whose creation runs the
+// whole start-up), the hidden about box, then the message loop.
+#include "MainWindow.h"
+#include "platform/Application.h"
+#include "skin/About.h"
+
+#include <QIcon>
+
+int main(int argc, char **argv) {
+    brevolin::ui::Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brevolin"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/brevolin/icon.png")));
+
+    brevolin::ui::TmainForm mainForm;
+    brevolin::ui::TaboutForm about(&mainForm, mainForm.splashForm());
+    about.hide();
+    mainForm.setAboutForm(&about);
+    mainForm.show();
+    return app.exec();
+}

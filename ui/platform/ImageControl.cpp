@@ -1,0 +1,87 @@
+#include "platform/ImageControl.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace brevolin::ui {
+
+ImageControl::ImageControl(QWidget *parent)
+    : QWidget(parent), picture_(1, 1, QImage::Format_RGB32), canvas_(picture_) {
+    picture_.fill(Qt::black);
+    setMouseTracking(true); // mouse moves arrive without a button held
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ImageControl::setBounds(int left, int top, int width, int height) {
+    setGeometry(left, top, width, height);
+    if (picture_.width() != width || picture_.height() != height) {
+        QImage fresh(qMax(width, 1), qMax(height, 1), QImage::Format_RGB32);
+        fresh.fill(Qt::black);
+        QPainter(&fresh).drawImage(0, 0, picture_);
+        picture_.swap(fresh); // the canvas keeps referring to picture_
+    }
+}
+
+void ImageControl::setTransparentColor(QRgb colour) {
+    transparent_ = true;
+    transparentColor_ = colour;
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+void ImageControl::paintEvent(QPaintEvent *) {
+    QPainter painter(this);
+    if (!transparent_) {
+        painter.drawImage(0, 0, picture_);
+        return;
+    }
+    QImage shown = picture_.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = transparentColor_ | 0xFF000000u;
+    for (int y = 0; y < shown.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(shown.scanLine(y));
+        for (int x = 0; x < shown.width(); ++x)
+            if (line[x] == key)
+                line[x] = 0;
+    }
+    painter.drawImage(0, 0, shown);
+}
+
+void ImageControl::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton)
+        leftPressed_ = true;
+    if (onMouseDown)
+        onMouseDown(event);
+}
+
+// A click is a left press and release inside the control; the release that
+// ends a double click is not a second click.
+void ImageControl::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool wasPressed = leftPressed_;
+    leftPressed_ = false;
+    if (wasPressed && rect().contains(event->position().toPoint()) && onClick)
+        onClick();
+}
+
+void ImageControl::mouseDoubleClickEvent(QMouseEvent *event) {
+    leftPressed_ = false;
+    if (event->button() == Qt::LeftButton && onDblClick)
+        onDblClick();
+}
+
+void ImageControl::mouseMoveEvent(QMouseEvent *event) {
+    if (onMouseMove) {
+        const QPoint p = event->position().toPoint();
+        onMouseMove(p.x(), p.y());
+    }
+}
+
+void ImageControl::contextMenuEvent(QContextMenuEvent *event) {
+    if (popupMenu_)
+        popupMenu_->popup(event->globalPos());
+}
+
+} // namespace brevolin::ui

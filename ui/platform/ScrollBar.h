@@ -1,0 +1,26 @@
+// A horizontal scroll bar whose change callback fires exactly when the
+// position really changes, whether the user or the program moved it. A set
+// position is clamped into the range. The hint is the tooltip.
+#pragma once
+
+#include <QScrollBar>
+
+#include <functional>
+
+namespace brevolin::ui {
+
+class ScrollBar : public QScrollBar {
+  public:
+    explicit ScrollBar(QWidget *parent = nullptr);
+
+    void setRange(int minimum, int maximum) { QScrollBar::setRange(minimum, maximum); }
+    int position() const { return value(); }
+    void setPosition(int position) { setValue(position); } // clamped; fires onChange on change
+    void setLargeChange(int step) { setPageStep(step); }
+    void setHint(const QString &hint) { setToolTip(hint); }
+    QString hint() const { return toolTip(); }
+
+    std::function<void()> onChange;
+};
+
+} // namespace brevolin::ui

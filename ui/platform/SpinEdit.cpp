@@ -1,0 +1,89 @@
+#include "platform/SpinEdit.h"
+
+#include <QEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <limits>
+
+namespace brevolin::ui {
+
+std::optional<std::int32_t> parseWholeNumber(const QString &text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    if (i == text.size())
+        return std::nullopt;
+    std::int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        magnitude = magnitude * 10 + (c - u'0');
+        if (magnitude > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1)
+            return std::nullopt;
+    }
+    const std::int64_t v = negative ? -magnitude : magnitude;
+    if (v > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return std::int32_t(v);
+}
+
+SpinEdit::SpinEdit(QWidget *parent) : QAbstractSpinBox(parent) {
+    setKeyboardTracking(true);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    lineEdit()->setText("0");
+    lineEdit()->installEventFilter(this);
+}
+
+void SpinEdit::confirm() {
+    const std::int32_t v = value();
+    if (clamp(v) != v)
+        setValue(v);
+}
+
+bool SpinEdit::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == lineEdit() && event->type() == QEvent::FocusOut)
+        confirm();
+    return QAbstractSpinBox::eventFilter(watched, event);
+}
+
+void SpinEdit::setRange(std::int32_t minimum, std::int32_t maximum) {
+    min_ = minimum;
+    max_ = maximum;
+}
+
+std::int32_t SpinEdit::value() const {
+    return parseWholeNumber(lineEdit()->text()).value_or(min_);
+}
+
+std::int32_t SpinEdit::clamp(std::int64_t v) const {
+    if (max_ <= min_) // an empty range does not limit
+        return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                     std::numeric_limits<std::int32_t>::max()));
+    return std::int32_t(std::clamp<std::int64_t>(v, min_, max_));
+}
+
+void SpinEdit::setValue(std::int64_t v) {
+    lineEdit()->setText(QString::number(clamp(v)));
+}
+
+QString SpinEdit::text() const { return lineEdit()->text(); }
+
+void SpinEdit::setText(const QString &text) { lineEdit()->setText(text); }
+
+void SpinEdit::stepBy(int steps) {
+    setValue(std::int64_t(value()) + steps);
+    selectAll();
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent *event) {
+    QAbstractSpinBox::focusOutEvent(event);
+    confirm();
+}
+
+} // namespace brevolin::ui

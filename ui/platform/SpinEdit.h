@@ -1,0 +1,50 @@
+// A spin edit: a text field with up and down arrows. Typing is not limited:
+// value() is the whole number the text holds, or the lowest allowed value
+// when the text is not a whole number, and may lie outside the range until
+// the control loses the keyboard focus, which brings it back into range.
+#pragma once
+
+#include <QAbstractSpinBox>
+
+#include <cstdint>
+#include <optional>
+
+namespace brevolin::ui {
+
+// The 32-bit whole number a text holds (leading blanks and a sign allowed).
+std::optional<std::int32_t> parseWholeNumber(const QString &text);
+
+class SpinEdit : public QAbstractSpinBox {
+  public:
+    explicit SpinEdit(QWidget *parent = nullptr);
+
+    void setRange(std::int32_t minimum, std::int32_t maximum);
+    std::int32_t minValue() const { return min_; }
+    std::int32_t maxValue() const { return max_; }
+
+    std::int32_t value() const;
+    // Stores the value brought into range, as the arrows do.
+    void setValue(std::int64_t v);
+    QString text() const;
+    void setText(const QString &text); // as if typed
+
+    // Brings a value typed outside the range back into it (what losing the
+    // keyboard focus does).
+    void confirm();
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString &, int &) const override { return QValidator::Acceptable; }
+    void fixup(QString &) const override {}
+
+  protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+    void focusOutEvent(QFocusEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+  private:
+    std::int32_t clamp(std::int64_t v) const;
+    std::int32_t min_ = 0;
+    std::int32_t max_ = 0;
+};
+
+} // namespace brevolin::ui

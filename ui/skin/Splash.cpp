@@ -1,0 +1,92 @@
+#include "skin/Splash.h"
+
+#include "skin/Artwork.h"
+#include "skin/ChromePainters.h"
+#include "skin/ColorKey.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTimer>
+
+namespace brevolin::ui {
+
+int splashFadeTicks(int runCount) {
+    return (static_cast<long long>(runCount) + 9) % 10 == 0 ? 192 : 48;
+}
+
+TsplashForm::TsplashForm(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("splashForm"));
+    setWindowTitle(QStringLiteral("Brevolin splash"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(531, 399);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgb(kKeyColour));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    splashImage_ = new QLabel(this);
+    splashImage_->setObjectName(QStringLiteral("splashImage"));
+    const QImage picture = loadArtwork(QStringLiteral("splash.png"));
+    splashImage_->setPixmap(QPixmap::fromImage(picture));
+    splashImage_->setGeometry(-24, 0, 550, 398);
+    // The picture's clicks reach the window, which treats them as its own.
+    splashImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    splashTimer_ = new QTimer(this);
+    splashTimer_->setTimerType(Qt::PreciseTimer);
+    splashTimer_->setInterval(4000);
+    connect(splashTimer_, &QTimer::timeout, this, &TsplashForm::formClick);
+    fadeTimer_ = new QTimer(this);
+    fadeTimer_->setTimerType(Qt::PreciseTimer);
+    fadeTimer_->setInterval(12);
+    connect(fadeTimer_, &QTimer::timeout, this, &TsplashForm::fadeTimerTick);
+    splashTimer_->start();
+    fadeTimer_->start();
+
+    applyColorKey(this, kKeyColour);
+}
+
+void TsplashForm::formShow() {
+    if (!splashTimer_->isActive())
+        splashTimer_->start();
+    if (!fadeTimer_->isActive())
+        fadeTimer_->start();
+}
+
+void TsplashForm::formClick() {
+    splashTimer_->stop();
+    closeSplash();
+}
+
+void TsplashForm::fadeTimerTick() {
+    --fadeTicks_;
+    if (fadeTicks_ < 0)
+        closeSplash();
+}
+
+// The countdown is dead once the splash is closed, and a timer left ticking
+// would wake the program every 12 ms for nothing; the next show restarts it.
+void TsplashForm::closeSplash() {
+    fadeTimer_->stop();
+    hide();
+}
+
+void TsplashForm::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    formShow();
+}
+
+void TsplashForm::closeEvent(QCloseEvent *event) {
+    event->ignore();
+    closeSplash();
+}
+
+void TsplashForm::mouseReleaseEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        formClick();
+}
+
+} // namespace brevolin::ui
