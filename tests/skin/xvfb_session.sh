@@ -69,8 +69,12 @@ geometry() { # id -> "x y w h"
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
+pointer_to() { # x y; --sync would wait for a motion that never comes if already there
+    eval "$(xdotool getmouselocation --shell)"
+    if [ "$X" != "$1" ] || [ "$Y" != "$2" ]; then xdotool mousemove --sync "$1" "$2"; fi
+}
 window_at() { # x y -> id of the top-level window under that screen point
-    xdotool mousemove --sync "$1" "$2"
+    pointer_to "$1" "$2"
     eval "$(xdotool getmouselocation --shell)"
     echo "$WINDOW"
 }
@@ -102,7 +106,8 @@ n=$(yellow_pixels main)
     fail "the title bar does not take the pointer"
 
 # Left-button drag on the title bar moves the window by the pointer's way.
-xdotool mousemove --sync $((mx + 400)) $((my + 42)) mousedown 1
+pointer_to $((mx + 400)) $((my + 42))
+xdotool mousedown 1
 sleep 0.2
 for i in 1 2 3 4 5; do
     xdotool mousemove --sync $((mx + 400 + 12 * i)) $((my + 42 + 8 * i))
@@ -116,7 +121,8 @@ step "after a left drag by 60,40: $nx,$ny"
 mx=$nx my=$ny
 
 # The right button does not drag.
-xdotool mousemove --sync $((mx + 400)) $((my + 42)) mousedown 3
+pointer_to $((mx + 400)) $((my + 42))
+xdotool mousedown 3
 sleep 0.2
 xdotool mousemove --sync $((mx + 470)) $((my + 90))
 sleep 0.1
@@ -126,7 +132,8 @@ read -r nx ny _ _ < <(geometry "$main_id")
 [ "$nx" = "$mx" ] && [ "$ny" = "$my" ] || fail "right drag moved the window to $nx,$ny"
 
 # "?" opens the about box beside the main window.
-xdotool mousemove --sync $((mx + 745)) $((my + 45)) click 1
+pointer_to $((mx + 745)) $((my + 45))
+xdotool click 1
 about_id=$(wait_for '^About Brevolin$' 10) || fail "the about box did not open"
 sleep 0.3
 read -r ax ay aw ah < <(geometry "$about_id")
@@ -139,7 +146,8 @@ n=$(yellow_pixels about)
     fail "the see-through top of the about box takes the pointer"
 
 # Drag the about box by its frame, then "?" puts it back.
-xdotool mousemove --sync $((ax + 200)) $((ay + 150)) mousedown 1
+pointer_to $((ax + 200)) $((ay + 150))
+xdotool mousedown 1
 sleep 0.2
 for i in 1 2 3 4; do
     xdotool mousemove --sync $((ax + 200 - 20 * i)) $((ay + 150 + 10 * i))
@@ -149,14 +157,16 @@ xdotool mouseup 1
 sleep 0.3
 read -r bx by _ _ < <(geometry "$about_id")
 [ "$bx" = $((ax - 80)) ] && [ "$by" = $((ay + 40)) ] || fail "about drag moved it to $bx,$by"
-xdotool mousemove --sync $((mx + 745)) $((my + 45)) click 1
+pointer_to $((mx + 745)) $((my + 45))
+xdotool click 1
 sleep 0.5
 about_id=$(wait_for '^About Brevolin$' 5) || fail "the about box vanished"
 read -r bx by _ _ < <(geometry "$about_id")
 [ "$bx" = $((mx + 400)) ] && [ "$by" = $((my + 42)) ] || fail "\"?\" left the about box at $bx,$by"
 
 # Double-click on the art credit: the splash again, beside the main window.
-xdotool mousemove --sync $((ax + 40)) $((ay + 115)) click --repeat 2 --delay 80 1
+pointer_to $((ax + 40)) $((ay + 115))
+xdotool click --repeat 2 --delay 80 1
 splash_id=$(wait_for '^Brevolin splash$' 5) || fail "the art credit did not bring the splash back"
 sleep 0.3
 read -r sx sy _ _ < <(geometry "$splash_id")
@@ -164,15 +174,18 @@ read -r sx sy _ _ < <(geometry "$splash_id")
 n=$(yellow_pixels splash)
 [ "$n" = 0 ] || fail "$n yellow pixels show with the splash open"
 # A click on the picture closes it at once.
-xdotool mousemove --sync $((sx + 266)) $((sy + 186)) click 1
+pointer_to $((sx + 266)) $((sy + 186))
+xdotool click 1
 wait_gone '^Brevolin splash$' 2 || fail "a click did not close the splash"
 
 # The about box's "X" hides it.
-xdotool mousemove --sync $((ax + 361)) $((ay + 46)) click 1
+pointer_to $((ax + 361)) $((ay + 46))
+xdotool click 1
 wait_gone '^About Brevolin$' 3 || fail "the about box's X did not close it"
 
 # The main "X" ends the program, which saves its place and run counter.
-xdotool mousemove --sync $((mx + 764)) $((my + 45)) click 1
+pointer_to $((mx + 764)) $((my + 45))
+xdotool click 1
 for _ in $(seq 100); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
