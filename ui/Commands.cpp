@@ -25,7 +25,7 @@ void TmainForm::redrawAllPreviews() {
     genAndDraw();
 }
 
-void TmainForm::clearFocus() {
+void TmainForm::dropFocus() {
     if (QWidget *focused = focusWidget()) {
         focused->clearFocus();
         // A spin edit confirms its value on losing the focus; make sure it
@@ -34,6 +34,8 @@ void TmainForm::clearFocus() {
             if (auto *spin = dynamic_cast<SpinEdit *>(w))
                 spin->confirm();
     }
+    if (isVisible() && !isActiveWindow())
+        activateWindow();
 }
 
 void TmainForm::shuffleButtonClick() {
@@ -54,7 +56,7 @@ void TmainForm::shuffleButtonClick() {
 }
 
 void TmainForm::connectButtonClick() {
-    clearFocus();
+    dropFocus();
     linesMode_ = !linesMode_;
     connectButton->setText(linesMode_ ? QStringLiteral("Points") : QStringLiteral("Lines"));
     redrawAllPreviews();
@@ -66,7 +68,7 @@ void TmainForm::slideButtonClick() {
     else
         slideTimer->start();
     slideButton->setText(slideTimer->isActive() ? QStringLiteral("Stop") : QStringLiteral("Slide"));
-    clearFocus();
+    dropFocus();
 }
 
 // The wrapping tick regenerates twice, at 0 and at 2.

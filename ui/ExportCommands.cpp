@@ -103,7 +103,7 @@ void TmainForm::saveButtonClick() {
     const std::optional<QString> file = runSaveDialog();
     if (!file)
         return;
-    clearFocus();
+    dropFocus();
     const ExportSettings s = readExportSettings();
     genFinal(s.points, s.minimum, s.maximum);
     writeToMemo(finalData_);
@@ -123,7 +123,7 @@ void TmainForm::clipButtonClick() {
 }
 
 void TmainForm::masterPopupClipClick() {
-    clearFocus();
+    dropFocus();
     const ExportSettings s = readExportSettings();
     genFinal(s.points, s.minimum, s.maximum);
     writeToMemo(finalData_);
@@ -134,7 +134,7 @@ void TmainForm::sinusPopupSaveClick() {
     const std::optional<QString> file = runSaveDialog();
     if (!file)
         return;
-    clearFocus();
+    dropFocus();
     const ExportSettings s = readExportSettings();
     for (SampleArray &row : slotData_)
         row.setLength(s.points);

@@ -241,7 +241,8 @@ class TmainForm : public QWidget {
     void sinusViewDblClick(int slot);
     void setLabelBold(int slot, bool bold);
     void redrawAllPreviews();
-    void clearFocus();
+    // Takes the keyboard focus from every control; a spin edit confirms its value.
+    void dropFocus();
     void copyMemoToClipboard();
     std::optional<QString> runSaveDialog();
     struct ExportSettings {

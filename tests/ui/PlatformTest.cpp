@@ -13,6 +13,7 @@
 #include "platform/SpinEdit.h"
 #include "platform/TabControl.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
@@ -246,6 +247,17 @@ TEST(SpinEdit, LosingTheFocusConfirmsAndArrowsStepByOne) {
     spin->setText(QStringLiteral("70000"));
     EXPECT_EQ(spin->value(), 70000); // typing is not limited
     other->setFocus();
+    EXPECT_EQ(spin->value(), 32768);
+
+    // A popup menu or a switch to another application does not confirm.
+    spin->setText(QStringLiteral("70000"));
+    for (const Qt::FocusReason reason : {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(spin, &out);
+        EXPECT_EQ(spin->value(), 70000) << reason;
+    }
+    QFocusEvent toOtherControl(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(spin, &toOtherControl);
     EXPECT_EQ(spin->value(), 32768);
 
     spin->setText(QStringLiteral("5"));

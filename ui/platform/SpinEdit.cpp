@@ -1,6 +1,7 @@
 #include "platform/SpinEdit.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -46,8 +47,19 @@ void SpinEdit::confirm() {
         setValue(v);
 }
 
+namespace {
+
+// A popup menu or another application taking the keyboard for a while is
+// not a move to another control: the value stays as typed.
+bool confirmsOnLeaving(const QEvent *event) {
+    const auto reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
+} // namespace
+
 bool SpinEdit::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == lineEdit() && event->type() == QEvent::FocusOut)
+    if (watched == lineEdit() && event->type() == QEvent::FocusOut && confirmsOnLeaving(event))
         confirm();
     return QAbstractSpinBox::eventFilter(watched, event);
 }
@@ -83,7 +95,8 @@ void SpinEdit::stepBy(int steps) {
 
 void SpinEdit::focusOutEvent(QFocusEvent *event) {
     QAbstractSpinBox::focusOutEvent(event);
-    confirm();
+    if (confirmsOnLeaving(event))
+        confirm();
 }
 
 } // namespace brevolin::ui
