@@ -6,6 +6,7 @@
 #include "Sampling.h"
 #include "TableWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -39,8 +40,8 @@ std::int32_t integerIn(std::string_view what, std::string_view text, std::int64_
     if (!value)
         throw UsageError(std::string(what) + ": '" + std::string(text) + "' is not a whole number");
     if (*value < lo || *value > hi)
-        throw UsageError(std::string(what) + ": " + std::to_string(*value) +
-                         " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+        throw UsageError(std::string(what) + ": " + std::to_string(*value) + " is out of range " +
+                         std::to_string(lo) + ".." + std::to_string(hi));
     return static_cast<std::int32_t>(*value);
 }
 
@@ -123,8 +124,79 @@ Sinus parseWaveSpec(std::string_view spec) {
     return slot;
 }
 
+namespace {
+
+WidthChoice widthChoice(const std::string &text) {
+    static const std::pair<const char *, WidthChoice> names[] = {{"auto", WidthChoice::Auto},
+                                                                 {"byte", WidthChoice::Byte},
+                                                                 {"word", WidthChoice::Word},
+                                                                 {"long", WidthChoice::Long},
+                                                                 {"64", WidthChoice::Quad}};
+    for (const auto &[name, choice] : names)
+        if (text == name)
+            return choice;
+    throw UsageError("--hex-width: '" + text + "' is not auto, byte, word, long or 64");
+}
+
+// "WxH", each side 32 to 4096 pixels.
+void parseSize(const std::string &text, int &width, int &height) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        throw UsageError("--png-size: '" + text + "' is not WIDTHxHEIGHT");
+    width = integerIn("--png-size width", text.substr(0, x), 32, 4096);
+    height = integerIn("--png-size height", text.substr(x + 1), 32, 4096);
+}
+
+bool hasControlCharacter(std::string_view s) {
+    return std::any_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// Combinations that no single option can see.
+void checkCombinations(const CliOptions &o) {
+    if (o.action != Action::Generate)
+        return;
+    const FormatRow &row = formatRow(o.format);
+    const std::string format = "format " + std::string(row.cliName);
+    if (o.label && row.prefix.find("%s") == std::string_view::npos)
+        throw UsageError("--label: " + format + " has no label");
+    if (o.header && row.comment.empty())
+        throw UsageError("--header: " + format + " has no comments");
+    if (o.header)
+        for (const std::string &a : o.arguments)
+            if (hasControlCharacter(a))
+                throw UsageError("--header: an argument holds a control character, which a "
+                                 "comment line cannot hold");
+    if (o.hexWidth >= WidthChoice::Byte) {
+        const auto w = static_cast<DataWidth>(static_cast<int>(o.hexWidth) -
+                                              static_cast<int>(WidthChoice::Byte));
+        if (!offersWidth(row, w))
+            throw UsageError("--hex-width " + std::string(widthName(w)) + ": " + format +
+                             " has no directive for " + std::string(widthName(w)) + " values");
+    }
+    if (o.splitLoHi) {
+        if (o.hexWidth > WidthChoice::Byte)
+            throw UsageError("--split lohi writes byte tables; --hex-width must be auto or byte");
+        if (row.cliName == "json")
+            throw UsageError("--split lohi: " + format + " holds a single array");
+        if (o.binaryWidth || o.bigEndian)
+            throw UsageError("--split lohi writes single bytes; --width and --endian do not apply");
+    }
+    if ((o.binaryWidth || o.bigEndian) && !o.binary)
+        throw UsageError("--width and --endian need --binary FILE");
+    const std::optional<std::string> *files[] = {&o.output, &o.binary, &o.png};
+    for (std::size_t a = 0; a < 3; ++a)
+        for (std::size_t b = a + 1; b < 3; ++b)
+            if (*files[a] && *files[b] && **files[a] == **files[b])
+                throw UsageError("two outputs name the same file '" + **files[a] + "'");
+}
+
+} // namespace
+
 CliOptions parseCommandLine(const std::vector<std::string> &args) {
     CliOptions o;
+    o.arguments = args;
+    bool pngSizeGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> inlineValue;
@@ -158,9 +230,9 @@ CliOptions parseCommandLine(const std::vector<std::string> &args) {
             o.maximum = integerIn(name, value(), -32768, 32768);
         } else if (name == "--format") {
             const std::string v = value();
-            int index = findFormat(v);
+            int index = findAnyFormat(v);
             if (index < 0)
-                if (auto n = parseInteger(v); n && *n >= 0 && *n < kFormatCount)
+                if (auto n = parseInteger(v); n && *n >= 0 && *n < kAllFormatCount)
                     index = static_cast<int>(*n);
             if (index < 0)
                 throw UsageError("--format: unknown format '" + v + "' (see --list-formats)");
@@ -179,6 +251,52 @@ CliOptions parseCommandLine(const std::vector<std::string> &args) {
             o.output = value();
             if (o.output->empty())
                 throw UsageError(name + " needs a file name");
+        } else if (name == "--hex-width") {
+            o.hexWidth = widthChoice(value());
+        } else if (name == "--label") {
+            const std::string v = value();
+            if (!isIdentifier(v))
+                throw UsageError("--label: '" + v +
+                                 "' is not a label (a letter or _, then letters, digits or _; "
+                                 "at most 64)");
+            o.label = v;
+        } else if (name == "--per-line") {
+            o.perLine = integerIn(name, value(), 1, 65535);
+        } else if (name == "--lowercase-hex") {
+            flag();
+            o.lowercaseHex = true;
+        } else if (name == "--split") {
+            const std::string v = value();
+            if (v != "lohi")
+                throw UsageError("--split: '" + v + "' is not lohi");
+            o.splitLoHi = true;
+        } else if (name == "--header") {
+            flag();
+            o.header = true;
+        } else if (name == "--binary") {
+            o.binary = value();
+            if (o.binary->empty())
+                throw UsageError(name + " needs a file name");
+        } else if (name == "--width") {
+            const std::string v = value();
+            if (v != "1" && v != "2" && v != "4")
+                throw UsageError("--width: '" + v + "' is not 1, 2 or 4");
+            o.binaryWidth = v[0] - '0';
+        } else if (name == "--endian") {
+            const std::string v = value();
+            if (v != "little" && v != "big")
+                throw UsageError("--endian: '" + v + "' is not little or big");
+            o.bigEndian = v == "big";
+        } else if (name == "--preview") {
+            flag();
+            o.preview = true;
+        } else if (name == "--png") {
+            o.png = value();
+            if (o.png->empty())
+                throw UsageError(name + " needs a file name");
+        } else if (name == "--png-size") {
+            parseSize(value(), o.pngWidth, o.pngHeight);
+            pngSizeGiven = true;
         } else if (name == "--list-patterns") {
             flag();
             o.action = Action::ListPatterns;
@@ -195,10 +313,13 @@ CliOptions parseCommandLine(const std::vector<std::string> &args) {
             throw UsageError("unknown option '" + args[i] + "'");
         }
     }
+    if (pngSizeGiven && !o.png)
+        throw UsageError("--png-size needs --png FILE");
+    checkCombinations(o);
     return o;
 }
 
-std::string generateTable(const CliOptions &options) {
+Generated runGenerator(const CliOptions &options) {
     Random &rng = programRandom();
     if (options.seed)
         rng.useDeterministicClock(*options.seed);
@@ -217,16 +338,62 @@ std::string generateTable(const CliOptions &options) {
     }
     std::array<SampleArray, kSlotCount> slotData;
     SampleArray finalData;
-    genFinal(options.points, options.minimum, options.maximum, sinuses, mixed, slotData,
-             finalData, rng);
+    genFinal(options.points, options.minimum, options.maximum, sinuses, mixed, slotData, finalData,
+             rng);
     if (options.stretch) {
         std::string minlabel;
         scaleData(options.minimum, options.maximum, finalData, minlabel);
     }
-    Memo memo;
-    writeToMemo(finalData.values(), applyFormat(formatTable[options.format]), options.minimum,
-                options.maximum, memo);
-    return memo.fileBytes();
+
+    Generated g;
+    g.values = roundTable(finalData.values());
+    g.writeText = !options.binary || options.output;
+    if (g.writeText) {
+        TextOptions text;
+        text.width = options.hexWidth;
+        text.label = options.label;
+        text.perLine = options.perLine;
+        text.lowercaseHex = options.lowercaseHex;
+        text.splitLoHi = options.splitLoHi;
+        if (options.header)
+            text.header = headerLines(options);
+        g.text =
+            exportText(g.values, formatRow(options.format), options.minimum, options.maximum, text);
+    }
+    if (options.binary)
+        g.binary = exportBinary(g.values, options.binaryWidth, options.bigEndian.value_or(false),
+                                options.splitLoHi);
+    return g;
+}
+
+std::string generateTable(const CliOptions &options) {
+    return runGenerator(options).text;
+}
+
+std::string shellQuote(std::string_view word) {
+    auto safe = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("_-+=,./:@%").find(c) != std::string_view::npos;
+    };
+    if (!word.empty() && std::all_of(word.begin(), word.end(), safe))
+        return std::string(word);
+    // Inside single quotes everything is literal except the quote itself,
+    // which closes, is written escaped, and reopens.
+    std::string out = "'";
+    for (const char c : word) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+std::vector<std::string> headerLines(const CliOptions &options) {
+    std::string command = shellQuote(options.program);
+    for (const std::string &a : options.arguments)
+        command += " " + shellQuote(a);
+    return {"Made by brevolin-cli; this command makes it again:", command};
 }
 
 std::string patternListText() {
@@ -238,31 +405,80 @@ std::string patternListText() {
 
 std::string formatListText() {
     std::ostringstream out;
-    for (int i = 0; i < kFormatCount; ++i)
-        out << i << '\t' << formatTable[i].cliName << '\t' << formatTable[i].itemText << '\n';
+    for (int i = 0; i < kAllFormatCount; ++i)
+        out << i << '\t' << formatRow(i).cliName << '\t' << formatRow(i).itemText << '\n';
     return out.str();
 }
 
 std::string helpText() {
     return R"(Usage: brevolin-cli [OPTION]...
 Generates a periodic lookup table from up to four mixed wave slots and writes
-it as source text, exactly as the editor's Save (or, with --stretch, Clip) does.
+it as source text, exactly as the editor's Save (or, with --stretch, Clip) does,
+or in one of the generator's own dialects, or as a binary table.
 
+Table:
   --wave SPEC      add a mixed slot (up to four, A to D). SPEC is a pattern, by
                    index 0-41 or exact name (case-insensitive), followed by
                    optional comma-separated settings:
                      phases=N (1-16)  shift=N (0-180)  start=N, end=N (1-100)
                      invert           noise=N (0-200, turns noise on)
                    Without --wave: one slot of pattern 0 with the defaults.
+                     --wave 'Complete Sinus,phases=2,shift=90'
   --points N       number of values, 1-1048576 (default 256)
   --min N          minimum, -32768..32768 (default 0)
   --max N          maximum, -32768..32768 (default 255)
-  --format NAME    csv, 6502, 6502-hex, x86, x86-hex, c, java, js, perl,
-                   pascal, or the index 0-9 (default 6502)
   --stretch        stretch the mixed table to reach --min and --max exactly
-  --seed N         make noise reproducible
-  -o FILE          write FILE (lines ended by CR LF) instead of standard output;
-                   an existing FILE is replaced only when the whole table is written
+  --seed N         make noise reproducible:  --wave 2,noise=40 --seed 7
+
+Text:
+  --format NAME    the dialect, by name or index (see --list-formats; default
+                   6502). The editor's ten: csv, 6502, 6502-hex, x86, x86-hex,
+                   c, java, js, perl, pascal (lines end in CR LF, as the editor
+                   saves them). The generator's: ca65, acme, kickass, 64tass,
+                   68000, z80 (db/dw), z80-defb (defb/defw), wla-dx, rgbds,
+                   c-stdint, rust, python (each also as NAME-hex) and json
+                   (lines end in LF).   --format rust-hex
+  --hex-width W    auto, byte, word, long or 64: the width of every value. It
+                   picks the directive (.byte/.word/.dword, dc.b/dc.w/dc.l, ...)
+                   or the C/Rust type, gives hex exactly that many digits and
+                   writes a negative value as its two's complement in it ($FB
+                   for -5 in a byte table; C, Rust and Python write -0x05). auto
+                   takes the smallest width the dialect has that holds --min,
+                   --max and every value. Default: auto for the generator's
+                   dialects; the editor's own output (byte or word form from
+                   --min/--max, 64-bit hex) for its ten formats.
+                   A value that does not fit is an error naming it and its
+                   index.   --format 6502-hex --hex-width byte
+  --label NAME     the table's name (a letter or _, then letters, digits, _;
+                   at most 64)   --format ca65 --label sine_x
+  --per-line N     values on one line, 1-65535   --per-line 8
+  --lowercase-hex  hex digits a-f instead of A-F
+                     --format c-stdint-hex --lowercase-hex
+  --split lohi     write a table of the values' low bytes (NAME_lo), then one
+                   of their high bytes (NAME_hi); values must fit 16 bits
+                     --format acme-hex --min 0 --max 1023 --split lohi
+  --header         start with comment lines holding the command line that
+                   makes the table again   --format 68000 --header -o sine.s
+  -o FILE          write the text to FILE instead of standard output; an
+                   existing FILE is replaced only when the whole run succeeded
+
+Binary:
+  --binary FILE    write the values as binary to FILE (and then no text to
+                   standard output; give -o for the text as well)
+  --width 1|2|4    bytes per value (default: the smallest that holds them all)
+  --endian little|big   byte order (default little)
+                     --binary sine.bin --width 2 --endian big
+                   With --split lohi: all low bytes, then all high bytes.
+                     --binary sine.bin --split lohi
+
+Looking at it:
+  --preview        plot the table on standard error, as wide as the terminal
+                   (or $COLUMNS), its maximum and minimum marked; the table
+                   still goes to standard output or -o   --preview -o sine.s
+  --png FILE       draw the master view as the editor does into a PNG file
+  --png-size WxH   its size, 32-4096 each (default 360x360, the editor's)
+                     --png view.png --png-size 720x360
+
   --list-patterns  list the 42 patterns
   --list-formats   list the output formats
   --help, --version
@@ -271,9 +487,12 @@ Examples:
   brevolin-cli --wave 'Complete Sinus' --points 32 --format c
   brevolin-cli --wave 2,phases=2 --wave 'Rising Waves,shift=45' --stretch \
                --min 0 --max 255 --format 6502-hex -o sinus.asm
+  brevolin-cli --wave 'Complete Sinus' --min -128 --max 127 --format z80-hex \
+               --label wobble --per-line 8 --header -o wobble.asm
 
 Exit status: 0 on success, 2 for a bad option or value, 1 when the table
-cannot be generated or written.
+cannot be generated or written (a value that does not fit its width, a file
+error); no file is written unless the whole run succeeded.
 )";
 }
 

@@ -1,6 +1,7 @@
 // Command line of the headless generator: options, wave SPECs, and the run.
 #pragma once
 
+#include "GeneratorExport.h"
 #include "SinusUnit.h"
 
 #include <cstdint>
@@ -26,10 +27,39 @@ struct CliOptions {
     std::int32_t points = 256;
     std::int32_t minimum = 0;
     std::int32_t maximum = 255;
-    int format = 1; // row of the format table
+    int format = 1; // index for formatRow: the editor's ten rows, then the generator's
     bool stretch = false;
     std::optional<std::uint64_t> seed;
     std::optional<std::string> output; // -o FILE
+
+    // Text options beyond the editor's.
+    WidthChoice hexWidth = WidthChoice::Default;
+    std::optional<std::string> label;
+    std::optional<std::int32_t> perLine;
+    bool lowercaseHex = false;
+    bool splitLoHi = false;
+    bool header = false;
+
+    std::optional<std::string> binary; // --binary FILE
+    std::optional<int> binaryWidth;    // 1, 2 or 4; unset: the smallest that holds the table
+    std::optional<bool> bigEndian;     // unset: little endian
+
+    bool preview = false;
+    std::optional<std::string> png;
+    int pngWidth = 360; // the editor's master view
+    int pngHeight = 360;
+
+    // The command line as given, for --header.
+    std::string program = "brevolin-cli";
+    std::vector<std::string> arguments;
+};
+
+// What a run produces, all of it before any file is written.
+struct Generated {
+    std::vector<std::int64_t> values; // the table, rounded
+    std::string text;                 // exported text; empty if writeText is false
+    bool writeText = true;            // false with --binary and no -o
+    std::string binary;               // --binary bytes
 };
 
 inline constexpr int kMaxWaves = 4;
@@ -43,9 +73,19 @@ Sinus parseWaveSpec(std::string_view spec);
 // Parses everything after the program name. Throws UsageError.
 CliOptions parseCommandLine(const std::vector<std::string> &args);
 
-// Generates the table and returns the exported text exactly as a saved file
-// holds it (every line ended by CR LF). Throws BrevolinError.
+// Generates the table and everything made from it. Throws BrevolinError and
+// ExportError.
+Generated runGenerator(const CliOptions &options);
+
+// The exported text alone; in the editor's formats without the generator's
+// options exactly as a saved file holds it (every line ended by CR LF).
 std::string generateTable(const CliOptions &options);
+
+// One word for a POSIX shell: unchanged when it is made of safe characters,
+// else in single quotes.
+std::string shellQuote(std::string_view word);
+// The comment lines of --header: how the table was made, and the command.
+std::vector<std::string> headerLines(const CliOptions &options);
 
 std::string helpText();
 std::string patternListText();

@@ -2,6 +2,8 @@
 #include "CliOptions.h"
 #include "Errors.h"
 #include "FileWriter.h"
+#include "PngView.h"
+#include "TerminalPlot.h"
 
 #include <cstdio>
 #include <iostream>
@@ -29,6 +31,8 @@ int main(int argc, char **argv) {
         std::cerr << "brevolin-cli: " << e.what() << " (try --help)\n";
         return 2;
     }
+    if (argc > 0 && argv[0][0] != '\0')
+        options.program = argv[0];
 
     switch (options.action) {
     case Action::Help:
@@ -43,14 +47,31 @@ int main(int argc, char **argv) {
         break;
     }
 
+    // Only --png needs Qt's GUI application.
+    std::shared_ptr<void> gui;
     try {
-        const std::string bytes = generateTable(options);
-        if (options.output) {
-            brevolin::writeFileSafely(*options.output, bytes);
-            return 0;
-        }
-        return writeStdout(bytes);
+        if (options.png)
+            gui = startOffscreenGui();
+        // Everything is made first, so a failure leaves every file alone.
+        const Generated g = runGenerator(options);
+        std::string png;
+        if (options.png)
+            png = renderPng(options);
+        if (g.writeText && options.output)
+            brevolin::writeFileSafely(*options.output, g.text);
+        if (options.binary)
+            brevolin::writeFileSafely(*options.binary, g.binary);
+        if (options.png)
+            brevolin::writeFileSafely(*options.png, png);
+        if (options.preview)
+            std::cerr << plotTable(g.values, terminalColumns()) << std::flush;
+        if (g.writeText && !options.output)
+            return writeStdout(g.text);
+        return 0;
     } catch (const brevolin::BrevolinError &e) {
+        std::cerr << "brevolin-cli: " << e.what() << ".\n";
+        return 1;
+    } catch (const brevolin::ExportError &e) {
         std::cerr << "brevolin-cli: " << e.what() << ".\n";
         return 1;
     } catch (const std::bad_alloc &) {

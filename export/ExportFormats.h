@@ -1,4 +1,5 @@
-// The ten output formats of the editor's data format box, as one table.
+// The output formats: the editor's ten rows and the generator's dialects, all
+// rows of one row type that the table text writer reads as data.
 #pragma once
 
 #include <array>
@@ -10,12 +11,12 @@ namespace brevolin {
 
 // What the table text writer puts before, between and after the values.
 struct ExportFormat {
-    std::string prefix;      // may hold one "%d": the number of values
-    std::string indent;      // opens every later line; computed from prefix
+    std::string prefix; // may hold one "%d": the number of values
+    std::string indent; // opens every later line; computed from prefix
     std::string byteDirective;
     std::string wordDirective;
     std::int32_t itemsPerLine = 0;
-    std::string byteFormat;  // number template of one value in byte form
+    std::string byteFormat; // number template of one value in byte form
     std::string wordFormat;
     std::string separator;
     std::string lineEnd;
@@ -25,29 +26,83 @@ struct ExportFormat {
     bool operator==(const ExportFormat &) const = default;
 };
 
+// Storage width of one value: 1, 2, 4 or 8 bytes.
+enum class DataWidth : std::uint8_t { Byte, Word, Long, Quad };
+inline constexpr int kDataWidthCount = 4;
+
+int widthBytes(DataWidth width);
+std::string_view widthName(DataWidth width); // "byte", "word", "long", "64"
+
+// How a negative value is written.
+enum class Negatives : std::uint8_t {
+    // Decimal with a minus sign, hex as 64-bit two's complement (or the
+    // width's, when the generator is asked for width-true hex).
+    WrapHex,
+    // Decimal and hex both as the two's complement in the width: assemblers
+    // whose directives take unsigned values only.
+    Wrap,
+    // A minus sign before decimal and hex ("-0x05"): languages whose literals
+    // are signed.
+    Minus,
+};
+
 struct FormatRow {
-    std::string_view cliName;  // name for the generator's --format
-    std::string_view itemText; // as the data format box lists it
-    std::string_view hint;     // sample line shown as the box's hint
-    std::string_view filter;   // save-dialog filter: "desc|pattern|desc|pattern"
-    std::string_view prefix;
-    std::string_view byteDirective;
-    std::string_view wordDirective;
-    std::int32_t itemsPerLine;
-    std::string_view byteFormat;
-    std::string_view wordFormat;
-    std::string_view lineEnd;
-    std::string_view suffix;
+    std::string_view cliName{};  // name for the generator's --format
+    std::string_view itemText{}; // as the data format box lists it
+    std::string_view hint{};     // sample line shown as the box's hint
+    std::string_view filter{};   // save-dialog filter: "desc|pattern|desc|pattern"
+    // "%s" is the label, "%t" the element type, "%d" the number of values;
+    // a "\n" starts a new line.
+    std::string_view prefix{};
+    std::string_view byteDirective{};
+    std::string_view wordDirective{};
+    std::int32_t itemsPerLine = 16;
+    std::string_view byteFormat = "%d";
+    std::string_view wordFormat = "%d";
+    std::string_view lineEnd{};
+    std::string_view suffix{};
+
+    // Read by the generator only; the editor's rows fill them so that its
+    // options work on them too.
+    std::string_view label{};         // what "%s" stands for unless --label says
+    std::string_view longDirective{}; // empty: the dialect has none
+    std::string_view quadDirective{};
+    bool directives = false; // every width needs its own directive
+    std::string_view separator = ",";
+    std::string_view indent{};   // empty: as many blanks as the prefix is long
+    std::string_view comment{};  // line comment opener; empty: no comments
+    std::string_view preamble{}; // written once before the tables
+    // Element types for "%t", unsigned and signed per width:
+    // u8 i8 u16 i16 u32 i32 u64 i64. Empty: the dialect is untyped.
+    std::array<std::string_view, 8> types{};
+    std::string_view lineBreak = "\n";
+    // The editor's layout: byte or word form from the minimum and maximum,
+    // the templates' own digits, and a line holding one blank after a table
+    // that fills its last line.
+    bool editorLayout = false;
+    Negatives negatives = Negatives::WrapHex;
 };
 
 inline constexpr int kFormatCount = 10;
 extern const std::array<FormatRow, kFormatCount> formatTable;
 
-// The record for a row, with indent computed from the prefix (as many blanks
-// as the prefix has characters, at least one).
-ExportFormat applyFormat(const FormatRow &row);
+// The dialects only the command-line generator offers.
+inline constexpr int kGeneratorFormatCount = 25;
+extern const std::array<FormatRow, kGeneratorFormatCount> generatorFormatTable;
 
-// Index of a row by its generator name, case-insensitive; -1 if none.
+// Both tables as one list: the editor's rows first, then the generator's.
+inline constexpr int kAllFormatCount = kFormatCount + kGeneratorFormatCount;
+const FormatRow &formatRow(int index);
+
+// The record for a row, with indent computed from the prefix (as many blanks
+// as the prefix has characters, at least one). The label and the element
+// type are put in first.
+ExportFormat applyFormat(const FormatRow &row);
+ExportFormat applyFormat(const FormatRow &row, std::string_view label, std::string_view type);
+
+// Index of an editor row by its generator name, case-insensitive; -1 if none.
 int findFormat(std::string_view cliName);
+// The same over both tables (an index for formatRow).
+int findAnyFormat(std::string_view cliName);
 
 } // namespace brevolin

@@ -4,6 +4,7 @@
 #include "ExportFormats.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@ class Memo {
     // Lines joined by CR LF, none after the last: what the clipboard gets.
     std::string text() const;
     // Every line followed by CR LF: what a file gets.
-    std::string fileBytes() const;
+    std::string fileBytes() const { return bytes("\r\n"); }
+    // Every line followed by the given line break.
+    std::string bytes(std::string_view lineBreak) const;
 
   private:
     std::vector<std::string> lines_;
@@ -33,6 +36,44 @@ class Memo {
 // Applies one number template ("%d", "$%.2x", "0%.4xh", "$%4.4x", ...) to a
 // value; hex digits are upper case, negatives as 64-bit two's complement.
 std::string formatNumber(std::string_view format, std::int64_t value);
+
+// How one value is spelled: a number template and what a width asks of it.
+struct NumberStyle {
+    std::string format{}; // "%d", "$%x", "0%.4xh", ...
+    // Without a width the template's own digits are written and hex shows a
+    // negative value as its 64-bit two's complement. With one, hex has
+    // exactly the width's digits and the wrap is in the width.
+    std::optional<DataWidth> width{};
+    Negatives negatives = Negatives::WrapHex;
+    bool lowercase = false;
+};
+
+// Applies a style to one value.
+std::string formatNumber(const NumberStyle &style, std::int64_t value);
+
+// Everything the writer puts around the values of one table.
+struct TableLayout {
+    std::string prefix; // "%d" is replaced by the number of values
+    std::string indent;
+    std::string directive;
+    std::int32_t itemsPerLine = 16;
+    std::string separator;
+    std::string lineEnd;
+    std::string lineEndTail;
+    std::string suffix;
+    NumberStyle number;
+    // A table that fills its last line exactly is followed by a line holding
+    // one blank, as the editor writes it.
+    bool blankAfterFullTable = true;
+};
+
+// Appends the lines of one table to memo; a "\n" in any text of the layout
+// starts a new line.
+void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, Memo &memo);
+
+// Nearest whole numbers, ties to even; raises "Invalid floating point
+// operation" for a value that has none in 64 bits.
+std::vector<std::int64_t> roundTable(std::span<const long double> values);
 
 // Byte form when maximum - minimum <= 256 and maximum <= 255, else word form.
 bool useWordForm(std::int32_t minimum, std::int32_t maximum);

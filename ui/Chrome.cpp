@@ -6,6 +6,7 @@
 #include "platform/TabControl.h"
 #include "skin/ChromePainters.h"
 #include "skin/ColorKey.h"
+#include "skin/Credits.h"
 #include "skin/Splash.h"
 #include "skin/WindowDrag.h"
 
@@ -14,10 +15,6 @@
 #include <QUrl>
 
 namespace brevolin::ui {
-
-namespace {
-const QString kMakerAddress = QStringLiteral("http://brevolin.example/");
-}
 
 void TmainForm::openSplash() {
     splashForm_ = new TsplashForm(this);
@@ -71,7 +68,7 @@ void TmainForm::closeButtonClick() { close(); }
 
 void TmainForm::minimizeButtonClick() { showMinimized(); }
 
-void TmainForm::urlLabelClick() { QDesktopServices::openUrl(QUrl(kMakerAddress)); }
+void TmainForm::urlLabelClick() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kMakerUrl))); }
 
 void TmainForm::aboutButtonClick() {
     if (!aboutForm_)

@@ -12,6 +12,7 @@
 #include "platform/SpinEdit.h"
 #include "platform/TabControl.h"
 #include "skin/ChromePainters.h"
+#include "skin/Credits.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -323,13 +324,13 @@ void TmainForm::createChrome() {
     borderright = imageControl(this, QRect(787, 0, 1, 608));
 
     const QFont small = pixelFont(QStringLiteral("MS Sans Serif"), 11);
-    urlLabel = captionLabel(this, QStringLiteral("brevolin.example"), QRect(412, 573, 115, 13),
+    urlLabel = captionLabel(this, QString::fromUtf8(kMakerUrlText), QRect(412, 573, 115, 13),
                             small, Qt::AlignLeft | Qt::AlignTop);
     urlLabel->setCursor(Qt::PointingHandCursor);
     urlLabel->onClick = [this] { urlLabelClick(); };
-    copyrightLabel = captionLabel(this, QStringLiteral("(c) Brevolin makers"),
+    copyrightLabel = captionLabel(this, QString::fromUtf8(kRightsNotice),
                                   QRect(640, 573, 129, 13), small, Qt::AlignLeft | Qt::AlignTop);
-    versionLabel = captionLabel(this, QStringLiteral("v1.0"), QRect(273, 34, 23, 15), arial(12, true),
+    versionLabel = captionLabel(this, QString::fromUtf8(kVersionText), QRect(273, 34, 23, 15), arial(12, true),
                                 Qt::AlignLeft | Qt::AlignTop);
     versionLabel->onMouseDown = [this](QMouseEvent *e) { formMouseDown(e); };
 }

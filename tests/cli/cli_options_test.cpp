@@ -1,6 +1,10 @@
 #include "CliOptions.h"
+#include "TerminalPlot.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 using namespace brevolin;
 using namespace brevolin::cli;
@@ -87,9 +91,9 @@ TEST(CommandLine, DefaultsMatchTheEditor) {
 }
 
 TEST(CommandLine, ValuesInBothSpellings) {
-    const CliOptions o = parseCommandLine({"--points=1048576", "--min", "-32768", "--max=32768",
-                                           "--format", "x86-hex", "--stretch", "--seed",
-                                           "18446744073709551615", "-o", "t.asm"});
+    const CliOptions o =
+        parseCommandLine({"--points=1048576", "--min", "-32768", "--max=32768", "--format",
+                          "x86-hex", "--stretch", "--seed", "18446744073709551615", "-o", "t.asm"});
     EXPECT_EQ(o.points, 1048576);
     EXPECT_EQ(o.minimum, -32768);
     EXPECT_EQ(o.maximum, 32768);
@@ -99,15 +103,175 @@ TEST(CommandLine, ValuesInBothSpellings) {
     EXPECT_EQ(*o.output, "t.asm");
     EXPECT_EQ(parseCommandLine({"--format", "9"}).format, 9);
     EXPECT_EQ(parseCommandLine({"--format", "CSV"}).format, 0);
+    // The generator's dialects follow the editor's ten.
+    EXPECT_EQ(parseCommandLine({"--format", "10"}).format, findAnyFormat("ca65"));
+    EXPECT_EQ(parseCommandLine({"--format", "rust-hex"}).format, findAnyFormat("rust-hex"));
+}
+
+TEST(CommandLine, GeneratorOptionsReachTheirFields) {
+    const CliOptions o = parseCommandLine({"--format",
+                                           "ca65-hex",
+                                           "--hex-width",
+                                           "word",
+                                           "--label",
+                                           "wave_1",
+                                           "--per-line=65535",
+                                           "--lowercase-hex",
+                                           "--header",
+                                           "--binary",
+                                           "t.bin",
+                                           "--width",
+                                           "4",
+                                           "--endian",
+                                           "big",
+                                           "--preview",
+                                           "--png",
+                                           "t.png",
+                                           "--png-size",
+                                           "640x200",
+                                           "-o",
+                                           "t.s"});
+    EXPECT_EQ(o.hexWidth, WidthChoice::Word);
+    EXPECT_EQ(*o.label, "wave_1");
+    EXPECT_EQ(*o.perLine, 65535);
+    EXPECT_TRUE(o.lowercaseHex);
+    EXPECT_TRUE(o.header);
+    EXPECT_EQ(*o.binary, "t.bin");
+    EXPECT_EQ(*o.binaryWidth, 4);
+    EXPECT_TRUE(*o.bigEndian);
+    EXPECT_TRUE(o.preview);
+    EXPECT_EQ(*o.png, "t.png");
+    EXPECT_EQ(o.pngWidth, 640);
+    EXPECT_EQ(o.pngHeight, 200);
+    EXPECT_EQ(o.arguments.size(), 22u);
+    EXPECT_EQ(o.arguments[5], "wave_1");
+
+    const CliOptions d = parseCommandLine({"--split", "lohi", "--binary", "b"});
+    EXPECT_TRUE(d.splitLoHi);
+    EXPECT_EQ(d.hexWidth, WidthChoice::Default);
+    EXPECT_FALSE(d.binaryWidth);
+    EXPECT_FALSE(d.bigEndian);
+    EXPECT_EQ(d.pngWidth, 360);
+    EXPECT_EQ(d.pngHeight, 360);
+    for (const auto &[text, choice] :
+         {std::pair{"auto", WidthChoice::Auto}, std::pair{"byte", WidthChoice::Byte},
+          std::pair{"long", WidthChoice::Long}, std::pair{"64", WidthChoice::Quad}})
+        EXPECT_EQ(parseCommandLine({"--format", "c", "--hex-width", text}).hexWidth, choice)
+            << text;
+}
+
+TEST(CommandLine, BadGeneratorOptionsNameWhatIsWrong) {
+    const struct {
+        std::vector<std::string> args;
+        const char *mentions;
+    } rows[] = {
+        {{"--hex-width", "nibble"}, "--hex-width"},
+        {{"--format", "z80", "--hex-width", "long"}, "format z80 has no directive for long"},
+        {{"--format", "6502", "--hex-width", "64"}, "format 6502 has no directive for 64"},
+        {{"--label", "9lives"}, "--label"},
+        {{"--label", "a-b"}, "--label"},
+        {{"--label", ""}, "--label"},
+        {{"--format", "csv", "--label", "x"}, "format csv has no label"},
+        {{"--format", "json", "--label", "x"}, "format json has no label"},
+        {{"--per-line", "0"}, "--per-line"},
+        {{"--per-line", "65536"}, "--per-line"},
+        {{"--lowercase-hex=1"}, "takes no value"},
+        {{"--split", "hilo"}, "--split"},
+        {{"--split", "lohi", "--hex-width", "word"}, "--hex-width must be auto or byte"},
+        {{"--split", "lohi", "--format", "json"}, "single array"},
+        {{"--split", "lohi", "--binary", "b", "--width", "2"}, "--width and --endian"},
+        {{"--header", "--format", "json"}, "format json has no comments"},
+        {{"--header", "--format", "csv"}, "format csv has no comments"},
+        {{"--header", "--label", "x\ny"}, "--label"},
+        {{"--header", "-o", "a\nb"}, "control character"},
+        {{"--binary", ""}, "--binary"},
+        {{"--width", "2"}, "need --binary"},
+        {{"--endian", "big"}, "need --binary"},
+        {{"--binary", "b", "--width", "3"}, "--width"},
+        {{"--binary", "b", "--endian", "middle"}, "--endian"},
+        {{"--png-size", "100x100"}, "needs --png"},
+        {{"--png", "p", "--png-size", "100"}, "WIDTHxHEIGHT"},
+        {{"--png", "p", "--png-size", "31x100"}, "width"},
+        {{"--png", "p", "--png-size", "100x4097"}, "height"},
+        {{"--preview=yes"}, "takes no value"},
+        {{"-o", "same", "--binary", "same"}, "same file"},
+        {{"--binary", "same", "--png", "same"}, "same file"},
+    };
+    for (const auto &row : rows) {
+        std::string joined;
+        for (const auto &a : row.args)
+            joined += a + ' ';
+        try {
+            parseCommandLine(row.args);
+            ADD_FAILURE() << "accepted: " << joined;
+        } catch (const UsageError &e) {
+            EXPECT_NE(std::string(e.what()).find(row.mentions), std::string::npos)
+                << joined << " -> " << e.what();
+        }
+    }
+}
+
+// Every option and every format name is explained in --help and in the README.
+TEST(Documentation, NamesEveryOptionAndFormat) {
+    std::ifstream in(BREVOLIN_README);
+    std::ostringstream readme;
+    readme << in.rdbuf();
+    ASSERT_FALSE(readme.str().empty()) << BREVOLIN_README;
+    const std::string help = helpText();
+    for (const char *option :
+         {"--wave",          "--points",        "--min",        "--max",       "--format",
+          "--stretch",       "--seed",          "-o",           "--hex-width", "--label",
+          "--per-line",      "--lowercase-hex", "--split lohi", "--header",    "--binary",
+          "--width",         "--endian",        "--preview",    "--png",       "--png-size",
+          "--list-patterns", "--list-formats"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+        EXPECT_NE(readme.str().find(std::string("`") + option), std::string::npos) << option;
+    }
+    for (int i = 0; i < kAllFormatCount; ++i) {
+        std::string name(formatRow(i).cliName);
+        if (name.size() > 4 && name.substr(name.size() - 4) == "-hex" && i >= kFormatCount)
+            name.resize(name.size() - 4); // documented as NAME and NAME-hex
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+        EXPECT_NE(readme.str().find("`" + name), std::string::npos) << name;
+    }
+}
+
+TEST(ShellQuote, WordsComeBackThroughTheShell) {
+    const struct {
+        const char *word;
+        const char *quoted;
+    } rows[] = {
+        {"--points", "--points"},
+        {"a/b.c,d=1:2@x%+_", "a/b.c,d=1:2@x%+_"},
+        {"", "''"},
+        {"Two up, two down", "'Two up, two down'"},
+        {"it's", "'it'\\''s'"},
+        {"$HOME", "'$HOME'"},
+        {"a\\b", "'a\\b'"},
+        {"*", "'*'"},
+        {"~x", "'~x'"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(shellQuote(row.word), row.quoted) << row.word;
 }
 
 TEST(CommandLine, BadOptionsAreUsageErrors) {
     const std::vector<std::vector<std::string>> rows = {
-        {"--points", "0"},       {"--points", "1048577"}, {"--points"},
-        {"--min", "-32769"},     {"--max", "32769"},      {"--max", "1e3"},
-        {"--format", "cobol"},   {"--format", "10"},      {"--format", "-1"},
-        {"--seed", "-1"},        {"--seed", "x"},         {"--stretch=yes"},
-        {"-o", ""},              {"--frobnicate"},        {"stray"},
+        {"--points", "0"},
+        {"--points", "1048577"},
+        {"--points"},
+        {"--min", "-32769"},
+        {"--max", "32769"},
+        {"--max", "1e3"},
+        {"--format", "cobol"},
+        {"--format", "35"},
+        {"--format", "-1"},
+        {"--seed", "-1"},
+        {"--seed", "x"},
+        {"--stretch=yes"},
+        {"-o", ""},
+        {"--frobnicate"},
+        {"stray"},
         {"--wave", "2", "--wave", "3", "--wave", "4", "--wave", "5", "--wave", "6"},
     };
     for (const auto &args : rows) {
@@ -116,4 +280,61 @@ TEST(CommandLine, BadOptionsAreUsageErrors) {
             joined += a + ' ';
         EXPECT_THROW(parseCommandLine(args), UsageError) << joined;
     }
+}
+
+// ---- --preview ----------------------------------------------------------------
+
+namespace {
+// Characters as a terminal counts them: UTF-8 continuation bytes are not.
+std::size_t displayWidth(const std::string &line) {
+    return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::vector<std::string> splitLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        lines.push_back(text.substr(from, at - from));
+    EXPECT_EQ(from, text.size()) << "text does not end in a newline";
+    return lines;
+}
+} // namespace
+
+TEST(TerminalPlot, FillsTheWidthAndMarksMinAndMax) {
+    std::vector<std::int64_t> values;
+    for (int i = 0; i < 1000; ++i)
+        values.push_back(i == 700 ? -123 : i == 300 ? 4567 : i % 50);
+    for (const int columns : {24, 80, 200}) {
+        const std::vector<std::string> lines = splitLines(plotTable(values, columns, 6));
+        ASSERT_EQ(lines.size(), 7u);
+        for (std::size_t r = 0; r < 6; ++r)
+            EXPECT_EQ(displayWidth(lines[r]), static_cast<std::size_t>(columns)) << lines[r];
+        EXPECT_EQ(lines[0].rfind("4567 \u2524", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[5].rfind("-123 \u2524", 0), 0u) << lines[5];
+        EXPECT_EQ(lines[1].rfind("     \u2502", 0), 0u) << lines[1];
+        EXPECT_EQ(lines[6], "1000 values; max 4567 at index 300, min -123 at index 700");
+    }
+    // Too narrow a terminal still gets a usable plot.
+    EXPECT_EQ(displayWidth(splitLines(plotTable(values, 5, 3))[0]), 24u);
+}
+
+TEST(TerminalPlot, DotsLandWhereTheValuesAre) {
+    // Four values on 24 columns: 1 label character + 2 for the axis leave 21
+    // cells, 42 dot columns; two lines make 8 dot rows. A falling ramp: 7 on top, 0 at
+    // the bottom, and each value spans its share of the dot columns.
+    const std::string plot = plotTable(std::vector<std::int64_t>{7, 5, 2, 0}, 24, 2);
+    const std::vector<std::string> lines = splitLines(plot);
+    ASSERT_EQ(lines.size(), 3u);
+    // First cell: dot row 0 in both dot columns (bits 0x01 and 0x08): U+2809.
+    EXPECT_EQ(lines[0].substr(0, 8), "7 \u2524\u2809") << lines[0];
+    // Last cell: dot row 7 in both columns (0x40 and 0x80): U+28C0.
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 3), "\u28C0") << lines[1];
+    // A constant table sits on the middle row.
+    const std::vector<std::string> flat =
+        splitLines(plotTable(std::vector<std::int64_t>{5, 5}, 24, 2));
+    EXPECT_NE(flat[1].find("\u2809"), std::string::npos) << flat[1];
+    EXPECT_EQ(flat[0].find("\u2809"), std::string::npos) << flat[0];
+    EXPECT_EQ(plotTable({}, 80), "(no values)\n");
 }

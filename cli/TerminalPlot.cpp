@@ -1,0 +1,99 @@
+#include "TerminalPlot.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace brevolin::cli {
+
+namespace {
+
+// Dot bits of a braille cell, by column (0, 1) and row (0 to 3).
+constexpr unsigned kDotBit[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+
+void appendBraille(std::string &out, unsigned bits) {
+    // U+2800 + bits, in UTF-8.
+    out += static_cast<char>(0xE2);
+    out += static_cast<char>(0xA0 | (bits >> 6));
+    out += static_cast<char>(0x80 | (bits & 0x3F));
+}
+
+} // namespace
+
+std::string plotTable(std::span<const std::int64_t> values, int columns, int rows) {
+    if (values.empty())
+        return "(no values)\n";
+    rows = std::max(rows, 2);
+    const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
+    const std::int64_t lo = *minIt, hi = *maxIt;
+    const std::string top = std::to_string(hi), bottom = std::to_string(lo);
+    const std::size_t labelWidth = std::max(top.size(), bottom.size());
+
+    // Label, a blank and the axis come before the cells.
+    const int cells = std::max(columns, 24) - static_cast<int>(labelWidth) - 2;
+    const std::size_t n = values.size();
+    const std::size_t dotColumns = 2 * static_cast<std::size_t>(cells);
+    const int dotRows = 4 * rows;
+
+    // Dot row 0 is the top; the table's greatest value lies on it.
+    auto dotRow = [&](std::int64_t v) {
+        if (hi == lo)
+            return dotRows / 2;
+        const long double t = static_cast<long double>(hi - v) / static_cast<long double>(hi - lo);
+        return static_cast<int>(t * (dotRows - 1) + 0.5L);
+    };
+
+    std::vector<unsigned> grid(static_cast<std::size_t>(cells * rows), 0);
+    std::size_t previousLast = 0;
+    for (std::size_t x = 0; x < dotColumns; ++x) {
+        // The values this dot column covers.
+        // The values this dot column covers: a short table is stretched, a
+        // long one squeezed.
+        const std::size_t from = x * n / dotColumns;
+        const std::size_t to = std::max(from + 1, (x + 1) * n / dotColumns);
+        // The last value of the column before joins in when it differs, so
+        // that steps are drawn as lines rather than as loose dots.
+        const std::size_t joined = x > 0 && previousLast < from ? previousLast : from;
+        previousLast = to - 1;
+        const auto [a, b] =
+            std::minmax_element(values.begin() + static_cast<std::ptrdiff_t>(joined),
+                                values.begin() + static_cast<std::ptrdiff_t>(to));
+        for (int y = dotRow(*b); y <= dotRow(*a); ++y)
+            grid[static_cast<std::size_t>((y / 4) * cells) + x / 2] |= kDotBit[x % 2][y % 4];
+    }
+
+    std::string out;
+    for (int r = 0; r < rows; ++r) {
+        const std::string &label = r == 0 ? top : r == rows - 1 ? bottom : std::string();
+        out.append(labelWidth - label.size(), ' ');
+        out += label;
+        out += r == 0 || r == rows - 1 ? " \u2524" : " \u2502";
+        for (int c = 0; c < cells; ++c)
+            appendBraille(out, grid[static_cast<std::size_t>(r * cells + c)]);
+        out += '\n';
+    }
+    out += std::to_string(n) + " values; max " + top + " at index " +
+           std::to_string(maxIt - values.begin()) + ", min " + bottom + " at index " +
+           std::to_string(minIt - values.begin()) + "\n";
+    return out;
+}
+
+int terminalColumns() {
+    if (const char *env = std::getenv("COLUMNS")) {
+        const std::string_view text(env);
+        int n = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec == std::errc() && end == text.data() + text.size() && n > 0)
+            return n;
+    }
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return size.ws_col;
+    return 80;
+}
+
+} // namespace brevolin::cli

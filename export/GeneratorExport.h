@@ -1,0 +1,76 @@
+// The generator's export: any row of the format tables with the options the
+// editor does not offer (width-true hex, labels, split tables, a header), and
+// binary tables.
+#pragma once
+
+#include "ExportFormats.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace brevolin {
+
+// The table cannot be written as asked (a value outside the width, a width
+// without a directive, ...). The message names what is wrong.
+class ExportError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class WidthChoice {
+    Default, // the editor's layout for the editor's rows, Auto for the others
+    Auto,    // the smallest width the row offers that holds the table
+    Byte,
+    Word,
+    Long,
+    Quad,
+};
+
+struct TextOptions {
+    WidthChoice width = WidthChoice::Default;
+    std::optional<std::string> label;
+    std::optional<std::int32_t> perLine;
+    bool lowercaseHex = false;
+    bool splitLoHi = false;          // a table of low bytes, then one of high bytes
+    std::vector<std::string> header; // comment lines, without the comment opener
+};
+
+// A name that every dialect takes as a label: a letter or underscore, then
+// letters, digits and underscores; 1 to 64 characters.
+bool isIdentifier(std::string_view name);
+
+// Whether the row can write values of this width: it has a directive for it,
+// or it needs none.
+bool offersWidth(const FormatRow &row, DataWidth width);
+
+// The width a table is written in (nullopt: the editor's byte or word form),
+// the element type for "%t" and whether it is signed.
+struct ResolvedWidth {
+    std::optional<DataWidth> width;
+    bool isSigned = false;
+};
+
+// Picks the width for the options and checks that every value fits it.
+// minimum and maximum are the table's nominal range; auto covers them too.
+ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow &row,
+                           std::int32_t minimum, std::int32_t maximum, WidthChoice choice);
+
+// The whole text: header, preamble, then the table (or the low and the high
+// table), every line ended by the row's line break.
+std::string exportText(std::span<const std::int64_t> values, const FormatRow &row,
+                       std::int32_t minimum, std::int32_t maximum, const TextOptions &options);
+
+// Values of 1, 2 or 4 bytes (nullopt: the smallest that holds them all), or
+// with splitLoHi all low bytes followed by all high bytes.
+std::string exportBinary(std::span<const std::int64_t> values, std::optional<int> width,
+                         bool bigEndian, bool splitLoHi);
+
+// Low and high bytes of 16-bit values (two's complement for negatives).
+void splitBytes(std::span<const std::int64_t> values, std::vector<std::int64_t> &low,
+                std::vector<std::int64_t> &high);
+
+} // namespace brevolin

@@ -1,0 +1,122 @@
+// --png against the editor's own drawing: the file must hold, pixel for
+// pixel, what paintPlot and paintSnip paint for the same mix at the same size.
+#include "PatternsUnit.h"
+#include "Random.h"
+#include "Sampling.h"
+#include "WavePainters.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace brevolin;
+
+namespace {
+
+struct Mix {
+    std::array<Sinus, kSlotCount> sinuses{};
+    std::array<bool, kSlotCount> mixed{};
+};
+
+// What the editor's genAndDraw leaves in a master view of w x h pixels.
+QImage editorMasterView(const Mix &mix, int w, int h) {
+    std::array<SampleArray, kSlotCount> slotData;
+    SampleArray finalData;
+    genFinal(w - 20, 10, h - 10, mix.sinuses, mix.mixed, slotData, finalData, programRandom());
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    ui::Canvas canvas(image);
+    ui::paintPlot(canvas, w - 20, finalData, false, qRgb(8, 8, 24), qRgb(100, 100, 200));
+    ui::paintSnip(canvas, qRgb(166, 202, 240));
+    return image;
+}
+
+int run(const std::string &args) {
+    const std::string cmd = std::string(BREVOLIN_CLI_PATH) + " " + args + " >/dev/null";
+    return std::system(cmd.c_str());
+}
+
+// Differing pixels, and the first of them.
+std::string compare(const QImage &got, const QImage &want) {
+    if (got.size() != want.size())
+        return "size " + std::to_string(got.width()) + "x" + std::to_string(got.height());
+    int count = 0;
+    std::string first;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            if (got.pixel(x, y) != want.pixel(x, y) && count++ == 0)
+                first = " first at " + std::to_string(x) + "," + std::to_string(y);
+    return count == 0 ? "" : std::to_string(count) + " pixels differ" + first;
+}
+
+class PngView : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("cli_png_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(PngView, MatchesTheEditorsMasterView) {
+    const fs::path file = dir / "view.png";
+    ASSERT_EQ(run("--wave 'Complete Sinus,phases=2' --wave 'Rising Waves,shift=45,invert' "
+                  "--points 64 --format csv --png " +
+                  file.string()),
+              0);
+    QImage got(QString::fromStdString(file.string()));
+    ASSERT_FALSE(got.isNull());
+    Mix mix;
+    mix.sinuses[0].preset = 2;
+    mix.sinuses[0].noPhases = 2;
+    mix.sinuses[1].preset = findPattern("Rising Waves");
+    mix.sinuses[1].phaseShift = 45;
+    mix.sinuses[1].invert = true;
+    mix.mixed = {true, true, false, false};
+    const QImage want = editorMasterView(mix, 360, 360);
+    EXPECT_EQ(compare(got.convertToFormat(QImage::Format_RGB32), want), "");
+}
+
+TEST_F(PngView, OtherSizeAndSeededNoise) {
+    const fs::path file = dir / "noisy.png";
+    ASSERT_EQ(run("--wave 'Whatever,noise=60' --seed 1234 --points 100 --min -50 --max 50 "
+                  "--png " +
+                  file.string() + " --png-size 500x240"),
+              0);
+    QImage got(QString::fromStdString(file.string()));
+    ASSERT_FALSE(got.isNull());
+    // The table takes its random numbers first, then the view.
+    Mix mix;
+    mix.sinuses[0].preset = findPattern("Whatever");
+    mix.sinuses[0].randomize = true;
+    mix.sinuses[0].randomAmount = 60;
+    mix.mixed = {true, false, false, false};
+    programRandom().useDeterministicClock(1234);
+    std::array<SampleArray, kSlotCount> slotData;
+    SampleArray table;
+    genFinal(100, -50, 50, mix.sinuses, mix.mixed, slotData, table, programRandom());
+    const QImage want = editorMasterView(mix, 500, 240);
+    EXPECT_EQ(compare(got.convertToFormat(QImage::Format_RGB32), want), "");
+    // A different seed draws a different view, so the check above can fail.
+    programRandom().useDeterministicClock(1235);
+    genFinal(100, -50, 50, mix.sinuses, mix.mixed, slotData, table, programRandom());
+    EXPECT_NE(compare(got.convertToFormat(QImage::Format_RGB32), editorMasterView(mix, 500, 240)),
+              "");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

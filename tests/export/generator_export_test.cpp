@@ -1,0 +1,332 @@
+// The generator's export: widths and two's complement, width errors, labels,
+// split tables, headers and binary tables. The editor's rows must come out
+// exactly as the editor writes them when no generator option is given.
+#include "ExportFormats.h"
+#include "GeneratorExport.h"
+#include "TableWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace brevolin {
+namespace {
+
+using Ints = std::vector<std::int64_t>;
+using namespace std::string_literals;
+constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+
+const FormatRow &row(std::string_view name) {
+    const int index = findAnyFormat(name);
+    if (index < 0)
+        throw std::invalid_argument("no format " + std::string(name));
+    return formatRow(index);
+}
+
+std::string text(std::string_view format, const Ints &values, TextOptions options = {},
+                 std::int32_t minimum = 0, std::int32_t maximum = 0) {
+    return exportText(values, row(format), minimum, maximum, options);
+}
+
+TextOptions width(WidthChoice w) {
+    TextOptions o;
+    o.width = w;
+    o.perLine = 100;
+    return o;
+}
+
+TEST(GeneratorFormats, NamesAreUniqueAndEveryRowIsUsable) {
+    for (int i = 0; i < kAllFormatCount; ++i) {
+        const FormatRow &r = formatRow(i);
+        SCOPED_TRACE(std::string(r.cliName));
+        EXPECT_EQ(findAnyFormat(r.cliName), i);
+        EXPECT_FALSE(r.itemText.empty());
+        // Every row writes a small table without complaint.
+        EXPECT_FALSE(text(r.cliName, {1, 2, 3}, {}, 0, 255).empty());
+    }
+    EXPECT_THROW(formatRow(kAllFormatCount), std::out_of_range);
+    EXPECT_EQ(findAnyFormat("RUST-HEX"), findAnyFormat("rust-hex"));
+    // The editor's list stays the editor's.
+    EXPECT_EQ(findFormat("ca65"), -1);
+}
+
+TEST(GeneratorFormats, EditorRowsWithoutOptionsGiveTheEditorsBytes) {
+    const std::vector<long double> byteValues{0, 127.5L, 255, 3, -1, 128.5L, 17};
+    const std::vector<long double> wordValues{-1000, 0, 999.5L, 1000, -5, 300};
+    for (int i = 0; i < kFormatCount; ++i) {
+        const FormatRow &r = formatTable[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(std::string(r.cliName));
+        for (const auto &[values, lo, hi] :
+             {std::tuple{byteValues, 0, 255}, std::tuple{wordValues, -1000, 1000}}) {
+            for (const int n : {0, 1, 6, 7}) {
+                std::vector<long double> table;
+                for (int k = 0; k < n * 3; ++k)
+                    table.push_back(values[static_cast<std::size_t>(k) % values.size()]);
+                Memo memo;
+                writeToMemo(table, applyFormat(r), lo, hi, memo);
+                EXPECT_EQ(exportText(roundTable(table), r, lo, hi, {}), memo.fileBytes());
+            }
+        }
+    }
+}
+
+// -1, the most negative and the largest value of each width.
+TEST(GeneratorText, TwosComplementAtEveryWidthsEdges) {
+    const struct {
+        const char *format;
+        WidthChoice width;
+        Ints values;
+        const char *expected;
+    } cases[] = {
+        {"ca65-hex", WidthChoice::Byte, {-1, -128, 255, 0}, "sinus: .byte $FF,$80,$FF,$00\n"},
+        {"ca65-hex", WidthChoice::Word, {-1, -32768, 65535}, "sinus: .word $FFFF,$8000,$FFFF\n"},
+        {"ca65-hex",
+         WidthChoice::Long,
+         {-1, -2147483648LL, 4294967295LL},
+         "sinus: .dword $FFFFFFFF,$80000000,$FFFFFFFF\n"},
+        {"x86-hex",
+         WidthChoice::Quad,
+         {-1, kMin64, kMax64},
+         "SINUS dq 0FFFFFFFFFFFFFFFFh,08000000000000000h,07FFFFFFFFFFFFFFFh\r\n"},
+        {"x86-hex", WidthChoice::Byte, {-5, 1}, "SINUS db 0FBh,001h\r\n"},
+        {"6502-hex", WidthChoice::Byte, {-5, 260 - 256}, "SINUS .byte $FB,$04\r\n"},
+        {"6502-hex", WidthChoice::Word, {-1000, 1000}, "SINUS .word $FC18,$03E8\r\n"},
+        // Assemblers whose directives take unsigned values get the wrap in decimal too.
+        {"ca65", WidthChoice::Byte, {-1, -128, 255}, "sinus: .byte 255,128,255\n"},
+        {"68000", WidthChoice::Word, {-1, -32768, 65535}, "sinus: dc.w 65535,32768,65535\n"},
+        // The editor's decimal rows keep their minus sign.
+        {"x86", WidthChoice::Word, {-1, -32768, 65535}, "SINUS dw -1,-32768,65535\r\n"},
+        // Languages with signed literals write a minus sign, in hex too.
+        {"c-stdint",
+         WidthChoice::Byte,
+         {-1, -128, 127},
+         "#include <stdint.h>\n\nconst int8_t sinus[3] = {\n    -1, -128, 127\n};\n"},
+        {"c-stdint-hex",
+         WidthChoice::Byte,
+         {-1, -128, 127},
+         "#include <stdint.h>\n\nconst int8_t sinus[3] = {\n    -0x01, -0x80, 0x7F\n};\n"},
+        {"rust-hex",
+         WidthChoice::Long,
+         {-1, -2147483648LL, 2147483647},
+         "pub const SINUS: [i32; 3] = [\n    -0x00000001, -0x80000000, 0x7FFFFFFF\n];\n"},
+        {"rust",
+         WidthChoice::Quad,
+         {kMin64, kMax64},
+         "pub const SINUS: [i64; 2] = [\n    -9223372036854775808, 9223372036854775807\n];\n"},
+        {"python-hex", WidthChoice::Word, {-1, 65535}, "sinus = [\n    -0x0001, 0xFFFF\n]\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(static_cast<int>(c.width)));
+        EXPECT_EQ(text(c.format, c.values, width(c.width)), c.expected);
+    }
+}
+
+TEST(GeneratorText, ValueOutsideTheWidthIsAnErrorNamingValueAndIndex) {
+    const struct {
+        const char *format;
+        WidthChoice width;
+        Ints values;
+        const char *message;
+    } cases[] = {
+        {"ca65-hex",
+         WidthChoice::Byte,
+         {0, 255, 256},
+         "value 256 at index 2 does not fit a byte (-128..255)"},
+        {"ca65-hex", WidthChoice::Byte, {0, -129}, "value -129 at index 1 does not fit a byte"},
+        {"68000", WidthChoice::Word, {65536}, "value 65536 at index 0 does not fit a word"},
+        {"ca65",
+         WidthChoice::Long,
+         {0, 1, -2147483649LL},
+         "value -2147483649 at index 2 does not fit a long"},
+        // A typed element holds its type's range: signed once any value is negative.
+        {"c-stdint",
+         WidthChoice::Byte,
+         {-1, 128},
+         "value 128 at index 1 does not fit a byte (-128..127)"},
+        {"c-stdint",
+         WidthChoice::Byte,
+         {3, 256},
+         "value 256 at index 1 does not fit a byte (0..255)"},
+        // Auto width: beyond the widest directive the dialect has.
+        {"z80",
+         WidthChoice::Auto,
+         {1, 2, 3, 70000},
+         "value 70000 at index 3 does not fit a word, the widest in format z80, (-32768..65535)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        try {
+            text(c.format, c.values, width(c.width));
+            ADD_FAILURE() << "no error";
+        } catch (const ExportError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // A width the dialect has no directive for.
+    EXPECT_THROW(text("z80", {1}, width(WidthChoice::Long)), ExportError);
+    EXPECT_THROW(text("6502-hex", {1}, width(WidthChoice::Long)), ExportError);
+}
+
+TEST(GeneratorText, AutoWidthIsTheSmallestThatHoldsRangeAndValues) {
+    const struct {
+        const char *format;
+        std::int32_t minimum, maximum;
+        Ints values;
+        const char *expectedPart;
+    } cases[] = {
+        {"ca65", 0, 255, {0, 255}, ".byte "},
+        {"ca65", -1, 255, {0}, ".byte "},
+        {"ca65", 0, 256, {0}, ".word "},
+        {"ca65", 0, 255, {0, 300}, ".word "}, // noise beyond the range
+        {"ca65", -32768, 32768, {0}, ".word "},
+        {"ca65", 0, 0, {70000}, ".dword "},
+        {"c-stdint", 0, 255, {0}, "uint8_t"},
+        {"c-stdint", -1, 127, {0}, "int8_t"},
+        {"c-stdint", -1, 128, {0}, "int16_t"},
+        {"c-stdint", 0, 65535, {0}, "uint16_t"},
+        {"c-stdint", 0, 65535, {65536}, "uint32_t"},
+        {"c-stdint", -32769, 0, {0}, "int32_t"},
+        {"rust", -100, 100, {0}, "[i8; 1]"},
+        {"python-hex", 0, 1000, {1000}, "0x03E8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.minimum) + ".." +
+                     std::to_string(c.maximum));
+        const std::string t = text(c.format, c.values, {}, c.minimum, c.maximum);
+        EXPECT_NE(t.find(c.expectedPart), std::string::npos) << t;
+    }
+    // The editor's rows keep byte or word form unless a width is asked for.
+    EXPECT_EQ(text("6502-hex", {-5}, {}, 0, 255), "SINUS .byte $FFFFFFFFFFFFFFFB\r\n");
+    EXPECT_EQ(text("6502-hex", {-5}, width(WidthChoice::Auto), 0, 255), "SINUS .byte $FB\r\n");
+}
+
+// Dialects without a packaged tool, against worked examples.
+TEST(GeneratorText, WorkedExamplesOfDialectsWithoutATool) {
+    TextOptions o;
+    o.perLine = 4;
+    const Ints values{0, 127, 255, 128, 1, 200};
+    EXPECT_EQ(text("kickass-hex", values, o, 0, 255), "sinus: .byte $00,$7F,$FF,$80\n"
+                                                      "       .byte $01,$C8\n");
+    EXPECT_EQ(text("wla-dx", {-1, 1000, 0}, o, -1000, 1000), "sinus: .dw 65535,1000,0\n");
+    EXPECT_EQ(text("wla-dx-hex", values, o, 0, 255), "sinus: .db $00,$7F,$FF,$80\n"
+                                                     "       .db $01,$C8\n");
+    o.label = "wave_table";
+    o.lowercaseHex = true;
+    EXPECT_EQ(text("rgbds-hex", {-2, 40000, 171, 0}, o, 0, 255),
+              "wave_table: dw $fffe,$9c40,$00ab,$0000\n");
+    EXPECT_EQ(text("rgbds", {70000}, o), "wave_table: dl 70000\n");
+    EXPECT_EQ(text("json", {-3, 0, 7}), "[\n    -3, 0, 7\n]\n");
+}
+
+TEST(GeneratorText, LabelPerLineAndLowercase) {
+    TextOptions o;
+    o.label = "wobble";
+    o.perLine = 2;
+    o.lowercaseHex = true;
+    // Editor rows: the indent follows the label, and there is still the
+    // blank line after a table that fills its last line.
+    EXPECT_EQ(text("c", {1, 2, 3, 4}, o, 0, 255), "int wobble[] = {1,2,\r\n"
+                                                  "                3,4};\r\n"
+                                                  " \r\n");
+    EXPECT_EQ(text("6502-hex", {171, 205, 239}, o, 0, 255), "wobble .byte $ab,$cd\r\n"
+                                                            "       .byte $ef\r\n");
+    EXPECT_EQ(text("pascal", {1, 2, 3}, o, 0, 255),
+              "wobble : array[1..3] of Integer = (1,2,\r\n" + std::string(36, ' ') + "3);\r\n");
+    EXPECT_EQ(text("python", {1, 2, 3, 4}, o), "wobble = [\n    1, 2,\n    3, 4\n]\n");
+    o.label = "9lives";
+    EXPECT_THROW(text("c", {1}, o), ExportError);
+}
+
+TEST(GeneratorText, SplitWritesLowThenHighTables) {
+    TextOptions o;
+    o.splitLoHi = true;
+    const Ints values{0x1234, -1, 255, 256, -32768, 65535};
+    EXPECT_EQ(text("ca65-hex", values, o, -32768, 32767),
+              "sinus_lo: .byte $34,$FF,$FF,$00,$00,$FF\n"
+              "sinus_hi: .byte $12,$FF,$00,$01,$80,$FF\n");
+    EXPECT_EQ(text("c-stdint", {258, 3}, o), "#include <stdint.h>\n\n"
+                                             "const uint8_t sinus_lo[2] = {\n    2, 3\n};\n"
+                                             "const uint8_t sinus_hi[2] = {\n    1, 0\n};\n");
+    // The editor's rows split into byte tables too, 2 hex digits each.
+    EXPECT_EQ(text("x86-hex", {-2}, o, -1000, 1000), "SINUS_lo db 0FEh\r\nSINUS_hi db 0FFh\r\n");
+    try {
+        text("ca65", {1, 2, 65536}, o);
+        ADD_FAILURE() << "no error";
+    } catch (const ExportError &e) {
+        EXPECT_NE(std::string(e.what()).find("value 65536 at index 2"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(GeneratorText, HeaderUsesTheDialectsComments) {
+    TextOptions o;
+    o.header = {"made by a test", "run 'this'"};
+    EXPECT_EQ(text("68000", {1}, o), "* made by a test\n* run 'this'\nsinus: dc.b 1\n");
+    EXPECT_EQ(text("perl", {1}, o, 0, 255),
+              "# made by a test\r\n# run 'this'\r\n@sinus = (1);\r\n");
+    EXPECT_EQ(text("c-stdint", {1}, o), "// made by a test\n// run 'this'\n#include <stdint.h>\n\n"
+                                        "const uint8_t sinus[1] = {\n    1\n};\n");
+    EXPECT_THROW(text("json", {1}, o), ExportError);
+    EXPECT_THROW(text("csv", {1}, o), ExportError);
+}
+
+TEST(BinaryTable, BytesInBothOrders) {
+    const Ints values{0x1234, -2, 0};
+    EXPECT_EQ(exportBinary(values, 2, false, false), std::string("\x34\x12\xFE\xFF\0\0", 6));
+    EXPECT_EQ(exportBinary(values, 2, true, false), std::string("\x12\x34\xFF\xFE\0\0", 6));
+    EXPECT_EQ(exportBinary(values, 4, false, false),
+              std::string("\x34\x12\0\0\xFE\xFF\xFF\xFF\0\0\0\0", 12));
+    EXPECT_EQ(exportBinary(values, 4, true, false),
+              std::string("\0\0\x12\x34\xFF\xFF\xFF\xFE\0\0\0\0", 12));
+    EXPECT_EQ(exportBinary(Ints{-1, -128, 255}, 1, true, false), "\xFF\x80\xFF");
+    // Without a width: the smallest that holds every value.
+    EXPECT_EQ(exportBinary(Ints{1, 255}, std::nullopt, false, false), "\x01\xFF");
+    EXPECT_EQ(exportBinary(Ints{1, 256}, std::nullopt, true, false),
+              std::string("\0\x01\x01\0", 4));
+    EXPECT_EQ(exportBinary(Ints{-129}, std::nullopt, false, false).size(), 2u);
+    EXPECT_EQ(exportBinary(Ints{65536}, std::nullopt, false, false).size(), 4u);
+    EXPECT_EQ(exportBinary(Ints{}, 2, false, false), "");
+}
+
+TEST(BinaryTable, SplitAndWidthErrors) {
+    EXPECT_EQ(exportBinary(Ints{0x1234, -1, 0x80}, std::nullopt, false, true),
+              "\x34\xFF\x80\x12\xFF\x00"s);
+    const struct {
+        Ints values;
+        std::optional<int> width;
+        bool split;
+        const char *message;
+    } cases[] = {
+        {{0, 256}, 1, false, "value 256 at index 1 does not fit a byte"},
+        {{-32769}, 2, false, "value -32769 at index 0 does not fit a word"},
+        {{1, 2, 4294967296LL}, 4, false, "value 4294967296 at index 2 does not fit a long"},
+        {{1, 2, 4294967296LL}, std::nullopt, false, "value 4294967296 at index 2"},
+        {{7, 65536}, std::nullopt, true, "value 65536 at index 1"},
+    };
+    for (const auto &c : cases) {
+        try {
+            exportBinary(c.values, c.width, false, c.split);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const ExportError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(exportBinary(Ints{1}, 3, false, false), ExportError);
+}
+
+TEST(Identifier, Labels) {
+    for (const char *good : {"a", "_", "sinus", "SINUS_2", "x9", "_lo"})
+        EXPECT_TRUE(isIdentifier(good)) << good;
+    for (const char *bad : {"", "9a", "a-b", "a b", "a.b", "ä", "a$", "@x"})
+        EXPECT_FALSE(isIdentifier(bad)) << bad;
+    EXPECT_TRUE(isIdentifier(std::string(64, 'a')));
+    EXPECT_FALSE(isIdentifier(std::string(65, 'a')));
+}
+
+} // namespace
+} // namespace brevolin

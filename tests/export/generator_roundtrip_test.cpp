@@ -1,0 +1,193 @@
+// The generator's dialects through their real tools: each text must be taken
+// as it is, header and all, and give back the same numbers. Dialects with no
+// Debian package (KickAssembler, WLA DX, RGBDS) are checked against worked
+// examples in generator_export_test.cpp instead.
+#include "GeneratorExport.h"
+#include "RoundTripSupport.h"
+
+#include <functional>
+
+namespace brevolin {
+namespace {
+
+using namespace roundtrip;
+
+// Whole numbers from lo to hi, both ends included, with -1 and 0 when in range.
+Ints spread(std::int64_t lo, std::int64_t hi, int n = 300) {
+    Ints v{lo, hi};
+    if (lo <= -1 && hi >= 0)
+        v.insert(v.end(), {-1, 0});
+    for (int j = 0; j < n; ++j)
+        v.push_back(lo +
+                    static_cast<std::int64_t>((static_cast<unsigned long long>(j) * 2654435761ULL) %
+                                              static_cast<unsigned long long>(hi - lo + 1)));
+    return v;
+}
+
+// What an assembler stores for v in `bytes` bytes, read back unsigned.
+Ints wrapped(const Ints &values, int bytes) {
+    Ints out;
+    const std::uint64_t mask = (std::uint64_t{1} << (8 * bytes)) - 1;
+    for (const std::int64_t v : values)
+        out.push_back(static_cast<std::int64_t>(static_cast<std::uint64_t>(v) & mask));
+    return out;
+}
+
+Ints bigEndian(const std::string &bin, int width) {
+    std::string swapped = bin;
+    for (std::size_t k = 0; k + static_cast<std::size_t>(width) <= swapped.size();
+         k += static_cast<std::size_t>(width))
+        std::reverse(swapped.begin() + static_cast<std::ptrdiff_t>(k),
+                     swapped.begin() + static_cast<std::ptrdiff_t>(k) + width);
+    return unpack(swapped, width, false);
+}
+
+// A header with the characters a command line brings along.
+TextOptions withHeader() {
+    TextOptions o;
+    o.header = {"Made by brevolin-cli; this command makes it again:",
+                "brevolin-cli --wave 'Two up, two down,phases=2' --label \"x\" | $y * 3 // */"};
+    return o;
+}
+
+struct Range {
+    std::int64_t lo, hi;
+    int bytes; // the width auto picks for an assembler
+};
+constexpr Range kByte{-128, 255, 1}, kWord{-32768, 65535, 2}, kLong{-2147483648LL, 4294967295LL, 4};
+
+class GeneratorRoundTrip : public RoundTrip {
+  protected:
+    // Writes the table in a format to `name`, runs the tool and compares the
+    // binary it makes (little or big endian) with the wrapped numbers.
+    void assemble(const std::string &format, const Range &range, const std::string &name,
+                  const std::string &command, bool big = false, const std::string &before = "",
+                  bool lowercase = false) {
+        SCOPED_TRACE(format + ", " + std::to_string(range.bytes) + "-byte values");
+        const Ints values = spread(range.lo, range.hi);
+        TextOptions o = withHeader();
+        o.lowercaseHex = lowercase;
+        const std::string text = exportText(values, formatRow(findAnyFormat(format)), 0, 0, o);
+        put(name, before + text);
+        ASSERT_TRUE(run(command)) << text.substr(0, 400);
+        const std::string bin = file("t.bin");
+        EXPECT_EQ(big ? bigEndian(bin, range.bytes) : unpack(bin, range.bytes, false),
+                  wrapped(values, range.bytes));
+    }
+};
+
+TEST_F(GeneratorRoundTrip, Ca65) {
+    REQUIRE_TOOL("ca65", "cc65");
+    for (const char *format : {"ca65", "ca65-hex"})
+        for (const Range &r : {kByte, kWord, kLong})
+            assemble(format, r, "t.s", "ca65 -o t.o t.s && ld65 -t none -o t.bin t.o", false, "",
+                     r.bytes == 2);
+}
+
+TEST_F(GeneratorRoundTrip, Acme) {
+    REQUIRE_TOOL("acme", "acme");
+    for (const char *format : {"acme", "acme-hex"})
+        for (const Range &r : {kByte, kWord, kLong})
+            assemble(format, r, "t.a", "acme -f plain -o t.bin t.a", false, "*=0\n", r.bytes == 1);
+}
+
+TEST_F(GeneratorRoundTrip, SixtyFourTass) {
+    REQUIRE_TOOL("64tass", "64tass");
+    for (const char *format : {"64tass", "64tass-hex"})
+        for (const Range &r : {kByte, kWord, kLong})
+            assemble(format, r, "t.s", "64tass --quiet --nostart -o t.bin t.s", false, "",
+                     r.bytes == 4);
+}
+
+// GNU as reads Motorola syntax ("$" hex, "*" comments) in its MRI mode only;
+// in its own mode it takes "$80" for a symbol and stores zeros.
+TEST_F(GeneratorRoundTrip, M68000WithGnuAs) {
+    REQUIRE_TOOL("m68k-linux-gnu-as", "binutils-m68k-linux-gnu");
+    for (const char *format : {"68000", "68000-hex"})
+        for (const Range &r : {kByte, kWord, kLong})
+            assemble(format, r, "t.s",
+                     "m68k-linux-gnu-as --mri -o t.o t.s && "
+                     "m68k-linux-gnu-objcopy -O binary -j .text t.o t.bin",
+                     true, "", r.bytes == 2);
+}
+
+TEST_F(GeneratorRoundTrip, Z80WithZ80asm) {
+    REQUIRE_TOOL("z80asm", "z80asm");
+    for (const char *format : {"z80", "z80-hex", "z80-defb", "z80-defb-hex"})
+        for (const Range &r : {kByte, kWord})
+            assemble(format, r, "t.asm", "z80asm -o t.bin t.asm", false, "", r.bytes == 1);
+}
+
+TEST_F(GeneratorRoundTrip, SplitTablesAssembleToTheBinarySplit) {
+    REQUIRE_TOOL("ca65", "cc65");
+    const Ints values = spread(-32768, 65535);
+    TextOptions o = withHeader();
+    o.splitLoHi = true;
+    put("t.s", exportText(values, formatRow(findAnyFormat("ca65-hex")), 0, 0, o));
+    ASSERT_TRUE(run("ca65 -o t.o t.s && ld65 -t none -o t.bin t.o"));
+    EXPECT_EQ(file("t.bin"), exportBinary(values, std::nullopt, false, true));
+}
+
+// Languages: the program prints the array, one value a line.
+struct Language {
+    const char *format;
+    const char *file;
+    std::function<std::string(const std::string &text)> program;
+    const char *command;
+};
+
+TEST_F(GeneratorRoundTrip, CRustPythonAndJson) {
+    REQUIRE_TOOL("gcc", "gcc");
+    REQUIRE_TOOL("rustc", "rustc");
+    REQUIRE_TOOL("python3", "python3");
+    const auto cProgram = [](const std::string &text) {
+        return text + "#include <stdio.h>\nint main(void) {\n"
+                      "    for (unsigned i = 0; i < sizeof sinus / sizeof sinus[0]; i++)\n"
+                      "        printf(\"%lld\\n\", (long long)sinus[i]);\n    return 0;\n}\n";
+    };
+    const auto rustProgram = [](const std::string &text) {
+        return "#![deny(warnings)]\n" + text +
+               "fn main() {\n    for v in SINUS.iter() {\n        println!(\"{}\", v);\n    }\n}\n";
+    };
+    const auto pythonProgram = [](const std::string &text) {
+        return text + "print('\\n'.join(str(v) for v in sinus))\n";
+    };
+    const Language languages[] = {
+        {"c-stdint", "t.c", cProgram,
+         "gcc -std=c99 -pedantic -Wall -Wextra -Werror -o t t.c && ./t"},
+        {"c-stdint-hex", "t.c", cProgram,
+         "gcc -std=c99 -pedantic -Wall -Wextra -Werror -o t t.c && ./t"},
+        {"rust", "t.rs", rustProgram, "rustc -o t t.rs && ./t"},
+        {"rust-hex", "t.rs", rustProgram, "rustc -o t t.rs && ./t"},
+        {"python", "t.py", pythonProgram, "python3 t.py"},
+        {"python-hex", "t.py", pythonProgram, "python3 t.py"},
+        {"json", "t.json", [](const std::string &text) { return text; },
+         "python3 -c 'import json; print(\"\\n\".join(str(v) for v in "
+         "json.load(open(\"t.json\"))))'"},
+    };
+    // Every typed element: u8, i8, u16, i16, i32 (and u32).
+    const Range ranges[] = {{0, 255, 1},
+                            {-128, 127, 1},
+                            {0, 65535, 2},
+                            {-32768, 32767, 2},
+                            {-2147483648LL, 2147483647, 4},
+                            {0, 4294967295LL, 4}};
+    for (const Language &l : languages) {
+        for (const Range &r : ranges) {
+            SCOPED_TRACE(std::string(l.format) + " " + std::to_string(r.lo) + ".." +
+                         std::to_string(r.hi));
+            const Ints values = spread(r.lo, r.hi, 100);
+            TextOptions o = std::string(l.format) == "json" ? TextOptions{} : withHeader();
+            const std::string text =
+                exportText(values, formatRow(findAnyFormat(l.format)), 0, 0, o);
+            put(l.file, l.program(text));
+            ASSERT_TRUE(run(l.command)) << text.substr(0, 400);
+            Ints got;
+            ASSERT_TRUE(parseInts(output(), "", got));
+            EXPECT_EQ(got, values);
+        }
+    }
+}
+
+} // namespace
+} // namespace brevolin
