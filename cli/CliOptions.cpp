@@ -319,6 +319,19 @@ CliOptions parseCommandLine(const std::vector<std::string> &args) {
     return o;
 }
 
+void mixOf(const CliOptions &options, std::array<Sinus, 4> &sinuses, std::array<bool, 4> &mixed) {
+    sinuses = {};
+    mixed = {};
+    if (options.waves.empty()) {
+        mixed[0] = true;
+        return;
+    }
+    for (std::size_t i = 0; i < options.waves.size(); ++i) {
+        sinuses[i] = options.waves[i];
+        mixed[i] = true;
+    }
+}
+
 Generated runGenerator(const CliOptions &options) {
     Random &rng = programRandom();
     if (options.seed)
@@ -328,14 +341,7 @@ Generated runGenerator(const CliOptions &options) {
 
     std::array<Sinus, kSlotCount> sinuses{};
     std::array<bool, kSlotCount> mixed{};
-    if (options.waves.empty()) {
-        mixed[0] = true;
-    } else {
-        for (std::size_t i = 0; i < options.waves.size(); ++i) {
-            sinuses[i] = options.waves[i];
-            mixed[i] = true;
-        }
-    }
+    mixOf(options, sinuses, mixed);
     std::array<SampleArray, kSlotCount> slotData;
     SampleArray finalData;
     genFinal(options.points, options.minimum, options.maximum, sinuses, mixed, slotData, finalData,

@@ -4,6 +4,7 @@
 #include "GeneratorExport.h"
 #include "SinusUnit.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -76,6 +77,10 @@ CliOptions parseCommandLine(const std::vector<std::string> &args);
 // Generates the table and everything made from it. Throws BrevolinError and
 // ExportError.
 Generated runGenerator(const CliOptions &options);
+
+// The four slots the options describe and which of them are mixed: the waves
+// in order A.., or slot A alone with its defaults when no wave is given.
+void mixOf(const CliOptions &options, std::array<Sinus, 4> &sinuses, std::array<bool, 4> &mixed);
 
 // The exported text alone; in the editor's formats without the generator's
 // options exactly as a saved file holds it (every line ended by CR LF).

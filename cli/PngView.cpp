@@ -49,14 +49,7 @@ QImage renderMasterView(const CliOptions &options) {
         throw ExportError("--png: no GUI application to draw in");
     std::array<Sinus, kSlotCount> sinuses{};
     std::array<bool, kSlotCount> mixed{};
-    if (options.waves.empty()) {
-        mixed[0] = true;
-    } else {
-        for (std::size_t i = 0; i < options.waves.size(); ++i) {
-            sinuses[i] = options.waves[i];
-            mixed[i] = true;
-        }
-    }
+    mixOf(options, sinuses, mixed);
     // The editor samples the mix at the view's size: width - 20 points
     // between 10 and height - 10. Noise continues the run's random numbers.
     const int w = options.pngWidth, h = options.pngHeight;
