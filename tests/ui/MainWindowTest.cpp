@@ -162,7 +162,8 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
     EXPECT_EQ(form->noPointsEdit->minValue(), 1);
     EXPECT_EQ(form->noPointsEdit->maxValue(), 32768);
     EXPECT_EQ(form->phaseShiftScroll->maximum(), 180);
-    EXPECT_EQ(form->phaseShiftScroll->pageStep(), 45);
+    EXPECT_EQ(form->phaseShiftScroll->largeChange(), 45);
+    EXPECT_EQ(form->noPhasesScroll->largeChange(), 1);
     EXPECT_EQ(form->noPhasesScroll->maximum(), 16);
     // Tab order: the tab control, its children, then the window's others.
     const std::vector<QWidget *> order = {

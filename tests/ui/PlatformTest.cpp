@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace brevolin::ui {
 namespace {
@@ -187,6 +188,23 @@ TEST(ScrollBar, ChangeFiresOnlyOnARealChangeAndSetPositionsAreClamped) {
     }
     bar.setHint(QStringLiteral("45"));
     EXPECT_EQ(bar.toolTip(), QStringLiteral("45"));
+}
+
+TEST(ScrollBar, ClickBesideTheThumbMovesByTheLargeChangeWithinTheRange) {
+    ScrollBar bar;
+    bar.setRange(0, 180);
+    bar.setLargeChange(45);
+    std::vector<int> seen;
+    bar.onChange = [&] { seen.push_back(bar.position()); };
+    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bar.setPosition(170);
+    bar.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    bar.triggerAction(QAbstractSlider::SliderPageStepSub);
+    bar.triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(seen, (std::vector<int>{45, 90, 170, 180, 135, 134}));
+    // The thumb does not grow with the large change.
+    EXPECT_EQ(bar.pageStep(), 1);
 }
 
 TEST(CheckBox, ClickFiresWhenTheProgramChangesTheTick) {

@@ -10,6 +10,14 @@ ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
         if (onChange)
             onChange();
     });
+    // Qt has already moved the slider by its page step of 1; take it the
+    // rest of the way before the value is applied.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (action == SliderPageStepAdd)
+            setSliderPosition(qMin(maximum(), value() + largeChange_));
+        else if (action == SliderPageStepSub)
+            setSliderPosition(qMax(minimum(), value() - largeChange_));
+    });
 }
 
 } // namespace brevolin::ui

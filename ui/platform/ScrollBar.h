@@ -16,11 +16,17 @@ class ScrollBar : public QScrollBar {
     void setRange(int minimum, int maximum) { QScrollBar::setRange(minimum, maximum); }
     int position() const { return value(); }
     void setPosition(int position) { setValue(position); } // clamped; fires onChange on change
-    void setLargeChange(int step) { setPageStep(step); }
+    // The step of a click beside the thumb. Kept apart from Qt's page step,
+    // which would also size the thumb: every bar shows the same thumb.
+    void setLargeChange(int step) { largeChange_ = step; }
+    int largeChange() const { return largeChange_; }
     void setHint(const QString &hint) { setToolTip(hint); }
     QString hint() const { return toolTip(); }
 
     std::function<void()> onChange;
+
+  private:
+    int largeChange_ = 1;
 };
 
 } // namespace brevolin::ui
