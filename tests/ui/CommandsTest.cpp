@@ -1,4 +1,5 @@
 // Shuffle, Lines and Slide.
+#include "EditorFixture.h"
 #include "UiTestSupport.h"
 
 #include "MainWindow.h"
@@ -24,32 +25,12 @@
 namespace brevolin::ui {
 namespace {
 
-constexpr QRgb kMarker = 0xFFFF0000;
+using test::kMarker;
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public test::EditorFixture {
   protected:
-    void SetUp() override {
-        test::clearSettings();
-        programRandom().useDeterministicClock(99);
-        form = std::make_unique<TmainForm>();
-    }
-    void TearDown() override {
-        form.reset();
-        programRandom().useClock();
-        test::clearSettings();
-    }
-    void markAllViews() {
-        for (int n = 0; n < kSlotCount; ++n)
-            form->view(n)->picture().setPixel(90, 40, kMarker);
-        form->masterView->picture().setPixel(90, 40, kMarker);
-    }
-    bool anyViewMarked() const {
-        for (int n = 0; n < kSlotCount; ++n)
-            if (form->view(n)->picture().pixel(90, 40) == kMarker)
-                return true;
-        return form->masterView->picture().pixel(90, 40) == kMarker;
-    }
-    std::unique_ptr<TmainForm> form;
+    CommandsTest() : EditorFixture(99) {}
+    bool anyViewMarked() const { return markedViews() > 0; }
 };
 
 TEST_F(CommandsTest, ShuffleDrawsPatternAndPhaseOnlyAndKeepsEverythingElse) {

@@ -1,4 +1,5 @@
 // The six export commands, the save dialog and the clipboard.
+#include "EditorFixture.h"
 #include "UiTestSupport.h"
 
 #include "Errors.h"
@@ -32,7 +33,6 @@
 namespace brevolin::ui {
 namespace {
 
-constexpr QRgb kMarker = 0xFFFF0000;
 
 QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 
@@ -50,12 +50,11 @@ std::string errorOf(const std::function<void()> &f) {
     return {};
 }
 
-class ExportTest : public ::testing::Test {
+class ExportTest : public test::EditorFixture {
   protected:
+    ExportTest() : EditorFixture(7) {}
     void SetUp() override {
-        test::clearSettings();
-        programRandom().useDeterministicClock(7);
-        form = std::make_unique<TmainForm>();
+        EditorFixture::SetUp();
         // A and B mixed, D selected, the mouse last over C.
         form->sinusBViewDblClick();
         form->sinusTab->selectTabByUser(3);
@@ -69,23 +68,7 @@ class ExportTest : public ::testing::Test {
         QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
         form->setSaveDialogHook([this] { return std::optional<QString>(target()); });
     }
-    void TearDown() override {
-        form.reset();
-        programRandom().useClock();
-        test::clearSettings();
-    }
     QString target() const { return folder.filePath(QStringLiteral("table.txt")); }
-    void markViews() {
-        for (int n = 0; n < kSlotCount; ++n)
-            form->view(n)->picture().setPixel(90, 40, kMarker);
-        form->masterView->picture().setPixel(90, 40, kMarker);
-    }
-    bool viewsStillMarked() const {
-        for (int n = 0; n < kSlotCount; ++n)
-            if (form->view(n)->picture().pixel(90, 40) != kMarker)
-                return false;
-        return form->masterView->picture().pixel(90, 40) == kMarker;
-    }
 
     // What the writer gives for the master mean (optionally stretched) or one slot.
     Memo expectedMemo(bool master, bool stretched, int points = 100, int minimum = -20,
@@ -113,7 +96,6 @@ class ExportTest : public ::testing::Test {
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<TmainForm> form;
 };
 
 struct Command {
@@ -128,7 +110,7 @@ class ExportCommandTest : public ExportTest, public ::testing::WithParamInterfac
 
 TEST_P(ExportCommandTest, WritesExactlyWhatTheWriterGivesForItsTable) {
     const Command &c = GetParam();
-    markViews();
+    markAllViews();
     (form.get()->*c.handler)();
     const Memo expected = expectedMemo(c.master, c.stretched);
     EXPECT_EQ(form->memoText().text(), expected.text());
@@ -141,7 +123,7 @@ TEST_P(ExportCommandTest, WritesExactlyWhatTheWriterGivesForItsTable) {
         EXPECT_EQ(clipboardText().toStdString(), expected.text());
         EXPECT_FALSE(QFile::exists(target()));
     }
-    EXPECT_TRUE(viewsStillMarked()) << "an export redraws nothing";
+    EXPECT_TRUE(markedViews() == 5) << "an export redraws nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(

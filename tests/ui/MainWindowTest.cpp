@@ -1,6 +1,7 @@
 // The editor window: its state after creation, slot editing, mixing, the
 // preview under the mouse, the error report of a handler and the saved
 // settings.
+#include "EditorFixture.h"
 #include "UiTestSupport.h"
 
 #include "MainWindow.h"
@@ -37,28 +38,11 @@
 namespace brevolin::ui {
 namespace {
 
-constexpr QRgb kMarker = 0xFFFF0000; // a colour no painter uses
+using test::marked;
 
-void mark(ImageControl *view) { view->picture().setPixel(90, 40, kMarker); }
-bool marked(ImageControl *view) { return view->picture().pixel(90, 40) == kMarker; }
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::EditorFixture {
   protected:
-    void SetUp() override {
-        test::clearSettings();
-        programRandom().useDeterministicClock(1234);
-        form = std::make_unique<TmainForm>();
-    }
-    void TearDown() override {
-        form.reset();
-        programRandom().useClock();
-        test::clearSettings();
-    }
-    void markAllViews() {
-        for (int n = 0; n < kSlotCount; ++n)
-            mark(form->view(n));
-        mark(form->masterView);
-    }
+    MainWindowTest() : EditorFixture(1234) {}
     // The eight values the slot controls show.
     Sinus shownByControls() const {
         Sinus s;
@@ -72,7 +56,6 @@ class MainWindowTest : public ::testing::Test {
         s.endPercent = form->endScroll->position();
         return s;
     }
-    std::unique_ptr<TmainForm> form;
 };
 
 TEST_F(MainWindowTest, StateAfterCreation) {

@@ -1,0 +1,57 @@
+// A fresh main window for every test, with empty saved settings and the
+// program's generator on a seeded clock, so that Shuffle and noise repeat.
+#pragma once
+
+#include "MainWindow.h"
+#include "Random.h"
+#include "Sampling.h"
+#include "UiTestSupport.h"
+#include "platform/ImageControl.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace brevolin::ui::test {
+
+// A colour no painter uses: a view still showing it was not redrawn.
+inline constexpr QRgb kMarker = 0xFFFF0000;
+
+inline void mark(ImageControl *view) { view->picture().setPixel(90, 40, kMarker); }
+inline bool marked(const ImageControl *view) { return view->picture().pixel(90, 40) == kMarker; }
+
+class EditorFixture : public ::testing::Test {
+  protected:
+    explicit EditorFixture(std::uint64_t seed) : seed_(seed) {}
+
+    void SetUp() override {
+        clearSettings();
+        programRandom().useDeterministicClock(seed_);
+        form = std::make_unique<TmainForm>();
+    }
+    void TearDown() override {
+        form.reset();
+        programRandom().useClock();
+        clearSettings();
+    }
+
+    void markAllViews() {
+        for (int n = 0; n < kSlotCount; ++n)
+            mark(form->view(n));
+        mark(form->masterView);
+    }
+    // How many of the five views still show the marker.
+    int markedViews() const {
+        int count = marked(form->masterView) ? 1 : 0;
+        for (int n = 0; n < kSlotCount; ++n)
+            count += marked(form->view(n)) ? 1 : 0;
+        return count;
+    }
+
+    std::unique_ptr<TmainForm> form;
+
+  private:
+    std::uint64_t seed_;
+};
+
+} // namespace brevolin::ui::test
