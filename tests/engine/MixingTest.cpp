@@ -1,6 +1,7 @@
 // Mixing the slots into the master table and stretching it to the user's
 // range; the label text and the general number format.
 #include "Errors.h"
+#include "ErrorKindOf.h"
 #include "Sampling.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,7 @@ SampleArray table(const V &values) {
     return a;
 }
 
-template <typename F> ErrorKind kindRaisedBy(F &&f) {
-    try {
-        f();
-    } catch (const BrevolinError &e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no error raised";
-    return ErrorKind::InOut;
-}
+using brevolin::test::kindRaisedBy;
 
 class Mixing : public ::testing::Test {
   protected:

@@ -1,5 +1,6 @@
 // Rounding, checked arithmetic, error texts and the checked sample array.
 #include "Errors.h"
+#include "ErrorKindOf.h"
 #include "Extended.h"
 #include "SampleArray.h"
 
@@ -16,15 +17,7 @@ constexpr Extended kTwo63 = 9223372036854775808.0L;
 constexpr Extended kInf = std::numeric_limits<Extended>::infinity();
 constexpr Extended kNaN = std::numeric_limits<Extended>::quiet_NaN();
 
-template <typename F> ErrorKind kindRaisedBy(F &&f) {
-    try {
-        f();
-    } catch (const BrevolinError &e) {
-        return e.kind();
-    }
-    ADD_FAILURE() << "no error raised";
-    return ErrorKind::InOut;
-}
+using brevolin::test::kindRaisedBy;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Sampling one slot: exact sample values, ties, the amplitude ramp, noise,
 // mirroring, and what each error leaves behind.
 #include "Sampling.h"
+#include "ErrorKindOf.h"
 #include "Errors.h"
 #include "PatternsUnit.h"
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace brevolin;
+using brevolin::test::kindRaisedBy;
 
 namespace {
 
@@ -48,15 +50,6 @@ class Sampling : public ::testing::Test {
         return true;
     }
 
-    template <typename F> static ErrorKind kindRaisedBy(F &&f) {
-        try {
-            f();
-        } catch (const BrevolinError &e) {
-            return e.kind();
-        }
-        ADD_FAILURE() << "no error raised";
-        return ErrorKind::InOut;
-    }
 
     Random rng;
 };
