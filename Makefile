@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run test bench clean
+.PHONY: setup configure build run test bench clean test-asan fuzz
 
 setup:
 	@bash scripts/setup.sh
@@ -26,5 +26,32 @@ bench: setup
 	@cmake --build build-bench -j $(JOBS)
 	@bash scripts/bench.sh build-bench
 
+# Every test again under AddressSanitizer (with LeakSanitizer) and
+# UndefinedBehaviorSanitizer; the first report fails the run. Qt is not
+# instrumented: tests/lsan.supp silences leaks inside its libraries only.
+ASAN_ENV = QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
+# FileWriter.TooManyOpenFiles is left out here: with every descriptor taken,
+# UBSan's own memory probe (which needs a pipe) fails and it reports a false
+# "invalid vptr"; the plain `make test` runs it.
+ASAN_SKIP = ^FileWriter\.TooManyOpenFiles$$
+test-asan: setup
+	@$(ASAN_ENV) cmake --preset asan >/dev/null
+	@$(ASAN_ENV) cmake --build build-asan -j $(JOBS)
+	@cd build-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(ASAN_SKIP)'
+
+# libFuzzer targets; they need clang, so they live in their own tree. All
+# our code is instrumented for coverage and the sanitizers, not only the
+# targets.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DBREVOLIN_BUILD_UI=OFF -DBREVOLIN_FUZZ=ON \
+		"-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" \
+		-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	@bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) build-bench
+	rm -rf $(BUILD) build-bench build-asan build-fuzz

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "PatternsUnit.h"
+#include "platform/Application.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
 #include "platform/ImageControl.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <limits>
 
 namespace brevolin::ui {
@@ -103,8 +105,10 @@ void TmainForm::createControls() {
     sinusPopupMenu = new QMenu(this);
     sinusPopupSave = sinusPopupMenu->addAction(QStringLiteral("Save pattern..."));
     sinusPopupClip = sinusPopupMenu->addAction(QStringLiteral("Clip pattern..."));
-    connect(sinusPopupSave, &QAction::triggered, this, [this] { sinusPopupSaveClick(); });
-    connect(sinusPopupClip, &QAction::triggered, this, [this] { sinusPopupClipClick(); });
+    connect(sinusPopupSave, &QAction::triggered, this,
+            [this] { runHandler([this] { sinusPopupSaveClick(); }); });
+    connect(sinusPopupClip, &QAction::triggered, this,
+            [this] { runHandler([this] { sinusPopupClipClick(); }); });
 
     const QPoint viewAt[kSlotCount] = {{19, 56}, {211, 56}, {19, 240}, {211, 240}};
     const QPoint labelAt[kSlotCount] = {{16, 216}, {208, 216}, {16, 400}, {208, 400}};
@@ -131,8 +135,10 @@ void TmainForm::createControls() {
     masterPopupMenu = new QMenu(this);
     masterPopupSave = masterPopupMenu->addAction(QStringLiteral("Save pattern..."));
     masterPopupClip = masterPopupMenu->addAction(QStringLiteral("Clip pattern..."));
-    connect(masterPopupSave, &QAction::triggered, this, [this] { masterPopupSaveClick(); });
-    connect(masterPopupClip, &QAction::triggered, this, [this] { masterPopupClipClick(); });
+    connect(masterPopupSave, &QAction::triggered, this,
+            [this] { runHandler([this] { masterPopupSaveClick(); }); });
+    connect(masterPopupClip, &QAction::triggered, this,
+            [this] { runHandler([this] { masterPopupClipClick(); }); });
     masterView = imageControl(this, QRect(410, 56, 360, 360));
     masterView->setPopupMenu(masterPopupMenu);
     masterView->onMouseDown = [this](QMouseEvent *e) { formMouseDown(e); };
@@ -232,16 +238,20 @@ void TmainForm::createSlotEditor() {
     const QFont buttonFont = arial(11, true);
     shuffleButton = pushButton(this, QStringLiteral("Shuffle"), QRect(199, 427, 64, 18), buttonFont);
     shuffleButton->setToolTip(QStringLiteral("2.687 Quadrillion possibilities"));
-    connect(shuffleButton, &QPushButton::clicked, this, [this] { shuffleButtonClick(); });
+    connect(shuffleButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { shuffleButtonClick(); }); });
     connectButton = pushButton(this, QStringLiteral("Lines"), QRect(264, 427, 64, 18), buttonFont);
-    connect(connectButton, &QPushButton::clicked, this, [this] { connectButtonClick(); });
+    connect(connectButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { connectButtonClick(); }); });
     slideButton = pushButton(this, QStringLiteral("Slide"), QRect(329, 427, 64, 18), buttonFont);
-    connect(slideButton, &QPushButton::clicked, this, [this] { slideButtonClick(); });
+    connect(slideButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { slideButtonClick(); }); });
 
     slideTimer = new QTimer(this);
     slideTimer->setInterval(24);
     slideTimer->setTimerType(Qt::PreciseTimer);
-    connect(slideTimer, &QTimer::timeout, this, [this] { slideTimerTick(); });
+    connect(slideTimer, &QTimer::timeout, this,
+            [this] { runHandler([this] { slideTimerTick(); }); });
 }
 
 void TmainForm::createOutputControls() {
@@ -290,9 +300,11 @@ void TmainForm::createOutputControls() {
 
     const QFont buttonFont = arial(11, true);
     clipButton = pushButton(this, QStringLiteral("Clip"), QRect(650, 540, 48, 23), buttonFont);
-    connect(clipButton, &QPushButton::clicked, this, [this] { clipButtonClick(); });
+    connect(clipButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { clipButtonClick(); }); });
     saveButton = pushButton(this, QStringLiteral("Save"), QRect(701, 540, 48, 23), buttonFont);
-    connect(saveButton, &QPushButton::clicked, this, [this] { saveButtonClick(); });
+    connect(saveButton, &QPushButton::clicked, this,
+            [this] { runHandler([this] { saveButtonClick(); }); });
 }
 
 void TmainForm::createChrome() {
@@ -307,11 +319,14 @@ void TmainForm::createChrome() {
     titlebarimage = dragImage(QRect(0, 32, 789, 21));
 
     minimizeButton = speedButton(this, QStringLiteral("-"), QRect(718, 37, 17, 17));
-    connect(minimizeButton, &QToolButton::clicked, this, [this] { minimizeButtonClick(); });
+    connect(minimizeButton, &QToolButton::clicked, this,
+            [this] { runHandler([this] { minimizeButtonClick(); }); });
     aboutButton = speedButton(this, QStringLiteral("?"), QRect(737, 37, 17, 17));
-    connect(aboutButton, &QToolButton::clicked, this, [this] { aboutButtonClick(); });
+    connect(aboutButton, &QToolButton::clicked, this,
+            [this] { runHandler([this] { aboutButtonClick(); }); });
     closeButton = speedButton(this, QStringLiteral("X"), QRect(756, 37, 17, 17));
-    connect(closeButton, &QToolButton::clicked, this, [this] { closeButtonClick(); });
+    connect(closeButton, &QToolButton::clicked, this,
+            [this] { runHandler([this] { closeButtonClick(); }); });
 
     brevolinlogo = dragImage(QRect(1, 1, 288, 49));
     brevolinlogo->picture().fill(QColor::fromRgb(kKeyColour));
@@ -343,11 +358,17 @@ void TmainForm::readSettings() {
     RegistryKey registry;
     if (!registry.openKey(kSettingsKey, false))
         return;
+    // Off-screen positions are applied as stored, but only as far as Qt's
+    // widget limit: beyond it the window's right and bottom edges (and the
+    // splash placed 100 pixels further) no longer fit in an int.
+    auto onPlane = [](std::int32_t v) {
+        return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    };
     QPoint at = pos();
     if (const auto y = registry.readInteger(kYposValue))
-        at.setY(*y);
+        at.setY(onPlane(*y));
     if (const auto x = registry.readInteger(kXposValue))
-        at.setX(*x);
+        at.setX(onPlane(*x));
     move(at);
     if (const auto saved = registry.readInteger(kRunCountValue))
         runCount_ = *saved == std::numeric_limits<std::int32_t>::max() ? *saved : *saved + 1;

@@ -13,7 +13,7 @@ class CheckBox : public QCheckBox {
     explicit CheckBox(QWidget *parent = nullptr);
 
     bool ticked() const { return isChecked(); }
-    void setTicked(bool on) { setChecked(on); }
+    void setTicked(bool on);
 
     std::function<void()> onClick;
 };

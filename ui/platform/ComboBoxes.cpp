@@ -1,5 +1,7 @@
 #include "platform/ComboBoxes.h"
 
+#include "platform/Application.h"
+
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -9,7 +11,7 @@ PatternBox::PatternBox(QWidget *parent) : QComboBox(parent) {
     setEditable(false);
     connect(this, &QComboBox::activated, this, [this] {
         if (onChange)
-            onChange();
+            runHandler(onChange);
     });
 }
 
@@ -19,10 +21,10 @@ FormatBox::FormatBox(QWidget *parent) : QComboBox(parent) {
     setCompleter(nullptr);
     connect(this, &QComboBox::activated, this, [this] {
         if (onChange)
-            onChange();
+            runHandler(onChange);
     });
     connect(lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString &text) { textEditedByUser(text); });
+            [this](const QString &text) { runHandler([&] { textEditedByUser(text); }); });
 }
 
 void FormatBox::typeText(const QString &text) {

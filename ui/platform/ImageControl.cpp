@@ -1,5 +1,7 @@
 #include "platform/ImageControl.h"
 
+#include "platform/Application.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -52,7 +54,7 @@ void ImageControl::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         leftPressed_ = true;
     if (onMouseDown)
-        onMouseDown(event);
+        runHandler([&] { onMouseDown(event); });
 }
 
 // A click is a left press and release inside the control; the release that
@@ -63,19 +65,19 @@ void ImageControl::mouseReleaseEvent(QMouseEvent *event) {
     const bool wasPressed = leftPressed_;
     leftPressed_ = false;
     if (wasPressed && rect().contains(event->position().toPoint()) && onClick)
-        onClick();
+        runHandler(onClick);
 }
 
 void ImageControl::mouseDoubleClickEvent(QMouseEvent *event) {
     leftPressed_ = false;
     if (event->button() == Qt::LeftButton && onDblClick)
-        onDblClick();
+        runHandler(onDblClick);
 }
 
 void ImageControl::mouseMoveEvent(QMouseEvent *event) {
     if (onMouseMove) {
         const QPoint p = event->position().toPoint();
-        onMouseMove(p.x(), p.y());
+        runHandler([&] { onMouseMove(p.x(), p.y()); });
     }
 }
 

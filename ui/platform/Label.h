@@ -2,6 +2,8 @@
 // reports mouse presses (the window drags from most of its labels).
 #pragma once
 
+#include "platform/Application.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -21,13 +23,13 @@ class Label : public QLabel {
   protected:
     void mousePressEvent(QMouseEvent *event) override {
         if (onMouseDown)
-            onMouseDown(event);
+            runHandler([&] { onMouseDown(event); });
         else
             QLabel::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent *event) override {
         if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onClick();
+            runHandler(onClick);
         QLabel::mouseReleaseEvent(event);
     }
 };

@@ -1,5 +1,7 @@
 #include "platform/ScrollBar.h"
 
+#include "platform/Application.h"
+
 namespace brevolin::ui {
 
 ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
@@ -8,7 +10,7 @@ ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
     // valueChanged is emitted only for a real change, by user and program alike.
     connect(this, &QScrollBar::valueChanged, this, [this] {
         if (onChange)
-            onChange();
+            runHandler(onChange);
     });
     // Qt has already moved the slider by its page step of 1; take it the
     // rest of the way before the value is applied.
@@ -18,6 +20,11 @@ ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
         else if (action == SliderPageStepSub)
             setSliderPosition(qMax(minimum(), value() - largeChange_));
     });
+}
+
+void ScrollBar::setPosition(int position) {
+    setValue(position);
+    rethrowHeldError();
 }
 
 } // namespace brevolin::ui

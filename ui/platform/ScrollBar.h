@@ -15,7 +15,7 @@ class ScrollBar : public QScrollBar {
 
     void setRange(int minimum, int maximum) { QScrollBar::setRange(minimum, maximum); }
     int position() const { return value(); }
-    void setPosition(int position) { setValue(position); } // clamped; fires onChange on change
+    void setPosition(int position); // clamped; fires onChange on change
     // The step of a click beside the thumb. Kept apart from Qt's page step,
     // which would also size the thumb: every bar shows the same thumb.
     void setLargeChange(int step) { largeChange_ = step; }

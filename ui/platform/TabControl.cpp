@@ -1,5 +1,7 @@
 #include "platform/TabControl.h"
 
+#include "platform/Application.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -112,17 +114,17 @@ void TabControl::mousePressEvent(QMouseEvent *event) {
     const int i = tabAt(event->position().toPoint());
     if (i >= 0) {
         setFocus(Qt::MouseFocusReason);
-        selectTabByUser(i);
+        runHandler([&] { selectTabByUser(i); });
     }
 }
 
 void TabControl::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Left:
-        selectTabByUser(index_ - 1);
+        runHandler([&] { selectTabByUser(index_ - 1); });
         break;
     case Qt::Key_Right:
-        selectTabByUser(index_ + 1);
+        runHandler([&] { selectTabByUser(index_ + 1); });
         break;
     default:
         QWidget::keyPressEvent(event);

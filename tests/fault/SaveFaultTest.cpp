@@ -1,0 +1,196 @@
+// Saving through the editor's Save button onto places that fail: every
+// failure reaches the error report with the system's message, the file that
+// was there is byte for byte as before, and no temporary file is left.
+#include "UiTestSupport.h"
+
+#include "MainWindow.h"
+#include "Random.h"
+#include "TableWriter.h"
+#include "platform/SpinEdit.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QFile>
+#include <QAction>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace brevolin::ui {
+namespace {
+
+const QByteArray kOld = "old table\r\n.byte 1,2,3\r\n";
+
+QByteArray contents(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList entries(const QString &folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class SaveFaultTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::clearSettings();
+        programRandom().useDeterministicClock(11);
+        ASSERT_TRUE(folder.isValid());
+        keep = folder.filePath(QStringLiteral("keep.asm"));
+        QFile f(keep);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kOld);
+        f.close();
+        form = std::make_unique<TmainForm>();
+        form->show();
+    }
+    void TearDown() override {
+        form.reset();
+        programRandom().useClock();
+        test::clearSettings();
+    }
+
+    // Clicks Save with the dialog answering `path`; returns the reports.
+    std::vector<QString> saveTo(const QString &path) {
+        form->setSaveDialogHook([path] { return std::optional<QString>(path); });
+        return test::capturedReports([&] { QTest::mouseClick(form->saveButton, Qt::LeftButton); });
+    }
+    void expectKeptAsItWas() {
+        EXPECT_EQ(contents(keep), kOld);
+        EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("keep.asm")});
+    }
+
+    QTemporaryDir folder;
+    QString keep;
+    std::unique_ptr<TmainForm> form;
+};
+
+struct Fault {
+    const char *name;
+    QString (*path)(const QString &folder);
+    const char *report;
+};
+
+TEST_F(SaveFaultTest, EachRefusedSaveIsReportedAndLosesNothing) {
+    const Fault faults[] = {
+        {"a full device", [](const QString &) { return QStringLiteral("/dev/full"); },
+         "Disk full."},
+        {"the folder itself", [](const QString &d) { return d; }, "File access denied."},
+        {"a missing folder",
+         [](const QString &d) { return d + QStringLiteral("/gone/deeper/t.asm"); },
+         "File not found."},
+        {"a name too long", [](const QString &d) { return d + "/" + QString(300, u'n'); },
+         "Invalid filename."},
+        {"below a file", [](const QString &d) { return d + QStringLiteral("/keep.asm/t.asm"); },
+         "File not found."},
+    };
+    const QStringList devBefore = entries(QStringLiteral("/dev"));
+    for (const Fault &f : faults) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(saveTo(f.path(folder.path())), std::vector<QString>{QString::fromUtf8(f.report)});
+        expectKeptAsItWas();
+    }
+    EXPECT_EQ(entries(QStringLiteral("/dev")), devBefore) << "no temporary beside /dev/full";
+
+    // The editor carries on: the next save to a good place works.
+    EXPECT_TRUE(saveTo(keep).empty());
+    EXPECT_NE(contents(keep), kOld);
+    EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("keep.asm")});
+}
+
+TEST_F(SaveFaultTest, APlaceThatRefusesEvenRootIsAccessDenied) {
+    // sysfs takes no new files from anyone, root included.
+    const QString refused = QStringLiteral("/sys/brevolin-fault-test.asm");
+    if (!QDir(QStringLiteral("/sys")).exists())
+        GTEST_SKIP() << "no sysfs here";
+    const QStringList before = entries(QStringLiteral("/sys"));
+    EXPECT_EQ(saveTo(refused), std::vector<QString>{QStringLiteral("File access denied.")});
+    EXPECT_FALSE(QFile::exists(refused));
+    EXPECT_EQ(entries(QStringLiteral("/sys")), before);
+}
+
+TEST_F(SaveFaultTest, ADiskThatFillsHalfwayKeepsTheOldFile) {
+    // A file size limit stops the write partway through, as a full disk does,
+    // even for root: the temporary is written and then dropped.
+    form->noPointsEdit->setText(QStringLiteral("4000")); // well over 512 bytes of text
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit low = old;
+    low.rlim_cur = 512;
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
+    const std::vector<QString> reports = saveTo(keep);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Disk full.")});
+    expectKeptAsItWas();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true; // it reserves terabytes of address space up front
+#else
+constexpr bool kSanitized = false;
+#endif
+
+long addressSpaceBytes() {
+    long pages = 0;
+    if (std::FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return pages * ::sysconf(_SC_PAGESIZE);
+}
+
+TEST_F(SaveFaultTest, ATableTooLargeForMemoryIsReportedAndLosesNothing) {
+    if (kSanitized)
+        GTEST_SKIP() << "an address space limit breaks the sanitizer itself";
+    // The slot Clip takes the count as typed: two thousand million points
+    // want 32 GiB a table. A limit on the address space makes that fail the
+    // same way on any machine, without touching its memory.
+    form->noPointsEdit->setText(QStringLiteral("2147483647"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    const std::string memoBefore = form->memoText().text();
+
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
+    struct rlimit low = old;
+    low.rlim_cur = rlim_t(addressSpaceBytes()) + (rlim_t(2) << 30);
+    ASSERT_EQ(::setrlimit(RLIMIT_AS, &low), 0);
+    const std::vector<QString> reports = test::capturedReports([&] {
+        // As the menu item runs it: inside an event of the application.
+        QMetaObject::invokeMethod(form.get(), [this] { form->sinusPopupClip->trigger(); },
+                                  Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
+    });
+    ::setrlimit(RLIMIT_AS, &old);
+
+    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Out of memory.")});
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+    EXPECT_EQ(form->memoText().text(), memoBefore);
+
+    // The window carries on with a count that fits.
+    form->noPointsEdit->setText(QStringLiteral("16"));
+    EXPECT_TRUE(test::capturedReports([&] {
+                    QMetaObject::invokeMethod(
+                        form.get(), [this] { form->sinusPopupClip->trigger(); },
+                        Qt::QueuedConnection);
+                    QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
+                }).empty());
+    EXPECT_NE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), form->memoText().text());
+}
+
+} // namespace
+} // namespace brevolin::ui

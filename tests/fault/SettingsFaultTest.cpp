@@ -1,0 +1,160 @@
+// Damaged saved settings: start-up still completes with sensible values and
+// the next close leaves a settings file that holds good ones.
+#include "UiTestSupport.h"
+
+#include "MainWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <ostream>
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace brevolin::ui {
+namespace {
+
+const QPoint kDesigned(134, 74);
+
+QString settingsFile() {
+    return QSettings(QStringLiteral("Brevolin"), QStringLiteral("Brevolin")).fileName();
+}
+
+void writeFile(const QByteArray &bytes) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).path()));
+    QFile f(settingsFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray garbage(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    QByteArray bytes;
+    for (std::size_t i = 0; i < n; ++i)
+        bytes.append(static_cast<char>(gen() & 0xFF));
+    return bytes;
+}
+
+// A good file as a close writes it, cut off partway through its last value.
+QByteArray truncatedFile() {
+    test::clearSettings();
+    test::writeRawSetting(QStringLiteral("runcount"), QStringLiteral("41"));
+    test::writeRawSetting(QStringLiteral("xpos"), QStringLiteral("300"));
+    test::writeRawSetting(QStringLiteral("ypos"), QStringLiteral("200"));
+    QFile f(settingsFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray whole = f.readAll();
+    return whole.left(whole.size() - 3);
+}
+
+struct Damage {
+    const char *name;
+    QByteArray (*bytes)();
+    // Where exact values follow from the damage; unset: any sensible value.
+    std::optional<QPoint> position;
+    std::optional<std::int32_t> runCount;
+};
+
+void PrintTo(const Damage &d, std::ostream *out) { *out << d.name; }
+
+class SettingsFaultTest : public ::testing::TestWithParam<Damage> {
+  protected:
+    void TearDown() override { test::clearSettings(); }
+};
+
+// The value stored under the key, if it is a whole number.
+std::optional<qlonglong> storedInteger(QSettings &s, const char *name) {
+    bool ok = false;
+    const qlonglong v =
+        s.value(QStringLiteral("Software/Brevolin/") + QLatin1String(name)).toString().toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(v) : std::nullopt;
+}
+
+TEST_P(SettingsFaultTest, StartUpCompletesAndTheNextCloseWritesGoodValues) {
+    const Damage &d = GetParam();
+    test::clearSettings();
+    writeFile(d.bytes());
+
+    auto form = std::make_unique<TmainForm>();
+    EXPECT_EQ(form->mixCount(), 1) << "start-up completed";
+    if (d.position) {
+        EXPECT_EQ(form->pos(), *d.position);
+    }
+    if (d.runCount) {
+        EXPECT_EQ(form->runCount(), *d.runCount);
+    } else {
+        EXPECT_GE(form->runCount(), 0);
+    }
+    const QPoint at = form->pos();
+    const std::int32_t runs = form->runCount();
+    EXPECT_TRUE(form->close());
+
+    QSettings after(QStringLiteral("Brevolin"), QStringLiteral("Brevolin"));
+    EXPECT_EQ(after.status(), QSettings::NoError) << "the file reads cleanly again";
+    EXPECT_EQ(storedInteger(after, "xpos"), std::optional<qlonglong>(at.x()));
+    EXPECT_EQ(storedInteger(after, "ypos"), std::optional<qlonglong>(at.y()));
+    EXPECT_EQ(storedInteger(after, "runcount"), std::optional<qlonglong>(runs));
+
+    // And the start after that reads them back.
+    auto again = std::make_unique<TmainForm>();
+    EXPECT_EQ(again->pos(), at);
+    EXPECT_EQ(again->runCount(), runs == std::numeric_limits<std::int32_t>::max() ? runs : runs + 1);
+    again->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, SettingsFaultTest,
+    ::testing::Values(
+        Damage{"EmptyFile", [] { return QByteArray(); }, kDesigned, 0},
+        Damage{"RandomBytes", [] { return garbage(4096, 1); }, kDesigned, 0},
+        Damage{"RandomBytesWithNuls", [] { return garbage(300, 2) + QByteArray(64, '\0'); },
+               kDesigned, 0},
+        Damage{"Truncated", truncatedFile, std::nullopt, std::nullopt},
+        Damage{"BrokenSections",
+               [] { return QByteArray("[Software\nBrevolin\\xpos=12\n[[]]\n=\n==\n[\n"); },
+               std::nullopt, std::nullopt},
+        Damage{"ValuesOfOtherTypes",
+               [] {
+                   return QByteArray("[Software]\nBrevolin\\xpos=@Rect(1 2 3 4)\n"
+                                     "Brevolin\\ypos=@Variant(\\0\\0\\0\\x7f\\xff)\n"
+                                     "Brevolin\\runcount=@Point(5 6)\n");
+               },
+               kDesigned, 0},
+        Damage{"NotWholeNumbers",
+               [] {
+                   return QByteArray("[Software]\nBrevolin\\xpos=1e400\nBrevolin\\ypos=0x10\n"
+                                     "Brevolin\\runcount=-0.5\n");
+               },
+               kDesigned, 0},
+        Damage{"Beyond32Bits",
+               [] {
+                   return QByteArray("[Software]\nBrevolin\\xpos=99999999999999999999999\n"
+                                     "Brevolin\\ypos=-2147483649\n"
+                                     "Brevolin\\runcount=2147483648\n");
+               },
+               kDesigned, 0},
+        Damage{"CounterAtTheBottom",
+               [] {
+                   return QByteArray("[Software]\nBrevolin\\xpos=10\nBrevolin\\ypos=20\n"
+                                     "Brevolin\\runcount=-2147483648\n");
+               },
+               QPoint(10, 20), -2147483647},
+        Damage{"ExtremePositions",
+               [] {
+                   return QByteArray("[Software]\nBrevolin\\xpos=2147483647\n"
+                                     "Brevolin\\ypos=-2147483648\nBrevolin\\runcount=3\n");
+               },
+               // held at Qt's widget limit, where every edge still fits in an int
+               QPoint(QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX), 4}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace brevolin::ui

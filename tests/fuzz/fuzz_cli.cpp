@@ -1,0 +1,86 @@
+// The generator's command line and its wave SPEC parser. An input starting
+// with 'w' is one SPEC; any other input is a command line, one argument per
+// line. A command line that parses is also run when its table is small.
+// Allowed outcomes: a result, UsageError, or for the run BrevolinError and
+// ExportError; anything else (or a result out of range) aborts.
+#include "CliOptions.h"
+#include "Errors.h"
+#include "GeneratorExport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace brevolin;
+using namespace brevolin::cli;
+
+namespace {
+
+void require(bool ok, const char *what) {
+    if (!ok) {
+        std::fprintf(stderr, "broken invariant: %s\n", what);
+        std::abort();
+    }
+}
+
+void checkSlot(const Sinus &s) {
+    require(s.preset >= 0 && s.preset <= 41, "preset 0..41");
+    require(s.noPhases >= 1 && s.noPhases <= 16, "phases 1..16");
+    require(s.phaseShift >= 0 && s.phaseShift <= 180, "shift 0..180");
+    require(s.startPercent >= 1 && s.startPercent <= 100, "start 1..100");
+    require(s.endPercent >= 1 && s.endPercent <= 100, "end 1..100");
+    require(s.randomAmount >= 0 && s.randomAmount <= 200, "noise 0..200");
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> args;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        args.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    if (!text.empty() && text.front() == 'w') {
+        try {
+            checkSlot(parseWaveSpec(text.substr(1)));
+        } catch (const UsageError &) {
+        }
+        return 0;
+    }
+
+    CliOptions options;
+    try {
+        options = parseCommandLine(splitLines(text));
+    } catch (const UsageError &) {
+        return 0;
+    }
+    require(options.waves.size() <= kMaxWaves, "at most four waves");
+    for (const Sinus &s : options.waves)
+        checkSlot(s);
+    require(options.points >= 1 && options.points <= kMaxPoints, "points in range");
+
+    // Large tables are correct but slow; they would only make the fuzzer crawl.
+    if (options.action != Action::Generate || options.points > 4096)
+        return 0;
+    try {
+        const Generated g = runGenerator(options);
+        require(g.values.size() == static_cast<std::size_t>(options.points),
+                "one value per point");
+        require(g.writeText || !g.binary.empty(), "something to write");
+    } catch (const BrevolinError &) {
+    } catch (const ExportError &) {
+    } catch (const UsageError &) {
+    }
+    return 0;
+}

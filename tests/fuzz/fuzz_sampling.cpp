@@ -1,0 +1,102 @@
+// generate and genFinal fed arbitrary 32-bit settings and counts (the count
+// capped so that one input stays fast). Allowed: the tables, or a
+// BrevolinError; a successful genFinal leaves every table at the count.
+#include "Errors.h"
+#include "FuzzInput.h"
+#include "Random.h"
+#include "Sampling.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace brevolin;
+
+namespace {
+
+void require(bool ok, const char *what) {
+    if (!ok) {
+        std::fprintf(stderr, "broken invariant: %s\n", what);
+        std::abort();
+    }
+}
+
+constexpr std::int32_t kMaxCount = 4096;
+
+std::int32_t cappedCount(std::int32_t raw) {
+    return raw % (kMaxCount + 1); // keeps the sign: negative counts are inputs too
+}
+
+Sinus takeSinus(fuzz::FuzzInput &in) {
+    Sinus s;
+    // Half the time a plausible slot, so that the sampling loops are reached
+    // with interesting values rather than failing at the first check.
+    const bool wild = in.flag();
+    auto pick = [&](std::int32_t modulus, std::int32_t offset) {
+        const std::int32_t v = in.int32();
+        return wild ? v : (v % modulus + modulus) % modulus + offset;
+    };
+    s.preset = pick(44, -1);
+    s.noPhases = pick(18, 0);
+    s.invert = in.flag();
+    s.phaseShift = pick(182, 0);
+    s.randomize = in.flag();
+    s.randomAmount = pick(202, 0);
+    s.startPercent = pick(101, 0);
+    s.endPercent = pick(101, 0);
+    return s;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    fuzz::FuzzInput in(data, size);
+    Random rng;
+    rng.useDeterministicClock(in.take<std::uint64_t>());
+
+    if (in.flag()) {
+        const std::int32_t count = cappedCount(in.int32());
+        const std::int32_t low = in.int32();
+        const std::int32_t high = in.int32();
+        const Sinus slot = takeSinus(in);
+        const std::int32_t length = in.flag() ? count : cappedCount(in.int32());
+        SampleArray target;
+        try {
+            target.setLength(length);
+        } catch (const BrevolinError &) {
+            return 0;
+        }
+        try {
+            generate(count, low, high, slot, target, rng);
+            require(target.length() == length, "generate keeps the length");
+        } catch (const BrevolinError &) {
+        }
+        return 0;
+    }
+
+    const std::int32_t count = cappedCount(in.int32());
+    const std::int32_t low = in.int32();
+    const std::int32_t high = in.int32();
+    std::array<Sinus, kSlotCount> sinuses;
+    std::array<bool, kSlotCount> mixed{};
+    for (int k = 0; k < kSlotCount; ++k) {
+        sinuses[k] = takeSinus(in);
+        mixed[k] = in.flag();
+    }
+    std::array<SampleArray, kSlotCount> slotData;
+    SampleArray finalData;
+    try {
+        genFinal(count, low, high, sinuses, mixed, slotData, finalData, rng);
+        require(finalData.length() == count, "master table at the count");
+        for (const SampleArray &d : slotData)
+            require(d.length() == count, "slot tables at the count");
+    } catch (const BrevolinError &) {
+    }
+    if (finalData.length() > 0 && in.flag()) {
+        std::string minlabel;
+        try {
+            scaleData(in.int32(), in.int32(), finalData, minlabel);
+        } catch (const BrevolinError &) {
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,426 @@
+// A long, seeded session of random user actions on the editor. Every action
+// arrives as an event through the application, as a user's would, so an
+// error reaches the error report; after each one the window's invariants are
+// checked. A failure names the seed and the action, and the same seed
+// (BREVOLIN_MONKEY_SEED) replays the same session.
+#include "UiTestSupport.h"
+
+#include "MainWindow.h"
+#include "Random.h"
+#include "platform/Application.h"
+#include "platform/CheckBox.h"
+#include "platform/ComboBoxes.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+#include "platform/ScrollBar.h"
+#include "platform/SpinEdit.h"
+#include "platform/TabControl.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace brevolin::ui {
+namespace {
+
+std::uint64_t envNumber(const char *name, std::uint64_t fallback) {
+    const char *v = std::getenv(name);
+    return v && *v ? std::strtoull(v, nullptr, 10) : fallback;
+}
+
+// The only texts the error report may show.
+bool isSystemMessage(const QString &report) {
+    static const std::set<QString> fixed = {
+        QStringLiteral("Range check error."),
+        QStringLiteral("Integer overflow."),
+        QStringLiteral("Floating point division by zero."),
+        QStringLiteral("Invalid floating point operation."),
+        QStringLiteral("Floating point overflow."),
+        QStringLiteral("File not found."),
+        QStringLiteral("Invalid filename."),
+        QStringLiteral("Too many open files."),
+        QStringLiteral("File access denied."),
+        QStringLiteral("Disk full."),
+        QStringLiteral("Out of memory."),
+    };
+    if (fixed.count(report))
+        return true;
+    static const QRegularExpression io(QStringLiteral("^I/O error \\d+\\.$"));
+    return io.match(report).hasMatch();
+}
+
+class Monkey {
+  public:
+    Monkey(std::uint64_t seed, TmainForm &form, const QString &folder)
+        : rng_(seed), form_(form), folder_(folder) {}
+
+    // Runs one random action; returns its name.
+    std::string act() {
+        struct Action {
+            int weight;
+            const char *name;
+            void (Monkey::*run)();
+        };
+        static const Action actions[] = {
+            {8, "click tab", &Monkey::clickTab},
+            {3, "tab key", &Monkey::tabKey},
+            {6, "click preview", &Monkey::clickPreview},
+            {5, "double-click preview", &Monkey::doubleClickPreview},
+            {3, "hover preview", &Monkey::hoverPreview},
+            {12, "scroll bar to a value", &Monkey::scrollTo},
+            {4, "scroll bar key", &Monkey::scrollKey},
+            {4, "tick a check box", &Monkey::tickBox},
+            {4, "choose a pattern", &Monkey::choosePattern},
+            {3, "choose a format", &Monkey::chooseFormat},
+            {3, "type into the format box", &Monkey::typeFormat},
+            {9, "type into a spin edit", &Monkey::typeSpin},
+            {3, "spin edit arrows", &Monkey::spinArrows},
+            {3, "Shuffle", &Monkey::shuffle},
+            {2, "Lines", &Monkey::lines},
+            {3, "Slide", &Monkey::slide},
+            {10, "Slide tick", &Monkey::slideTick},
+            {2, "Save", &Monkey::save},
+            {2, "Clip", &Monkey::clip},
+            {3, "right-click and menu", &Monkey::rightClick},
+            {4, "focus change", &Monkey::focusChange},
+            {2, "let events run", &Monkey::processEvents},
+        };
+        static const int total = [] {
+            int t = 0;
+            for (const Action &a : actions)
+                t += a.weight;
+            return t;
+        }();
+        int pick = below(total);
+        for (const Action &a : actions) {
+            if (pick < a.weight) {
+                (this->*a.run)();
+                return a.name;
+            }
+            pick -= a.weight;
+        }
+        return "none";
+    }
+
+    // Answers the save dialog: a file in the temporary folder, or a cancel.
+    std::optional<QString> answerDialog() {
+        if (below(6) == 0)
+            return std::nullopt;
+        static const char *names[] = {"t.asm", "t.txt", "table.c", "x.pas", "sub"};
+        return folder_ + QLatin1Char('/') + QLatin1String(names[below(5)]);
+    }
+
+  private:
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    bool chance(int percent) { return below(100) < percent; }
+
+    // Runs f as an event of the application, as a control's signal would
+    // run it inside a user's event.
+    void asEvent(std::function<void()> f) {
+        QMetaObject::invokeMethod(&form_, std::move(f), Qt::QueuedConnection);
+        QCoreApplication::sendPostedEvents(&form_, QEvent::MetaCall);
+    }
+
+    QPoint inside(QWidget *w) { return {below(std::max(1, w->width())), below(std::max(1, w->height()))}; }
+
+    // An extreme value half the time, else anything near the range.
+    int wildValue(int lo, int hi) {
+        switch (below(6)) {
+        case 0: return lo;
+        case 1: return hi;
+        case 2: return below(2) ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+        default: return lo - 3 + below(hi - lo + 7);
+        }
+    }
+
+    QString randomText() {
+        static const char *pieces[] = {"0", "1", "-1", "255", "256", "32768", "-32768", "32769",
+                                       "2147483647", "-2147483648", "99999999999", "1e5", " ",
+                                       "-", "+", "abc", "0x10", ".", ",", "\t", "ä", "%d",
+                                       "\\n", "🙂"};
+        QString text;
+        const int n = below(4);
+        for (int i = 0; i < n; ++i)
+            text += QString::fromUtf8(pieces[below(std::size(pieces))]);
+        return text;
+    }
+
+    ScrollBar *anyScroll() {
+        ScrollBar *bars[] = {form_.noPhasesScroll, form_.phaseShiftScroll, form_.startScroll,
+                             form_.endScroll, form_.randomScroll};
+        return bars[below(5)];
+    }
+    SpinEdit *anySpin() {
+        SpinEdit *edits[] = {form_.minEdit, form_.maxEdit, form_.noPointsEdit};
+        return edits[below(3)];
+    }
+
+    void clickTab() {
+        const int tab = below(4);
+        QTest::mouseClick(form_.sinusTab, Qt::LeftButton, {}, form_.sinusTab->tabRect(tab).center());
+    }
+    void tabKey() {
+        QTest::keyClick(form_.sinusTab, below(2) ? Qt::Key_Left : Qt::Key_Right);
+    }
+    void clickPreview() {
+        ImageControl *v = form_.view(below(4));
+        QTest::mouseClick(v, Qt::LeftButton, {}, inside(v));
+    }
+    void doubleClickPreview() {
+        ImageControl *v = form_.view(below(4));
+        QTest::mouseDClick(v, Qt::LeftButton, {}, inside(v));
+    }
+    void hoverPreview() {
+        ImageControl *v = form_.view(below(4));
+        const QPointF at = inside(v);
+        QMouseEvent move(QEvent::MouseMove, at, v->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(v, &move);
+    }
+    void scrollTo() {
+        ScrollBar *bar = anyScroll();
+        const int v = wildValue(bar->minimum(), bar->maximum());
+        asEvent([bar, v] { bar->setPosition(v); });
+    }
+    void scrollKey() {
+        static const Qt::Key keys[] = {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp,
+                                       Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Right};
+        QTest::keyClick(anyScroll(), keys[below(6)]);
+    }
+    void tickBox() {
+        QTest::mouseClick(below(2) ? form_.invertCheck : form_.randomCheck, Qt::LeftButton);
+    }
+    void choosePattern() {
+        if (chance(50)) {
+            // What the box does when the user picks an item from its list.
+            const int index = below(42);
+            asEvent([this, index] {
+                form_.presetCombo->setItemIndex(index);
+                emit form_.presetCombo->activated(index);
+            });
+        } else {
+            static const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
+            QTest::keyClick(form_.presetCombo, keys[below(4)]);
+        }
+    }
+    void chooseFormat() {
+        const int index = below(kFormatCount);
+        asEvent([this, index] {
+            form_.dataFormatComboBox->setItemIndex(index);
+            emit form_.dataFormatComboBox->activated(index);
+        });
+    }
+    void typeFormat() {
+        const QString text = chance(50) ? randomText()
+                                        : form_.dataFormatComboBox->itemText(below(kFormatCount));
+        asEvent([this, text] { form_.dataFormatComboBox->typeText(text); });
+    }
+    // Point counts stay far below what would take the machine's memory: an
+    // unconfirmed count of two thousand million on a slot Clip asks for
+    // tens of gigabytes, which is a test of the machine, not of the editor.
+    QString pointsText() {
+        static const char *counts[] = {"0",   "1",     "2",     "-1",    "-2147483648", "256",
+                                       "360", "32768", "32769", "70000", "99999999999", "",
+                                       "x",   " 12 ",  "+7",    "-",     "1e3",         "🙂"};
+        return QString::fromUtf8(counts[below(std::size(counts))]);
+    }
+
+    void typeSpin() {
+        SpinEdit *edit = anySpin();
+        const QString text = edit == form_.noPointsEdit ? pointsText() : randomText();
+        if (chance(50)) {
+            asEvent([edit, text] { edit->setText(text); });
+        } else {
+            // Key by key, as typed; QTest knows keys for ASCII only.
+            QString keys;
+            for (QChar c : text)
+                if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+                    keys += c;
+            edit->setFocus(Qt::OtherFocusReason);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, keys);
+        }
+    }
+    void spinArrows() {
+        SpinEdit *edit = anySpin();
+        if (chance(50)) {
+            QTest::keyClick(edit, below(2) ? Qt::Key_Up : Qt::Key_Down);
+        } else {
+            const int steps = wildValue(-100, 100);
+            asEvent([edit, steps] { edit->stepBy(steps); });
+        }
+    }
+    void shuffle() { QTest::mouseClick(form_.shuffleButton, Qt::LeftButton); }
+    void lines() { QTest::mouseClick(form_.connectButton, Qt::LeftButton); }
+    void slide() { QTest::mouseClick(form_.slideButton, Qt::LeftButton); }
+    void slideTick() {
+        if (!form_.slideTimer->isActive())
+            QTest::mouseClick(form_.slideButton, Qt::LeftButton);
+        QTimerEvent tick(form_.slideTimer->timerId());
+        QApplication::sendEvent(form_.slideTimer, &tick);
+    }
+    void save() { QTest::mouseClick(form_.saveButton, Qt::LeftButton); }
+    void clip() { QTest::mouseClick(form_.clipButton, Qt::LeftButton); }
+    void rightClick() {
+        ImageControl *v = below(5) == 4 ? form_.masterView : form_.view(below(4));
+        const QPoint at = inside(v);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, v->mapToGlobal(at));
+        QApplication::sendEvent(v, &menuEvent);
+        QMenu *menu = v->popupMenu();
+        if (!menu)
+            return;
+        const QList<QAction *> items = menu->actions();
+        menu->hide();
+        if (!items.isEmpty() && chance(70)) {
+            QAction *item = items[below(int(items.size()))];
+            asEvent([item] { item->trigger(); });
+        }
+    }
+    void focusChange() {
+        QWidget *targets[] = {form_.minEdit,          form_.maxEdit,      form_.noPointsEdit,
+                              form_.dataFormatComboBox, form_.presetCombo, form_.shuffleButton,
+                              form_.sinusTab,         form_.phaseShiftScroll};
+        QWidget *w = targets[below(8)];
+        asEvent([w] { w->setFocus(Qt::OtherFocusReason); });
+    }
+    void processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+
+    std::mt19937_64 rng_;
+    TmainForm &form_;
+    QString folder_;
+};
+
+// Everything that must hold after any action; empty when all do.
+std::string brokenInvariant(const TmainForm &form, const std::vector<QString> &reports,
+                            const QString &folder) {
+    std::ostringstream out;
+    int mixed = 0;
+    for (int k = 0; k < kSlotCount; ++k)
+        mixed += form.mixed(k);
+    if (form.mixCount() != mixed || mixed < 1)
+        out << "mixCount " << form.mixCount() << " with " << mixed << " slots mixed; ";
+
+    const int selected = form.selectedSlot();
+    for (int k = 0; k < kSlotCount; ++k)
+        if (form.viewLabel(k)->font().bold() != (k == selected))
+            out << "label " << k << " bold " << form.viewLabel(k)->font().bold()
+                << " with slot " << selected << " selected; ";
+
+    const Sinus &s = form.sinus(selected);
+    const struct {
+        const char *name;
+        int shown, stored;
+    } controls[] = {
+        {"pattern", form.presetCombo->itemIndex(), s.preset},
+        {"phases", form.noPhasesScroll->position(), s.noPhases},
+        {"shift", form.phaseShiftScroll->position(), s.phaseShift},
+        {"invert", form.invertCheck->ticked(), s.invert},
+        {"noise on", form.randomCheck->ticked(), s.randomize},
+        {"noise", form.randomScroll->position(), s.randomAmount},
+        {"start", form.startScroll->position(), s.startPercent},
+        {"end", form.endScroll->position(), s.endPercent},
+    };
+    for (const auto &c : controls)
+        if (c.shown != c.stored)
+            out << c.name << " control shows " << c.shown << " but the slot holds " << c.stored
+                << "; ";
+    if (form.updatingControls())
+        out << "updatingControls left on; ";
+
+    for (const QString &r : reports)
+        if (!isSystemMessage(r))
+            out << "report '" << r.toStdString() << "' is not one of the system's messages; ";
+
+    // A save never leaves its temporary behind.
+    const QStringList hidden =
+        QDir(folder).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString &name : hidden)
+        if (name.startsWith(QLatin1Char('.')))
+            out << "temporary file " << name.toStdString() << " left; ";
+    return out.str();
+}
+
+TEST(Monkey, RandomUserActionsKeepTheWindowConsistent) {
+    const std::uint64_t seed = envNumber(
+        "BREVOLIN_MONKEY_SEED",
+        std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::uint64_t count = envNumber("BREVOLIN_MONKEY_ACTIONS", 20000);
+    std::cout << "monkey: seed " << seed << ", " << count << " actions" << std::endl;
+
+    test::clearSettings();
+    programRandom().useDeterministicClock(seed);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub"))); // a save onto a folder
+    auto form = std::make_unique<TmainForm>();
+    form->show();
+    form->activateWindow();
+    // Slide ticks come only from the monkey, never from the clock, so that a
+    // seed replays the same session.
+    form->slideTimer->setInterval(24 * 60 * 60 * 1000);
+
+    Monkey monkey(seed, *form, folder.path());
+    form->setSaveDialogHook([&monkey] { return monkey.answerDialog(); });
+
+    std::vector<QString> reports;
+    std::map<std::string, int> done;
+    std::map<QString, int> seen;
+    setErrorReportHook([&reports](const QString &text) { reports.push_back(text); });
+    const auto started = std::chrono::steady_clock::now();
+    std::uint64_t performed = 0;
+    for (std::uint64_t n = 1; n <= count; ++n) {
+        performed = n;
+        reports.clear();
+        const std::string action = monkey.act();
+        ++done[action];
+        for (const QString &r : reports)
+            ++seen[r];
+        const std::string broken = brokenInvariant(*form, reports, folder.path());
+        if (!broken.empty()) {
+            ADD_FAILURE() << "seed " << seed << ", action " << n << " (" << action
+                          << "): " << broken << "\nreplay with BREVOLIN_MONKEY_SEED=" << seed
+                          << " BREVOLIN_MONKEY_ACTIONS=" << n;
+            break;
+        }
+    }
+    setErrorReportHook({});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::cout << "monkey: " << performed << " actions in " << seconds << " s\n";
+    for (const auto &[name, times] : done)
+        std::cout << "  " << times << "\t" << name << "\n";
+    std::cout << "monkey: error reports\n";
+    for (const auto &[text, times] : seen)
+        std::cout << "  " << times << "\t" << text.toStdString() << "\n";
+
+    form->slideTimer->stop();
+    form.reset();
+    programRandom().useClock();
+    test::clearSettings();
+}
+
+} // namespace
+} // namespace brevolin::ui
