@@ -14,6 +14,8 @@ const char *errorMessage(ErrorKind kind) {
         return "Invalid floating point operation";
     case ErrorKind::Overflow:
         return "Floating point overflow";
+    case ErrorKind::OutOfMemory:
+        return "Out of memory";
     case ErrorKind::InOut:
         break;
     }

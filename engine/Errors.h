@@ -14,6 +14,7 @@ enum class ErrorKind {
     ZeroDivide,      // "Floating point division by zero"
     InvalidOp,       // "Invalid floating point operation"
     Overflow,        // "Floating point overflow"
+    OutOfMemory,     // "Out of memory"
     InOut,           // file errors, by code (see inOutMessage)
 };
 

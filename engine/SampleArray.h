@@ -11,11 +11,17 @@ namespace brevolin {
 
 class SampleArray {
   public:
+    // No table anyone plays back comes near this, yet it is small enough
+    // that four slot tables (256 MiB each) are always a sane request; a
+    // count typed by mistake is refused instead of exhausting the machine.
+    static constexpr std::int64_t kMaxLength = std::int64_t(1) << 24;
+
     SampleArray() = default;
     explicit SampleArray(std::int32_t length) { setLength(length); }
 
     // Keeps the first elements, new ones are 0. A negative length raises
-    // "Range check error" and changes nothing.
+    // "Range check error", one beyond kMaxLength "Out of memory"; either
+    // changes nothing.
     void setLength(std::int64_t length);
     std::int32_t length() const { return static_cast<std::int32_t>(values_.size()); }
 

@@ -131,6 +131,7 @@ TEST(Errors, MessagesAreTheSystemTexts) {
         {ErrorKind::ZeroDivide, "Floating point division by zero"},
         {ErrorKind::InvalidOp, "Invalid floating point operation"},
         {ErrorKind::Overflow, "Floating point overflow"},
+        {ErrorKind::OutOfMemory, "Out of memory"},
     };
     for (const Row &r : rows) {
         EXPECT_STREQ(errorMessage(r.kind), r.text);
@@ -180,11 +181,14 @@ TEST(SampleArray, ResizeKeepsOldValuesAndZeroesNewOnes) {
     EXPECT_EQ(a.at(1), 0) << "a shrunk element comes back as 0";
 }
 
-TEST(SampleArray, BadLengthsAndIndicesRaiseRangeCheck) {
+TEST(SampleArray, BadLengthsAndIndicesRaiseTheirErrorsAndChangeNothing) {
     SampleArray a(3);
     a.at(2) = 1;
     EXPECT_EQ(kindRaisedBy([&] { a.setLength(-1); }), ErrorKind::RangeCheck);
-    EXPECT_EQ(kindRaisedBy([&] { a.setLength(std::int64_t(1) << 31); }), ErrorKind::RangeCheck);
+    // A count typed by mistake is refused before any memory is asked for.
+    EXPECT_EQ(kindRaisedBy([&] { a.setLength(SampleArray::kMaxLength + 1); }),
+              ErrorKind::OutOfMemory);
+    EXPECT_EQ(kindRaisedBy([&] { a.setLength(std::int64_t(1) << 31); }), ErrorKind::OutOfMemory);
     EXPECT_EQ(a.length(), 3);
     EXPECT_EQ(a.at(2), 1);
 

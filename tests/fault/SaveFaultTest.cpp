@@ -5,6 +5,7 @@
 
 #include "MainWindow.h"
 #include "Random.h"
+#include "SampleArray.h"
 #include "TableWriter.h"
 #include "platform/SpinEdit.h"
 
@@ -153,20 +154,34 @@ long addressSpaceBytes() {
     return pages * ::sysconf(_SC_PAGESIZE);
 }
 
+TEST_F(SaveFaultTest, ACountBeyondAnyTableIsRefusedBeforeAskingForMemory) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    for (const char *typed : {"2147483647", "16777217"}) {
+        form->noPointsEdit->setText(QString::fromLatin1(typed));
+        const std::vector<QString> reports = test::capturedReports([&] {
+            QMetaObject::invokeMethod(form.get(), [this] { form->sinusPopupClip->trigger(); },
+                                      Qt::QueuedConnection);
+            QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
+        });
+        EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Out of memory.")}) << typed;
+    }
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
 TEST_F(SaveFaultTest, ATableTooLargeForMemoryIsReportedAndLosesNothing) {
     if (kSanitized)
         GTEST_SKIP() << "an address space limit breaks the sanitizer itself";
-    // The slot Clip takes the count as typed: two thousand million points
-    // want 32 GiB a table. A limit on the address space makes that fail the
-    // same way on any machine, without touching its memory.
-    form->noPointsEdit->setText(QStringLiteral("2147483647"));
+    // The slot Clip takes the count as typed. The largest table the engine
+    // accepts wants 256 MiB for each of the four slot tables; a limit on the
+    // address space makes that fail the same way on any machine.
+    form->noPointsEdit->setText(QString::number(SampleArray::kMaxLength));
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     const std::string memoBefore = form->memoText().text();
 
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
     struct rlimit low = old;
-    low.rlim_cur = rlim_t(addressSpaceBytes()) + (rlim_t(2) << 30);
+    low.rlim_cur = rlim_t(addressSpaceBytes()) + (rlim_t(256) << 20);
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &low), 0);
     const std::vector<QString> reports = test::capturedReports([&] {
         // As the menu item runs it: inside an event of the application.
