@@ -23,7 +23,7 @@ test: build
 
 bench: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-bench -j $(JOBS)
+	@cmake --build build-bench -j $(JOBS) --target benchmarks
 	@bash scripts/bench.sh build-bench
 
 # Every test again under AddressSanitizer (with LeakSanitizer) and
