@@ -51,13 +51,13 @@ int patternIndex(std::string_view text) {
     return findPattern(trim(text));
 }
 
-void applySetting(Sinus &slot, std::string_view setting, std::string_view spec,
+void applySetting(Sinus &slot, std::string_view setting, std::string_view waveText,
                   std::vector<std::string_view> &seen) {
     setting = trim(setting);
     const auto eq = setting.find('=');
     const std::string_view key = trim(setting.substr(0, eq));
     const std::string_view value = eq == std::string_view::npos ? "" : setting.substr(eq + 1);
-    const std::string where = "--wave '" + std::string(spec) + "': " + std::string(key);
+    const std::string where = "--wave '" + std::string(waveText) + "': " + std::string(key);
     for (auto k : seen)
         if (k == key)
             throw UsageError(where + " is given twice");
@@ -70,7 +70,7 @@ void applySetting(Sinus &slot, std::string_view setting, std::string_view spec,
         return;
     }
     if (eq == std::string_view::npos)
-        throw UsageError("--wave '" + std::string(spec) + "': unknown setting '" +
+        throw UsageError("--wave '" + std::string(waveText) + "': unknown setting '" +
                          std::string(setting) + "'");
     if (key == "phases")
         slot.noPhases = integerIn(where, value, 1, 16);
@@ -84,41 +84,41 @@ void applySetting(Sinus &slot, std::string_view setting, std::string_view spec,
         slot.randomAmount = integerIn(where, value, 0, 200);
         slot.randomize = true;
     } else
-        throw UsageError("--wave '" + std::string(spec) + "': unknown setting '" +
+        throw UsageError("--wave '" + std::string(waveText) + "': unknown setting '" +
                          std::string(key) + "'");
 }
 
 } // namespace
 
-Sinus parseWaveSpec(std::string_view spec) {
+Sinus parseWaveSpec(std::string_view waveText) {
     // Pattern names may hold commas ("Two up, two down"), so try every prefix
     // that ends at a comma and keep the longest one naming a pattern.
     int preset = -1;
     std::size_t rest = std::string_view::npos;
     for (std::size_t end = 0;; ++end) {
-        if (end == spec.size() || spec[end] == ',') {
-            const int index = patternIndex(spec.substr(0, end));
+        if (end == waveText.size() || waveText[end] == ',') {
+            const int index = patternIndex(waveText.substr(0, end));
             if (index >= 0) {
                 preset = index;
                 rest = end;
             }
-            if (end == spec.size())
+            if (end == waveText.size())
                 break;
         }
     }
     if (preset < 0)
-        throw UsageError("--wave '" + std::string(spec) +
+        throw UsageError("--wave '" + std::string(waveText) +
                          "': unknown pattern (give 0-41 or a name from --list-patterns)");
 
     Sinus slot;
     slot.preset = preset;
     std::vector<std::string_view> seen;
-    while (rest < spec.size()) {
+    while (rest < waveText.size()) {
         const std::size_t from = rest + 1;
-        std::size_t comma = spec.find(',', from);
+        std::size_t comma = waveText.find(',', from);
         if (comma == std::string_view::npos)
-            comma = spec.size();
-        applySetting(slot, spec.substr(from, comma - from), spec, seen);
+            comma = waveText.size();
+        applySetting(slot, waveText.substr(from, comma - from), waveText, seen);
         rest = comma;
     }
     return slot;

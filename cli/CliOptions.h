@@ -69,7 +69,7 @@ inline constexpr std::int32_t kMaxPoints = 1048576;
 // "PATTERN[,setting...]": PATTERN is an index 0-41 or a pattern's exact name
 // (case-insensitive; names may themselves hold commas, the longest matching
 // name wins). Settings: phases=N, shift=N, start=N, end=N, invert, noise=N.
-Sinus parseWaveSpec(std::string_view spec);
+Sinus parseWaveSpec(std::string_view waveText);
 
 // Parses everything after the program name. Throws UsageError.
 CliOptions parseCommandLine(const std::vector<std::string> &args);

@@ -17,14 +17,7 @@
 namespace brevolin::ui {
 namespace {
 
-std::string errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const BrevolinError &e) {
-        return e.what();
-    }
-    return {};
-}
+using test::errorOf;
 
 TEST(HandlerErrors, ASetterCalledFromOurCodeRaisesTheHandlersError) {
     ScrollBar bar;

@@ -41,14 +41,7 @@ QByteArray fileContents(const QString &path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-std::string errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const BrevolinError &e) {
-        return e.what();
-    }
-    return {};
-}
+using test::errorOf;
 
 class ExportTest : public test::EditorFixture {
   protected:

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "Errors.h"
 #include "platform/Application.h"
 
 #include <QSettings>
@@ -46,6 +47,15 @@ class UiEnvironment : public ::testing::Environment {
 } // namespace
 
 QString settingsFolder() { return tempFolder().path(); }
+
+std::string errorOf(const std::function<void()> &f) {
+    try {
+        f();
+    } catch (const BrevolinError &e) {
+        return e.what();
+    }
+    return {};
+}
 
 void clearSettings() {
     QSettings s(QStringLiteral("Brevolin"), QStringLiteral("Brevolin"));

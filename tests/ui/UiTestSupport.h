@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace brevolin::ui::test {
@@ -22,6 +23,9 @@ bool settingExists(const QString &name);
 
 // Runs f and returns what the error report received (empty if nothing).
 std::vector<QString> capturedReports(const std::function<void()> &f);
+
+// The message of the program's error that f raised; empty if none.
+std::string errorOf(const std::function<void()> &f);
 
 // Pixels of image equal to colour.
 int countPixels(const QImage &image, QRgb colour);

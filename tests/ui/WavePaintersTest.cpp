@@ -30,14 +30,7 @@ SampleArray flatTable(int n, long double v) {
     return t;
 }
 
-std::string errorOf(const std::function<void()> &f) {
-    try {
-        f();
-    } catch (const BrevolinError &e) {
-        return e.what();
-    }
-    return {};
-}
+using test::errorOf;
 
 TEST(PlotRow, RoundsHalvesToEvenAndChecksThe32BitRange) {
     const struct {
