@@ -37,20 +37,29 @@ std::array<Sinus, kSlotCount> slots() {
     return s;
 }
 
-void BM_ExportFinal(benchmark::State &state) {
-    const FormatRow &row = formatTable[static_cast<std::size_t>(state.range(0))];
-    const ExportFormat format = applyFormat(row);
-    const auto sinuses = slots();
-    const std::array<bool, kSlotCount> mixed{true, true, true, true};
+// The four slots mixed, with their tables, on a seeded generator.
+struct FourSlotMix {
+    std::array<Sinus, kSlotCount> sinuses = slots();
+    std::array<bool, kSlotCount> mixed{true, true, true, true};
     std::array<SampleArray, kSlotCount> slotData;
     SampleArray finalData;
     Random rng;
-    rng.useDeterministicClock(1);
+
+    FourSlotMix() { rng.useDeterministicClock(1); }
+    void generate() {
+        genFinal(kPoints, kMinimum, kMaximum, sinuses, mixed, slotData, finalData, rng);
+    }
+};
+
+void BM_ExportFinal(benchmark::State &state) {
+    const FormatRow &row = formatTable[static_cast<std::size_t>(state.range(0))];
+    const ExportFormat format = applyFormat(row);
+    FourSlotMix mix;
     Memo memo;
     std::size_t size = 0;
     for (auto _ : state) {
-        genFinal(kPoints, kMinimum, kMaximum, sinuses, mixed, slotData, finalData, rng);
-        writeToMemo(finalData.values(), format, kMinimum, kMaximum, memo);
+        mix.generate();
+        writeToMemo(mix.finalData.values(), format, kMinimum, kMaximum, memo);
         std::string text = memo.text();
         size = text.size();
         benchmark::DoNotOptimize(text.data());
@@ -61,15 +70,10 @@ BENCHMARK(BM_ExportFinal)->DenseRange(0, kFormatCount - 1)->Unit(benchmark::kMil
 
 // The engine's share of an export, to tell it apart from the writer's.
 void BM_GenFinalOnly(benchmark::State &state) {
-    const auto sinuses = slots();
-    const std::array<bool, kSlotCount> mixed{true, true, true, true};
-    std::array<SampleArray, kSlotCount> slotData;
-    SampleArray finalData;
-    Random rng;
-    rng.useDeterministicClock(1);
+    FourSlotMix mix;
     for (auto _ : state) {
-        genFinal(kPoints, kMinimum, kMaximum, sinuses, mixed, slotData, finalData, rng);
-        benchmark::DoNotOptimize(finalData.data());
+        mix.generate();
+        benchmark::DoNotOptimize(mix.finalData.data());
     }
 }
 BENCHMARK(BM_GenFinalOnly)->Unit(benchmark::kMillisecond);
@@ -77,16 +81,11 @@ BENCHMARK(BM_GenFinalOnly)->Unit(benchmark::kMillisecond);
 void BM_WriteToMemo(benchmark::State &state) {
     const FormatRow &row = formatTable[static_cast<std::size_t>(state.range(0))];
     const ExportFormat format = applyFormat(row);
-    const auto sinuses = slots();
-    const std::array<bool, kSlotCount> mixed{true, true, true, true};
-    std::array<SampleArray, kSlotCount> slotData;
-    SampleArray finalData;
-    Random rng;
-    rng.useDeterministicClock(1);
-    genFinal(kPoints, kMinimum, kMaximum, sinuses, mixed, slotData, finalData, rng);
+    FourSlotMix mix;
+    mix.generate();
     Memo memo;
     for (auto _ : state) {
-        writeToMemo(finalData.values(), format, kMinimum, kMaximum, memo);
+        writeToMemo(mix.finalData.values(), format, kMinimum, kMaximum, memo);
         benchmark::DoNotOptimize(memo.rawLineCount());
     }
     state.SetLabel(std::string(row.cliName));
