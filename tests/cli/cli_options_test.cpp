@@ -43,7 +43,7 @@ TEST(WaveSpec, EverySettingReachesItsField) {
 
 TEST(WaveSpec, MalformedSpecsNameWhatIsWrong) {
     struct Row {
-        const char *spec;
+        const char *waveText;
         const char *mentions;
     };
     const Row rows[] = {
@@ -68,11 +68,11 @@ TEST(WaveSpec, MalformedSpecsNameWhatIsWrong) {
     };
     for (const Row &row : rows) {
         try {
-            parseWaveSpec(row.spec);
-            ADD_FAILURE() << "accepted: " << row.spec;
+            parseWaveSpec(row.waveText);
+            ADD_FAILURE() << "accepted: " << row.waveText;
         } catch (const UsageError &e) {
             EXPECT_NE(std::string(e.what()).find(row.mentions), std::string::npos)
-                << row.spec << " -> " << e.what();
+                << row.waveText << " -> " << e.what();
         }
     }
 }

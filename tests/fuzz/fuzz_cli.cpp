@@ -1,5 +1,5 @@
-// The generator's command line and its wave SPEC parser. An input starting
-// with 'w' is one SPEC; any other input is a command line, one argument per
+// The generator's command line and its --wave parser. An input starting
+// with 'w' is one --wave text; any other input is a command line, one argument per
 // line. A command line that parses is also run when its table is small.
 // Allowed outcomes: a result, UsageError, or for the run BrevolinError and
 // ExportError; anything else (or a result out of range) aborts.
