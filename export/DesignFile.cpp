@@ -1,0 +1,267 @@
+#include "DesignFile.h"
+
+#include "ExportFormats.h"
+#include "Json.h"
+
+#include <charconv>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace brevolin {
+
+namespace {
+
+constexpr std::string_view kVersionKey = "brevolin-design";
+constexpr std::size_t kMaxFileBytes = 1 << 20; // a design is a few hundred bytes
+
+char slotLetter(int slot) {
+    return static_cast<char>('A' + slot);
+}
+
+std::string boolText(bool b) {
+    return b ? "true" : "false";
+}
+
+// ---- writing ---------------------------------------------------------------
+
+void writeSlot(std::ostringstream &out, const Design &d, int k) {
+    const Sinus &s = d.slots[static_cast<std::size_t>(k)];
+    const std::string_view name =
+        s.preset >= 0 && s.preset < kPatternCount ? patternTable[static_cast<std::size_t>(s.preset)].name
+                                                  : std::string_view{};
+    out << "    {\n";
+    out << "      \"slot\": \"" << slotLetter(k) << "\",\n";
+    out << "      \"mixed\": " << boolText(d.mixed[static_cast<std::size_t>(k)]) << ",\n";
+    out << "      \"pattern\": " << json::quote(name) << ",\n";
+    out << "      \"index\": " << s.preset << ",\n";
+    for (const SlotSetting &setting : kSlotSettings)
+        out << "      \"" << setting.name << "\": " << s.*setting.member << ",\n";
+    out << "      \"randomize\": " << boolText(s.randomize) << ",\n";
+    out << "      \"invert\": " << boolText(s.invert) << "\n";
+    out << "    }";
+}
+
+// ---- reading ---------------------------------------------------------------
+
+class Reader {
+  public:
+    [[noreturn]] static void fail(const std::string &field, const std::string &what) {
+        throw DesignError("field \"" + field + "\": " + what);
+    }
+
+    static void expectType(const json::Value &v, json::Type type, const std::string &field) {
+        if (v.type != type)
+            fail(field, "expected " + std::string(json::typeName(type)) + ", found " +
+                            std::string(json::typeName(v.type)));
+    }
+
+    static std::int64_t integer(const json::Value &v, const std::string &field, std::int64_t lo,
+                                std::int64_t hi) {
+        expectType(v, json::Type::Number, field);
+        std::int64_t n = 0;
+        const char *first = v.text.data();
+        const char *last = first + v.text.size();
+        const auto [end, ec] = std::from_chars(first, last, n);
+        if (ec == std::errc::result_out_of_range)
+            fail(field, v.text + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+        if (ec != std::errc() || end != last)
+            fail(field, v.text + " is not a whole number");
+        if (n < lo || n > hi)
+            fail(field, v.text + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+        return n;
+    }
+
+    static bool boolean(const json::Value &v, const std::string &field) {
+        expectType(v, json::Type::Bool, field);
+        return v.boolean;
+    }
+
+    // Every member must be one of the known keys.
+    static void onlyKeys(const json::Value &object, std::initializer_list<std::string_view> keys,
+                         const std::string &where) {
+        for (const auto &[name, value] : object.members) {
+            bool known = false;
+            for (std::string_view k : keys)
+                known = known || name == k;
+            for (const SlotSetting &s : kSlotSettings)
+                known = known || (!where.empty() && name == s.name);
+            if (!known)
+                fail(where + name, "is not a field of a design");
+        }
+    }
+
+    static int slotIndex(const json::Value &v, const std::string &field) {
+        expectType(v, json::Type::String, field);
+        if (v.text.size() != 1 || v.text[0] < 'A' || v.text[0] > 'D')
+            fail(field, json::quote(v.text) + " is not a slot (A, B, C or D)");
+        return v.text[0] - 'A';
+    }
+
+    static void slot(const json::Value &v, int k, Design &d) {
+        const std::string where = "slots[" + std::to_string(k) + "].";
+        expectType(v, json::Type::Object, "slots[" + std::to_string(k) + "]");
+        onlyKeys(v, {"slot", "mixed", "pattern", "index", "randomize", "invert"}, where);
+        Sinus &s = d.slots[static_cast<std::size_t>(k)];
+        if (const json::Value *letter = v.find("slot")) {
+            if (slotIndex(*letter, where + "slot") != k)
+                fail(where + "slot", "slot " + std::string(1, slotLetter(k)) +
+                                         " stands at this place, not " + letter->text);
+        }
+        if (const json::Value *m = v.find("mixed"))
+            d.mixed[static_cast<std::size_t>(k)] = boolean(*m, where + "mixed");
+
+        int byName = -1;
+        if (const json::Value *p = v.find("pattern")) {
+            expectType(*p, json::Type::String, where + "pattern");
+            byName = findPattern(p->text);
+            if (byName < 0)
+                fail(where + "pattern", json::quote(p->text) + " is not a pattern (see --list-patterns)");
+            s.preset = byName;
+        }
+        if (const json::Value *i = v.find("index")) {
+            const auto index = static_cast<int>(integer(*i, where + "index", 0, kPatternCount - 1));
+            if (byName >= 0 && index != byName)
+                fail(where + "index", std::to_string(index) + " is not the index of the pattern " +
+                                          json::quote(patternTable[static_cast<std::size_t>(byName)].name) +
+                                          " (" + std::to_string(byName) + ")");
+            s.preset = index;
+        }
+        for (const SlotSetting &setting : kSlotSettings)
+            if (const json::Value *n = v.find(setting.name))
+                s.*setting.member = static_cast<std::int32_t>(
+                    integer(*n, where + std::string(setting.name), setting.minimum, setting.maximum));
+        if (const json::Value *r = v.find("randomize"))
+            s.randomize = boolean(*r, where + "randomize");
+        if (const json::Value *inv = v.find("invert"))
+            s.invert = boolean(*inv, where + "invert");
+    }
+
+    static Design design(const json::Value &root) {
+        expectType(root, json::Type::Object, "(the document)");
+        const json::Value *version = root.find(kVersionKey);
+        if (version == nullptr)
+            throw DesignError("not a design: the field \"" + std::string(kVersionKey) + "\" is missing");
+        expectType(*version, json::Type::Number, std::string(kVersionKey));
+        const std::int64_t v = integer(*version, std::string(kVersionKey), 1, INT32_MAX);
+        if (v > kDesignVersion)
+            fail(std::string(kVersionKey), "the design was made by a newer Brevolin (version " +
+                                               std::to_string(v) + "; this one reads version " +
+                                               std::to_string(kDesignVersion) + ")");
+        onlyKeys(root, {kVersionKey, "points", "min", "max", "format", "stretch", "seed", "selected", "slots"},
+                 "");
+
+        Design d;
+        if (const json::Value *p = root.find("points"))
+            d.points = static_cast<std::int32_t>(integer(*p, "points", kMinPoints, kMaxPoints));
+        if (const json::Value *m = root.find("min"))
+            d.minimum = static_cast<std::int32_t>(integer(*m, "min", -kValueLimit, kValueLimit));
+        if (const json::Value *m = root.find("max"))
+            d.maximum = static_cast<std::int32_t>(integer(*m, "max", -kValueLimit, kValueLimit));
+        if (const json::Value *f = root.find("format")) {
+            expectType(*f, json::Type::String, "format");
+            const int index = findAnyFormat(f->text);
+            if (index < 0)
+                fail("format", json::quote(f->text) + " is not a format (see --list-formats)");
+            d.format = index;
+        }
+        if (const json::Value *s = root.find("stretch"))
+            d.stretch = boolean(*s, "stretch");
+        if (const json::Value *s = root.find("seed"))
+            d.seed = seed(*s);
+        if (const json::Value *s = root.find("selected"))
+            d.selectedSlot = slotIndex(*s, "selected");
+
+        if (const json::Value *slots = root.find("slots")) {
+            expectType(*slots, json::Type::Array, "slots");
+            if (slots->items.empty() || slots->items.size() > kDesignSlotCount)
+                fail("slots", "holds " + std::to_string(slots->items.size()) +
+                                  " slots; a design has 1 to 4");
+            for (std::size_t k = 0; k < slots->items.size(); ++k)
+                slot(slots->items[k], static_cast<int>(k), d);
+        }
+        if (d.mixed == std::array<bool, kDesignSlotCount>{})
+            fail("slots", "no slot is mixed; at least one must be");
+        return d;
+    }
+
+    // Written as a string, since a 64-bit seed is more than many JSON readers
+    // keep exactly; a plain number is taken too.
+    static std::optional<std::uint64_t> seed(const json::Value &v) {
+        if (v.type == json::Type::Null)
+            return std::nullopt;
+        if (v.type != json::Type::String && v.type != json::Type::Number)
+            fail("seed", "expected a whole number from 0 to 2^64-1 (as a string or a number), found " +
+                             std::string(json::typeName(v.type)));
+        std::uint64_t n = 0;
+        const char *first = v.text.data();
+        const char *last = first + v.text.size();
+        const auto [end, ec] = std::from_chars(first, last, n);
+        if (v.text.empty() || ec != std::errc() || end != last)
+            fail("seed", json::quote(v.text) + " is not a whole number from 0 to 2^64-1");
+        return n;
+    }
+};
+
+} // namespace
+
+std::string designToJson(const Design &d) {
+    std::ostringstream out;
+    out << "{\n";
+    out << "  \"" << kVersionKey << "\": " << kDesignVersion << ",\n";
+    out << "  \"points\": " << d.points << ",\n";
+    out << "  \"min\": " << d.minimum << ",\n";
+    out << "  \"max\": " << d.maximum << ",\n";
+    out << "  \"format\": " << json::quote(formatRow(d.format).cliName) << ",\n";
+    out << "  \"stretch\": " << boolText(d.stretch) << ",\n";
+    out << "  \"seed\": " << (d.seed ? "\"" + std::to_string(*d.seed) + "\"" : std::string("null"))
+        << ",\n";
+    out << "  \"selected\": \"" << slotLetter(d.selectedSlot) << "\",\n";
+    out << "  \"slots\": [\n";
+    for (int k = 0; k < kDesignSlotCount; ++k) {
+        writeSlot(out, d, k);
+        out << (k + 1 < kDesignSlotCount ? ",\n" : "\n");
+    }
+    out << "  ]\n";
+    out << "}\n";
+    return out.str();
+}
+
+Design designFromJson(std::string_view text) {
+    json::Value root;
+    try {
+        root = json::parse(text);
+    } catch (const json::SyntaxError &e) {
+        throw DesignError(std::string("not JSON: ") + e.what());
+    }
+    return Reader::design(root);
+}
+
+Design readDesignFile(const std::string &path) {
+    auto failWith = [&](const std::string &what) -> void { throw DesignError(path + ": " + what); };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        failWith(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        failWith("is a folder, not a design file");
+    if (!S_ISREG(st.st_mode))
+        failWith("is not a regular file");
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes)
+        failWith("is larger than a design file can be (1 MiB)");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        failWith(std::strerror(errno));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        failWith("cannot be read");
+    try {
+        return designFromJson(text);
+    } catch (const DesignError &e) {
+        failWith(e.what());
+    }
+    return {};
+}
+
+} // namespace brevolin

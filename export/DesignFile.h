@@ -1,0 +1,34 @@
+// The design file (.brevolin): a Design written down as JSON, with a stable
+// key order and one slot per block so that it reads well in a diff.
+#pragma once
+
+#include "Design.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace brevolin {
+
+// A design that cannot be read; the message names the file (where there is
+// one) and the field.
+class DesignError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr int kDesignVersion = 1;
+inline constexpr std::string_view kDesignSuffix = ".brevolin";
+
+// The file's text, ending in a newline.
+std::string designToJson(const Design &design);
+
+// Reads a design from its text. Every field may be left out (it keeps the
+// value of a fresh Design); anything present must be right. Throws DesignError.
+Design designFromJson(std::string_view text);
+
+// Reads the file at path; the messages start with the path. A path that is
+// not a regular file (a folder, a FIFO, a device) is refused unread.
+Design readDesignFile(const std::string &path);
+
+} // namespace brevolin

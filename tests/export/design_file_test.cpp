@@ -1,0 +1,177 @@
+// The design file: what is written reads back as the same design, its text
+// stays as reviewed (golden), and every kind of bad file is refused with a
+// message that names the field.
+#include "DesignFile.h"
+#include "ExportFormats.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace brevolin {
+namespace {
+
+Design busyDesign() {
+    Design d;
+    d.slots[0].preset = 2;
+    d.slots[1] = {41, 16, true, 180, true, 200, 1, 100};
+    d.slots[2] = {18, 3, false, 45, false, 40, 100, 1};
+    d.slots[3].preset = 0;
+    d.mixed = {false, true, true, false};
+    d.selectedSlot = 3;
+    d.points = 1048576;
+    d.minimum = -32768;
+    d.maximum = 32768;
+    d.format = findAnyFormat("rust-hex");
+    d.stretch = true;
+    d.seed = UINT64_MAX;
+    return d;
+}
+
+TEST(DesignFile, ReadsBackWhatItWrites) {
+    Design noSeed = busyDesign();
+    noSeed.seed.reset();
+    Design zeroSeed = busyDesign();
+    zeroSeed.seed = 0;
+    for (const Design &d : {Design{}, busyDesign(), noSeed, zeroSeed}) {
+        const std::string text = designToJson(d);
+        EXPECT_EQ(designFromJson(text), d) << text;
+        // Writing is stable: the same design always gives the same bytes.
+        EXPECT_EQ(designToJson(designFromJson(text)), text);
+    }
+}
+
+std::string readAll(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The layout users commit and diff; a change here is a change of the format.
+TEST(DesignFile, TextIsAsReviewed) {
+    const std::string path = std::string(BREVOLIN_GOLDEN_DIR) + "/design-busy.brevolin";
+    const std::string text = designToJson(busyDesign());
+    if (std::getenv("BREVOLIN_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(path, std::ios::binary) << text;
+    EXPECT_EQ(text, readAll(path));
+}
+
+TEST(DesignFile, LeftOutFieldsKeepTheirDefaults) {
+    EXPECT_EQ(designFromJson(R"({"brevolin-design": 1})"), Design{});
+    const Design d = designFromJson(R"({"brevolin-design": 1, "points": 16,
+        "slots": [{"pattern": "complete sinus", "phases": 2}, {"index": 3, "mixed": true}]})");
+    EXPECT_EQ(d.points, 16);
+    EXPECT_EQ(d.slots[0].preset, 2);
+    EXPECT_EQ(d.slots[0].noPhases, 2);
+    EXPECT_TRUE(d.mixed[0]);
+    EXPECT_EQ(d.slots[1].preset, 3);
+    EXPECT_TRUE(d.mixed[1]);
+    EXPECT_EQ(d.slots[2], Sinus{});
+    // A seed may be a plain number too.
+    EXPECT_EQ(designFromJson(R"({"brevolin-design": 1, "seed": 42})").seed, 42u);
+}
+
+struct BadDesign {
+    const char *name;
+    const char *text;
+    const char *message; // a part of the message that must be there
+};
+
+class DesignFileRefuses : public testing::TestWithParam<BadDesign> {};
+
+TEST_P(DesignFileRefuses, WithAMessageNamingTheField) {
+    try {
+        designFromJson(GetParam().text);
+        FAIL() << "accepted";
+    } catch (const DesignError &e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
+    }
+}
+
+const BadDesign kBadDesigns[] = {
+    {"Empty", "", "not JSON: the text ends too early"},
+    {"NotJson", "phases=2", "not JSON: line 1, column 1"},
+    {"Truncated", "{\"brevolin-design\": 1, \"slots\": [{\"phases\": 2", "not JSON: the text ends too early"},
+    {"TrailingComma", "{\"brevolin-design\": 1,}", "line 1, column 23: expected a key"},
+    {"TextAfter", "{\"brevolin-design\": 1} {}", "unexpected text after the document"},
+    {"DuplicateKey", "{\"brevolin-design\": 1, \"points\": 2, \"points\": 3}", "\"points\" appears twice"},
+    {"NotUtf8", "{\"brevolin-design\": 1, \"format\": \"\xff\"}", "not UTF-8"},
+    {"TooDeep", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]", "nested deeper"},
+    {"NotAnObject", "[1, 2]", "field \"(the document)\": expected an object"},
+    {"NoVersion", "{\"points\": 2}", "\"brevolin-design\" is missing"},
+    {"NewerVersion", "{\"brevolin-design\": 2}", "newer Brevolin (version 2"},
+    {"VersionNotWhole", "{\"brevolin-design\": 1.5}", "\"brevolin-design\": 1.5 is not a whole number"},
+    {"UnknownField", "{\"brevolin-design\": 1, \"colour\": 3}", "field \"colour\": is not a field"},
+    {"UnknownSlotField", "{\"brevolin-design\": 1, \"slots\": [{\"phase\": 3}]}", "\"slots[0].phase\""},
+    {"PhasesOutOfRange", "{\"brevolin-design\": 1, \"slots\": [{}, {\"phases\": 17}]}",
+     "field \"slots[1].phases\": 17 is out of range 1..16"},
+    {"NoiseOutOfRange", "{\"brevolin-design\": 1, \"slots\": [{\"noise\": -1}]}", "slots[0].noise\": -1 is out of range 0..200"},
+    {"HugeNumber", "{\"brevolin-design\": 1, \"points\": 99999999999999999999}", "\"points\": 99999999999999999999 is out of range"},
+    {"PointsZero", "{\"brevolin-design\": 1, \"points\": 0}", "\"points\": 0 is out of range 1..1048576"},
+    {"MinOutOfRange", "{\"brevolin-design\": 1, \"min\": -32769}", "\"min\": -32769 is out of range"},
+    {"WrongType", "{\"brevolin-design\": 1, \"stretch\": \"yes\"}", "\"stretch\": expected true or false, found a string"},
+    {"UnknownFormat", "{\"brevolin-design\": 1, \"format\": \"cobol\"}", "\"format\": \"cobol\" is not a format"},
+    {"UnknownPattern", "{\"brevolin-design\": 1, \"slots\": [{\"pattern\": \"Sinus\"}]}", "\"slots[0].pattern\": \"Sinus\" is not a pattern"},
+    {"NameAndIndexDisagree", "{\"brevolin-design\": 1, \"slots\": [{\"pattern\": \"Complete Sinus\", \"index\": 3}]}",
+     "\"slots[0].index\": 3 is not the index of the pattern \"Complete Sinus\" (2)"},
+    {"SlotOutOfPlace", "{\"brevolin-design\": 1, \"slots\": [{\"slot\": \"B\"}]}", "\"slots[0].slot\": slot A stands at this place"},
+    {"FiveSlots", "{\"brevolin-design\": 1, \"slots\": [{}, {}, {}, {}, {}]}", "holds 5 slots"},
+    {"NothingMixed", "{\"brevolin-design\": 1, \"slots\": [{\"mixed\": false}]}", "no slot is mixed"},
+    {"BadSelected", "{\"brevolin-design\": 1, \"selected\": \"E\"}", "\"selected\": \"E\" is not a slot"},
+    {"BadSeed", "{\"brevolin-design\": 1, \"seed\": \"-1\"}", "\"seed\": \"-1\" is not a whole number"},
+    {"SeedTooBig", "{\"brevolin-design\": 1, \"seed\": 18446744073709551616}", "\"seed\""},
+};
+
+INSTANTIATE_TEST_SUITE_P(BadFiles, DesignFileRefuses, testing::ValuesIn(kBadDesigns),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class DesignFileOnDisk : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("brevolin-design-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string errorOf(const std::string &path) {
+        try {
+            readDesignFile(path);
+        } catch (const DesignError &e) {
+            return e.what();
+        }
+        return "(read)";
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(DesignFileOnDisk, ReadsAFileAndNamesItInEveryError) {
+    const std::string good = (dir_ / "good.brevolin").string();
+    std::ofstream(good) << designToJson(busyDesign());
+    EXPECT_EQ(readDesignFile(good), busyDesign());
+
+    const std::string bad = (dir_ / "bad.brevolin").string();
+    std::ofstream(bad) << R"({"brevolin-design": 1, "max": 40000})";
+    EXPECT_EQ(errorOf(bad), bad + ": field \"max\": 40000 is out of range -32768..32768");
+    EXPECT_EQ(errorOf((dir_ / "missing.brevolin").string()),
+              (dir_ / "missing.brevolin").string() + ": No such file or directory");
+    EXPECT_EQ(errorOf(dir_.string()), dir_.string() + ": is a folder, not a design file");
+}
+
+// A FIFO would block a reader that simply opened it; it is refused unopened.
+TEST_F(DesignFileOnDisk, RefusesWhatIsNotARegularFile) {
+    const std::string fifo = (dir_ / "pipe.brevolin").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(errorOf(fifo), fifo + ": is not a regular file");
+    EXPECT_EQ(errorOf("/dev/null"), "/dev/null: is not a regular file");
+}
+
+} // namespace
+} // namespace brevolin
