@@ -407,7 +407,6 @@ class FormulaParser {
                 continue;
             if (next_.kind != Kind::Open)
                 fail(next_, "expected '(' after " + name + ", found " + describe(next_));
-            const Token open = next_;
             advance();
             parseSum();
             if (kFunctions[f].arity == 2) {
@@ -422,7 +421,7 @@ class FormulaParser {
             if (next_.kind == Kind::Comma)
                 fail(next_, name + (kFunctions[f].arity == 2 ? " takes two arguments"
                                                              : " takes one argument"));
-            expectClose(open, name + "(");
+            expectClose(token, name + "(");
             emit(kFunctionOps[f]);
             return;
         }

@@ -17,7 +17,10 @@
 // Arithmetic: every step is one rounded extended operation, as written.
 //   sin, cos, tan  the x87's fsin, fcos and fptan; an argument of magnitude
 //                  2^63 or more gives 0 (the unit cannot reduce it), an
-//                  infinite one is undefined.
+//                  infinite one is undefined. fptan rather than sin/cos: one
+//                  rounding, and the unit's own reduction, so that tan agrees
+//                  with the unit's sin(x)/cos(x) to a few ulps everywhere,
+//                  poles included.
 //   a^n            for a whole n with |n| <= 32 the product written out from
 //                  the left, so x^3 is (x*x)*x to the bit and x^-2 is
 //                  1/(x*x); any other exponent goes through the C library's
@@ -83,6 +86,8 @@ class FormulaExpression {
 
   private:
     friend class FormulaParser;
+    friend class Formula;
+    FormulaExpression() = default; // only an empty program, which nothing may run
 
     enum class Op : std::uint8_t {
         Constant, Angle,

@@ -77,13 +77,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"ceil(-1.5)", 0, -1}, ValueCase{"min(3, 2)", 0, 2},
                       ValueCase{"max(3, 2)", 0, 3}, ValueCase{"max(sin(x),0)", 0, 0},
                       ValueCase{"exp(0)", 0, 1}, ValueCase{"log(1)", 0, 0},
-                      ValueCase{"exp(x)", 1.5L, std::exp(1.5L)},
-                      ValueCase{"log(x)", 7, std::log(7.0L)},
                       ValueCase{"tan(0)", 0, 0}, ValueCase{"Sin(x)", 1, x87Sin(1)},
                       ValueCase{"cos(x)", 1, x87Cos(1)},
                       // The catalogue's rule for arguments the unit cannot reduce.
                       ValueCase{"sin(x)", 1e19L, 0}, ValueCase{"cos(x)", -1e19L, 0},
                       ValueCase{"tan(x)", 1e19L, 0}));
+
+// exp and log are the C library's, called at run time (the compiler would
+// fold a constant argument with its own, correctly rounded, arithmetic).
+TEST(FormulaLibraryFunctions, ExpAndLogAreTheLibrarys) {
+    const FormulaExpression exp = FormulaExpression::compile("exp(x)");
+    const FormulaExpression log = FormulaExpression::compile("log(x)");
+    for (volatile Extended x : {1.5L, 7.0L, 0.001L, 123.456L}) {
+        EXPECT_TRUE(sameBits(exp(x), std::exp(static_cast<Extended>(x)))) << static_cast<double>(x);
+        EXPECT_TRUE(sameBits(log(x), std::log(static_cast<Extended>(x)))) << static_cast<double>(x);
+    }
+}
 
 // Whole exponents up to 32 are the product written out from the left.
 TEST(FormulaPower, WholeExponentsAreTheProductWrittenOut) {
@@ -105,7 +114,8 @@ TEST(FormulaPower, WholeExponentsAreTheProductWrittenOut) {
 }
 
 TEST(FormulaPower, OtherExponentsGoThroughPowl) {
-    for (Extended x : {0.1L, 1.7L, 3.14159L, 12345.678L}) {
+    for (volatile Extended input : {0.1L, 1.7L, 3.14159L, 12345.678L}) {
+        const Extended x = input; // not a constant the compiler could fold
         EXPECT_TRUE(sameBits(eval("x^2.5", x), std::pow(x, 2.5L)));
         EXPECT_TRUE(sameBits(eval("x^33", x), std::pow(x, 33.0L)));
         EXPECT_TRUE(sameBits(eval("x^-40", x), std::pow(x, -40.0L)));
