@@ -563,12 +563,11 @@ Extended parseFormulaNumber(std::string_view text) {
 
 Formula Formula::parse(std::string_view text, const FormulaBounds &hand) {
     using Reason = FormulaError::Reason;
+    Formula formula;
+    formula.expression_ = FormulaExpression::compile(text);
     for (const auto &[bound, name] : {std::pair{hand.max, "max"}, std::pair{hand.min, "min"}})
         if (bound && !std::isfinite(*bound))
             throw FormulaError(Reason::Bounds, 0, std::string(name) + " is not a finite number");
-
-    Formula formula;
-    formula.expression_ = FormulaExpression::compile(text);
     const PhaseExtremes extremes = scanPhase(formula.expression_);
     formula.max_ = hand.max ? *hand.max : roundToSixDigits(extremes.max);
     formula.min_ = hand.min ? *hand.min : roundToSixDigits(extremes.min);

@@ -405,9 +405,12 @@ TEST(FormulaBounds, UnusableHandBoundsAreRefused) {
         EXPECT_EQ(e.reason(), Reason::Bounds) << e.what();
         EXPECT_NE(std::string(e.what()).find(c.detail), std::string::npos) << e.what();
     }
-    // A syntax error is reported before anything is scanned.
-    EXPECT_EQ(errorOf([] { Formula::parse("sin(", {.max = 1, .min = 0}); }).reason(),
+    // The formula's own error comes first, and a domain error is not
+    // excused by hand bounds.
+    EXPECT_EQ(errorOf([] { Formula::parse("sin(", {.max = 1, .min = 1}); }).reason(),
               Reason::Syntax);
+    EXPECT_EQ(errorOf([] { Formula::parse("1/(x-90)", {.max = 1, .min = 0}); }).reason(),
+              Reason::NotFinite);
 }
 
 TEST(FormulaBounds, ScanIsTheSameEveryTime) {
