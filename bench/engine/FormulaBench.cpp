@@ -1,0 +1,61 @@
+// A user formula against the compiled catalogue row it spells, per sample on
+// the angles generate would visit, and the cost of checking a formula (parse
+// plus the scan of one phase), which the editor pays on every edit.
+#include "Formula.h"
+#include "PatternsUnit.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace brevolin;
+
+namespace {
+
+constexpr int kSamples = 4096;
+
+const char *spelled(int row) {
+    switch (row) {
+    case 2: return "sin(x*pi/90)";
+    case 22: return "sin(x*pi/22.5)*cos(x*pi/90)+sin(x*pi/22.5)*sin(x*pi/45)";
+    default: // 41, the longest row
+        return "cos((x*pi+171)/45)+(cos((x*pi+171)/90)-cos((x*pi+171)/90)*cos((x*pi+171)/45))";
+    }
+}
+
+template <typename F> void walk(benchmark::State &state, const F &f) {
+    const Extended step = Extended(2 * 180) / kSamples;
+    for (auto _ : state) {
+        Extended x = 0;
+        for (int i = 0; i < kSamples; ++i) {
+            benchmark::DoNotOptimize(f(x));
+            x += step;
+            if (x > 180)
+                x -= 180;
+        }
+    }
+    state.counters["ns_per_sample"] = benchmark::Counter(
+        static_cast<double>(kSamples) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FormulaSample(benchmark::State &state) {
+    const FormulaExpression f = FormulaExpression::compile(spelled(static_cast<int>(state.range(0))));
+    walk(state, f);
+}
+
+void BM_CatalogueRowSample(benchmark::State &state) {
+    walk(state, patternTable[static_cast<std::size_t>(state.range(0))].func);
+}
+
+void BM_FormulaCheck(benchmark::State &state) {
+    const std::string text = spelled(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Formula::parse(text).maxBound());
+}
+
+} // namespace
+
+BENCHMARK(BM_FormulaSample)->Arg(2)->Arg(22)->Arg(41);
+BENCHMARK(BM_CatalogueRowSample)->Arg(2)->Arg(22)->Arg(41);
+BENCHMARK(BM_FormulaCheck)->Arg(2)->Arg(41)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,590 @@
+#include "Formula.h"
+
+#include "X87Inline.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace brevolin {
+
+namespace {
+
+constexpr Extended kUndefined = std::numeric_limits<Extended>::quiet_NaN();
+
+// Deep enough for any program the depth limit lets through: between two
+// nesting levels at most three values wait (a sum's left side, a product's
+// left side, and a power's base or min/max's first argument).
+constexpr int kMaxStack = 4 * (Formula::kMaxDepth + 2);
+
+// Whole exponents up to this size are multiplied out as written.
+constexpr Extended kWrittenOutPower = 32;
+
+int columnAt(std::string_view text, std::size_t offset) {
+    int column = 1;
+    const std::size_t end = std::min(offset, text.size());
+    for (std::size_t i = 0; i < end; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) // not a UTF-8 continuation
+            ++column;
+    return column;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Length of the decimal number starting at pos (digits, an optional fraction,
+// an optional exponent), 0 if there is none. An 'e' not followed by digits
+// is left out: it starts a name.
+std::size_t numberLength(std::string_view text, std::size_t pos) {
+    std::size_t i = pos;
+    std::size_t digits = 0;
+    while (i < text.size() && isDigit(text[i]))
+        ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i - pos;
+}
+
+// The extended value nearest to the decimal, as the compiler reads a long
+// double literal. Locale-independent.
+bool readDecimal(std::string_view digits, Extended &value) {
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+}
+
+// The x87's tangent, under the same rule for huge arguments as its sine.
+Extended tanX87(Extended a) {
+    if (std::fabs(a) >= detail::kTwo63)
+        return 0;
+#if defined(__x86_64__) || defined(__i386__)
+    // fptan leaves tan(a) below a pushed 1.0, like fsincos leaves sin below cos.
+    Extended one;
+    Extended tangent;
+    asm("fptan" : "=t"(one), "=u"(tangent) : "0"(a));
+    (void)one;
+    return tangent;
+#else
+    return std::tan(a);
+#endif
+}
+
+// The trig road of the catalogue, except that an infinite argument, which
+// only a formula can produce, is undefined rather than 0.
+Extended trig(Extended (*f)(Extended), Extended a) {
+    return std::isinf(a) ? kUndefined : f(a);
+}
+
+Extended power(Extended base, Extended exponent) {
+    if (std::isnan(base) || std::isnan(exponent))
+        return kUndefined; // powl(NaN, 0) would be 1 and hide a domain error
+    const Extended size = std::fabs(exponent);
+    if (size <= kWrittenOutPower && exponent == std::floor(exponent)) {
+        const int n = static_cast<int>(size);
+        Extended product = 1; // 1 * base is exact, so x^n is x*x*...*x from the left
+        for (int i = 0; i < n; ++i)
+            product *= base;
+        return exponent < 0 ? 1 / product : product;
+    }
+    return std::pow(base, exponent);
+}
+
+Extended minimum(Extended a, Extended b) {
+    if (std::isnan(a) || std::isnan(b))
+        return kUndefined;
+    return b < a ? b : a;
+}
+Extended maximum(Extended a, Extended b) {
+    if (std::isnan(a) || std::isnan(b))
+        return kUndefined;
+    return b > a ? b : a;
+}
+
+} // namespace
+
+FormulaError::FormulaError(Reason reason, int column, const std::string &detail)
+    : std::runtime_error(column > 0 ? "column " + std::to_string(column) + ": " + detail
+                                    : detail),
+      reason_(reason), column_(column), detail_(detail) {}
+
+// Recursive descent straight into postfix. Every cycle of the recursion runs
+// through parseSigned, which counts the depth, so the C stack stays bounded
+// and each token is read once.
+class FormulaParser {
+  public:
+    using Op = FormulaExpression::Op;
+
+    FormulaParser(std::string_view text, std::vector<FormulaExpression::Step> &program)
+        : text_(text), program_(program) {}
+
+    void parseAll() {
+        advance();
+        parseSum();
+        switch (next_.kind) {
+        case Kind::End:
+            return;
+        case Kind::Close:
+            fail(next_, "unmatched ')'");
+        case Kind::Comma:
+            fail(next_, "',' outside min( ) or max( )");
+        default:
+            fail(next_, "expected an operator (+ - * / ^) or the end of the formula, found " +
+                            describe(next_));
+        }
+    }
+
+    // A lone number with an optional sign, for hand-set bounds.
+    static Extended readNumber(std::string_view text) {
+        std::vector<FormulaExpression::Step> unused;
+        return FormulaParser(text, unused).parseNumber();
+    }
+
+  private:
+    Extended parseNumber() {
+        advance();
+        bool negative = false;
+        if (next_.kind == Kind::Minus || next_.kind == Kind::Plus) {
+            negative = next_.kind == Kind::Minus;
+            advance();
+        }
+        if (next_.kind != Kind::Number)
+            fail(next_, "expected a number, found " + describe(next_));
+        const Extended value = next_.number;
+        advance();
+        if (next_.kind != Kind::End)
+            fail(next_, "expected the end after the number, found " + describe(next_));
+        return negative ? -value : value;
+    }
+
+    enum class Kind { Number, Name, Plus, Minus, Star, Slash, Caret, Open, Close, Comma, End };
+    struct Token {
+        Kind kind = Kind::End;
+        std::size_t start = 0;
+        std::size_t length = 0;
+        Extended number = 0;
+    };
+
+    struct FunctionName {
+        std::string_view name;
+        int arity;
+    };
+    static constexpr FunctionName kFunctions[] = {
+        {"sin", 1},   {"cos", 1},  {"tan", 1},   {"abs", 1}, {"sqrt", 1}, {"exp", 1},
+        {"log", 1},   {"floor", 1}, {"ceil", 1}, {"min", 2}, {"max", 2},
+    };
+    static constexpr Op kFunctionOps[] = {
+        Op::Sin, Op::Cos, Op::Tan, Op::Abs, Op::Sqrt, Op::Exp,
+        Op::Log, Op::Floor, Op::Ceil, Op::Min, Op::Max,
+    };
+
+    [[noreturn]] void failAt(std::size_t offset, const std::string &detail,
+                             FormulaError::Reason reason = FormulaError::Reason::Syntax) const {
+        throw FormulaError(reason, columnAt(text_, offset), detail);
+    }
+    [[noreturn]] void fail(const Token &at, const std::string &detail) const {
+        failAt(at.start, detail);
+    }
+
+    std::string describe(const Token &t) const {
+        if (t.kind == Kind::End)
+            return "the end of the formula";
+        constexpr std::size_t kShown = 24;
+        std::string shown(text_.substr(t.start, std::min(t.length, kShown)));
+        if (t.length > kShown)
+            shown += "...";
+        return "'" + shown + "'";
+    }
+
+    void advance() {
+        while (pos_ < text_.size() && isBlank(text_[pos_]))
+            ++pos_;
+        next_ = Token{};
+        next_.start = pos_;
+        if (pos_ == text_.size())
+            return;
+        const char c = text_[pos_];
+        if (isDigit(c) || c == '.') {
+            const std::size_t length = numberLength(text_, pos_);
+            if (length == 0)
+                failAt(pos_, "expected a digit before or after '.'");
+            next_.kind = Kind::Number;
+            next_.length = length;
+            if (!readDecimal(text_.substr(pos_, length), next_.number))
+                failAt(pos_, "the number " + describe(next_) + " is out of range");
+            pos_ += length;
+            return;
+        }
+        if (isLetter(c)) {
+            std::size_t end = pos_;
+            while (end < text_.size() && (isLetter(text_[end]) || isDigit(text_[end])))
+                ++end;
+            next_.kind = Kind::Name;
+            next_.length = end - pos_;
+            pos_ = end;
+            return;
+        }
+        next_.length = 1;
+        switch (c) {
+        case '+': next_.kind = Kind::Plus; break;
+        case '-': next_.kind = Kind::Minus; break;
+        case '*': next_.kind = Kind::Star; break;
+        case '/': next_.kind = Kind::Slash; break;
+        case '^': next_.kind = Kind::Caret; break;
+        case '(': next_.kind = Kind::Open; break;
+        case ')': next_.kind = Kind::Close; break;
+        case ',': next_.kind = Kind::Comma; break;
+        default: unexpectedCharacter();
+        }
+        ++pos_;
+    }
+
+    [[noreturn]] void unexpectedCharacter() const {
+        const std::string_view rest = text_.substr(pos_);
+        // The catalogue's own notation, pasted in.
+        if (rest.starts_with("\xC3\x97"))
+            failAt(pos_, "unexpected '\xC3\x97': write * to multiply");
+        if (rest.starts_with("\xC3\xB7"))
+            failAt(pos_, "unexpected '\xC3\xB7': write / to divide");
+        if (rest.starts_with("\xCF\x80"))
+            failAt(pos_, "unexpected '\xCF\x80': write pi");
+        const char c = text_[pos_];
+        if (c > ' ' && c < 127)
+            failAt(pos_, std::string("unexpected character '") + c + "'");
+        failAt(pos_, "unexpected character");
+    }
+
+    std::string nameOf(const Token &t) const {
+        std::string name(text_.substr(t.start, t.length));
+        for (char &c : name)
+            c = lower(c);
+        return name;
+    }
+
+    void emit(Op op, Extended value = 0) {
+        switch (op) {
+        case Op::Constant:
+        case Op::Angle:
+            ++stack_;
+            break;
+        case Op::Add:
+        case Op::Subtract:
+        case Op::Multiply:
+        case Op::Divide:
+        case Op::Power:
+        case Op::Min:
+        case Op::Max:
+            --stack_;
+            break;
+        default:
+            break;
+        }
+        // Cannot happen within the depth limit; kept so that the evaluator's
+        // fixed stack is safe whatever the grammar becomes.
+        if (stack_ > kMaxStack)
+            failAt(next_.start, "the formula is nested too deep", FormulaError::Reason::TooDeep);
+        program_.push_back({op, value});
+    }
+
+    void parseSum() {
+        parseProduct();
+        while (next_.kind == Kind::Plus || next_.kind == Kind::Minus) {
+            const Op op = next_.kind == Kind::Plus ? Op::Add : Op::Subtract;
+            advance();
+            parseProduct();
+            emit(op);
+        }
+    }
+
+    void parseProduct() {
+        parseSigned();
+        while (next_.kind == Kind::Star || next_.kind == Kind::Slash) {
+            const Op op = next_.kind == Kind::Star ? Op::Multiply : Op::Divide;
+            advance();
+            parseSigned();
+            emit(op);
+        }
+    }
+
+    struct DepthGuard {
+        int &depth;
+        ~DepthGuard() { --depth; }
+    };
+
+    void parseSigned() {
+        if (++depth_ > Formula::kMaxDepth)
+            failAt(next_.start,
+                   "the formula is nested more than " + std::to_string(Formula::kMaxDepth) +
+                       " deep",
+                   FormulaError::Reason::TooDeep);
+        DepthGuard guard{depth_};
+        if (next_.kind == Kind::Minus) {
+            advance();
+            parseSigned();
+            emit(Op::Negate);
+        } else if (next_.kind == Kind::Plus) {
+            advance();
+            parseSigned();
+        } else {
+            parsePower();
+        }
+    }
+
+    void parsePower() {
+        parsePrimary();
+        if (next_.kind == Kind::Caret) {
+            advance();
+            parseSigned(); // right to left, and 2^-1 is allowed
+            emit(Op::Power);
+        }
+    }
+
+    void expectClose(const Token &open, const std::string &what) {
+        if (next_.kind != Kind::Close)
+            fail(next_, "expected an operator or ')' to close " + what + " at column " +
+                            std::to_string(columnAt(text_, open.start)) + ", found " +
+                            describe(next_));
+        advance();
+    }
+
+    void parsePrimary() {
+        const Token token = next_;
+        switch (token.kind) {
+        case Kind::Number:
+            emit(Op::Constant, token.number);
+            advance();
+            return;
+        case Kind::Open:
+            advance();
+            parseSum();
+            expectClose(token, "the '('");
+            return;
+        case Kind::Name:
+            parseName(token);
+            return;
+        default:
+            fail(token, "expected a number, x, pi, a function or '(', found " + describe(token));
+        }
+    }
+
+    void parseName(const Token &token) {
+        const std::string name = nameOf(token);
+        advance();
+        if (name == "x") {
+            emit(Op::Angle);
+            return;
+        }
+        if (name == "pi") {
+            emit(Op::Constant, kPi);
+            return;
+        }
+        for (std::size_t f = 0; f < std::size(kFunctions); ++f) {
+            if (kFunctions[f].name != name)
+                continue;
+            if (next_.kind != Kind::Open)
+                fail(next_, "expected '(' after " + name + ", found " + describe(next_));
+            advance();
+            parseSum();
+            if (kFunctions[f].arity == 2) {
+                if (next_.kind == Kind::Close)
+                    fail(next_, name + " takes two arguments: expected ','");
+                if (next_.kind != Kind::Comma)
+                    fail(next_, "expected an operator or ',' in " + name + "( ), found " +
+                                    describe(next_));
+                advance();
+                parseSum();
+            }
+            if (next_.kind == Kind::Comma)
+                fail(next_, name + (kFunctions[f].arity == 2 ? " takes two arguments"
+                                                             : " takes one argument"));
+            expectClose(token, name + "(");
+            emit(kFunctionOps[f]);
+            return;
+        }
+        fail(token, "unknown name " + describe(token) +
+                        " (known: x, pi, sin, cos, tan, abs, sqrt, exp, log, floor, ceil, min, "
+                        "max)");
+    }
+
+    std::string_view text_;
+    std::vector<FormulaExpression::Step> &program_;
+    std::size_t pos_ = 0;
+    Token next_;
+    int depth_ = 0;
+    int stack_ = 0;
+};
+
+FormulaExpression FormulaExpression::compile(std::string_view text) {
+    if (text.size() > Formula::kMaxLength)
+        throw FormulaError(FormulaError::Reason::TooLong, 0,
+                           "the formula is longer than " + std::to_string(Formula::kMaxLength) +
+                               " characters");
+    FormulaExpression expression;
+    FormulaParser(text, expression.program_).parseAll();
+    return expression;
+}
+
+Extended FormulaExpression::operator()(Extended x) const noexcept {
+    Extended stack[kMaxStack];
+    Extended *top = stack; // next free place
+    for (const Step &step : program_) {
+        switch (step.op) {
+        case Op::Constant: *top++ = step.value; break;
+        case Op::Angle: *top++ = x; break;
+        case Op::Add: --top; top[-1] = top[-1] + top[0]; break;
+        case Op::Subtract: --top; top[-1] = top[-1] - top[0]; break;
+        case Op::Multiply: --top; top[-1] = top[-1] * top[0]; break;
+        case Op::Divide: --top; top[-1] = top[-1] / top[0]; break;
+        case Op::Power: --top; top[-1] = power(top[-1], top[0]); break;
+        case Op::Min: --top; top[-1] = minimum(top[-1], top[0]); break;
+        case Op::Max: --top; top[-1] = maximum(top[-1], top[0]); break;
+        case Op::Negate: top[-1] = -top[-1]; break;
+        case Op::Sin: top[-1] = trig(detail::sinX87, top[-1]); break;
+        case Op::Cos: top[-1] = trig(detail::cosX87, top[-1]); break;
+        case Op::Tan: top[-1] = trig(tanX87, top[-1]); break;
+        case Op::Abs: top[-1] = std::fabs(top[-1]); break;
+        case Op::Sqrt: top[-1] = std::sqrt(top[-1]); break;
+        case Op::Exp: top[-1] = std::exp(top[-1]); break;
+        case Op::Log: top[-1] = std::log(top[-1]); break;
+        case Op::Floor: top[-1] = std::floor(top[-1]); break;
+        case Op::Ceil: top[-1] = std::ceil(top[-1]); break;
+        }
+    }
+    return stack[0];
+}
+
+namespace {
+
+// Angles of the scan in millionths of a degree, so that each is one exact
+// division and an error can name it as a short decimal.
+constexpr std::int64_t kMicro = 1000000;
+constexpr std::int64_t kCoarseStep = 1000; // 1/1000 degree
+constexpr std::int64_t kPhaseEnd = 180 * kMicro;
+
+std::string degreesText(std::int64_t micro) {
+    std::string text = std::to_string(micro / kMicro);
+    std::int64_t fraction = micro % kMicro;
+    if (fraction != 0) {
+        std::string digits = std::to_string(fraction);
+        digits.insert(0, 6 - digits.size(), '0');
+        while (digits.back() == '0')
+            digits.pop_back();
+        text += "." + digits;
+    }
+    return text;
+}
+
+std::string shortest(Extended v) {
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, written.ptr);
+}
+
+} // namespace
+
+PhaseExtremes scanPhase(const FormulaExpression &expression) {
+    Extended maxValue = 0;
+    Extended minValue = 0;
+    std::int64_t maxAt = -1;
+    std::int64_t minAt = -1;
+    auto visit = [&](std::int64_t micro) {
+        const Extended v = expression(static_cast<Extended>(micro) / kMicro);
+        if (!std::isfinite(v))
+            throw FormulaError(FormulaError::Reason::NotFinite, 0,
+                               "the value at x = " + degreesText(micro) + " is " +
+                                   (std::isnan(v)
+                                        ? "undefined (outside the domain of a function)"
+                                        : "infinite (a division by zero, log(0) or an overflow)"));
+        if (maxAt < 0 || v > maxValue) {
+            maxValue = v;
+            maxAt = micro;
+        }
+        if (minAt < 0 || v < minValue) {
+            minValue = v;
+            minAt = micro;
+        }
+    };
+    for (std::int64_t micro = 0; micro <= kPhaseEnd; micro += kCoarseStep)
+        visit(micro);
+    const std::int64_t coarseMax = maxAt;
+    const std::int64_t coarseMin = minAt;
+    for (const std::int64_t centre : {coarseMax, coarseMin})
+        for (std::int64_t micro = std::max<std::int64_t>(centre - kCoarseStep, 0);
+             micro <= std::min(centre + kCoarseStep, kPhaseEnd); ++micro)
+            visit(micro);
+    return {maxValue, minValue};
+}
+
+Extended roundToSixDigits(Extended v) {
+    if (!std::isfinite(v) || v == 0)
+        return v;
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 5);
+    Extended rounded = v;
+    if (written.ec != std::errc() ||
+        !readDecimal(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)),
+                     rounded))
+        return v;
+    return rounded;
+}
+
+Extended parseFormulaNumber(std::string_view text) {
+    if (text.size() > Formula::kMaxLength)
+        throw FormulaError(FormulaError::Reason::TooLong, 0,
+                           "the number is longer than " + std::to_string(Formula::kMaxLength) +
+                               " characters");
+    return FormulaParser::readNumber(text);
+}
+
+Formula Formula::parse(std::string_view text, const FormulaBounds &hand) {
+    using Reason = FormulaError::Reason;
+    Formula formula;
+    formula.expression_ = FormulaExpression::compile(text);
+    for (const auto &[bound, name] : {std::pair{hand.max, "max"}, std::pair{hand.min, "min"}})
+        if (bound && !std::isfinite(*bound))
+            throw FormulaError(Reason::Bounds, 0, std::string(name) + " is not a finite number");
+    const PhaseExtremes extremes = scanPhase(formula.expression_);
+    formula.max_ = hand.max ? *hand.max : roundToSixDigits(extremes.max);
+    formula.min_ = hand.min ? *hand.min : roundToSixDigits(extremes.min);
+    if (formula.max_ == formula.min_) {
+        if (hand.max || hand.min)
+            throw FormulaError(Reason::Bounds, 0,
+                               "max and min are both " + shortest(formula.max_) +
+                                   ": the wave would have no height");
+        throw FormulaError(Reason::Flat, 0,
+                           "the formula is flat: over one phase its largest and smallest value "
+                           "are both " + shortest(formula.max_) + " (to six digits)");
+    }
+    if (!std::isfinite(formula.max_ - formula.min_))
+        throw FormulaError(Reason::Bounds, 0, "max - min is too large for the arithmetic");
+    formula.text_ = std::string(text);
+    formula.hand_ = hand;
+    return formula;
+}
+
+} // namespace brevolin

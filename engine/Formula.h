@@ -1,0 +1,160 @@
+// A wave of the user's own: a formula of the angle x in degrees, computed with
+// the catalogue's 80-bit arithmetic and its x87 sine and cosine, so that a
+// catalogue row typed as a formula gives the row's very bits.
+//
+// Notation (names are case-insensitive, blanks are ignored between tokens):
+//   numbers    12  0.5  .5  2.  1e-3        (read exactly as decimal literals)
+//   names      x (the angle in degrees), pi (the catalogue's extended pi)
+//   operators  + - * / ^, unary - and +, brackets
+//   functions  sin cos tan (of radians)  abs sqrt exp log floor ceil
+//              min(a, b) max(a, b)
+// Precedence, loosest first:  + -  then  * /  then unary -  then ^.
+// + - * / group left to right, so sin(x*pi/90) forms x*pi, then divides by
+// 90, as the catalogue does; -cos(a)*b is (-cos a)*b. ^ groups right to left
+// and binds tighter than unary minus, as in maths: -2^2 is -4, 2^3^2 is 512,
+// and 2^-1 is allowed.
+//
+// Arithmetic: every step is one rounded extended operation, as written.
+//   sin, cos, tan  the x87's fsin, fcos and fptan; an argument of magnitude
+//                  2^63 or more gives 0 (the unit cannot reduce it), an
+//                  infinite one is undefined. fptan rather than sin/cos: one
+//                  rounding, and the unit's own reduction, so that tan agrees
+//                  with the unit's sin(x)/cos(x) to a few ulps everywhere,
+//                  poles included.
+//   a^n            for a whole n with |n| <= 32 the product written out from
+//                  the left, so x^3 is (x*x)*x to the bit and x^-2 is
+//                  1/(x*x); any other exponent goes through the C library's
+//                  powl.
+//   exp, log       the C library's expl and logl (log is the natural one).
+//   min, max       an undefined argument gives an undefined result, so that
+//                  max(sqrt(x-200), 0) is an error, not a silent 0.
+// A division by zero, an overflow or a value outside a function's domain
+// gives an infinite or undefined value; the checks below turn that into an
+// error for every angle of one phase.
+#pragma once
+
+#include "Extended.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brevolin {
+
+class FormulaError : public std::runtime_error {
+  public:
+    enum class Reason {
+        Syntax,    // the text does not parse
+        TooLong,   // longer than Formula::kMaxLength bytes
+        TooDeep,   // nested deeper than Formula::kMaxDepth
+        NotFinite, // infinite or undefined somewhere in the phase
+        Flat,      // largest and smallest value are equal
+        Bounds,    // hand-set bounds unusable
+    };
+
+    // column: 1-based, counted in characters (UTF-8), where the text goes
+    // wrong; 0 for the errors that have no place in it.
+    FormulaError(Reason reason, int column, const std::string &detail);
+
+    Reason reason() const noexcept { return reason_; }
+    int column() const noexcept { return column_; }
+    // The message without the "column N: " in front.
+    const std::string &detail() const noexcept { return detail_; }
+
+  private:
+    Reason reason_;
+    int column_;
+    std::string detail_;
+};
+
+// The parsed text as a postfix program. Evaluating it allocates nothing and
+// never throws; it checks nothing either: use Formula for a checked wave.
+class FormulaExpression {
+  public:
+    // Parses in one pass, linear in the length. Throws FormulaError (Syntax,
+    // TooLong or TooDeep).
+    static FormulaExpression compile(std::string_view text);
+
+    Extended operator()(Extended x) const noexcept;
+
+    // Number of program steps; at most one per token of the text.
+    std::size_t size() const noexcept { return program_.size(); }
+
+  private:
+    friend class FormulaParser;
+    friend class Formula;
+    FormulaExpression() = default; // only an empty program, which nothing may run
+
+    enum class Op : std::uint8_t {
+        Constant, Angle,
+        Add, Subtract, Multiply, Divide, Power, Min, Max,
+        Negate, Sin, Cos, Tan, Abs, Sqrt, Exp, Log, Floor, Ceil,
+    };
+    struct Step {
+        Op op;
+        Extended value; // Constant only
+    };
+    std::vector<Step> program_;
+};
+
+// Bounds set by hand; a missing one is taken from the scan.
+struct FormulaBounds {
+    std::optional<Extended> max;
+    std::optional<Extended> min;
+};
+
+// A checked formula with the bounds the sampler maps onto the range.
+class Formula {
+  public:
+    static constexpr std::size_t kMaxLength = 4096; // bytes of text
+    static constexpr int kMaxDepth = 64;            // brackets, signs, calls, ^ chains
+
+    // Parses text and scans one phase, 0..180 degrees (see scanPhase): any
+    // angle where the value is not finite is an error; the bounds not given
+    // by hand are the scan's extremes rounded to six significant digits.
+    // Max below min is allowed (the wave comes out upside down); equal
+    // bounds are not. Throws FormulaError; nothing is kept on an error.
+    static Formula parse(std::string_view text, const FormulaBounds &hand = {});
+
+    Extended operator()(Extended x) const noexcept { return expression_(x); }
+
+    Extended maxBound() const noexcept { return max_; }
+    Extended minBound() const noexcept { return min_; }
+    const std::string &text() const noexcept { return text_; }
+    const FormulaBounds &handBounds() const noexcept { return hand_; }
+    const FormulaExpression &expression() const noexcept { return expression_; }
+
+  private:
+    Formula() = default;
+    std::string text_;
+    FormulaBounds hand_;
+    FormulaExpression expression_;
+    Extended max_ = 0;
+    Extended min_ = 0;
+};
+
+// The extremes of one phase, unrounded. The scan is fixed and deterministic:
+// every 1/1000 degree from 0 to 180, then every 1/1000000 degree within
+// 1/1000 degree of the first point where each extreme was found. Throws
+// FormulaError (NotFinite) naming the first angle with a non-finite value.
+struct PhaseExtremes {
+    Extended max;
+    Extended min;
+};
+PhaseExtremes scanPhase(const FormulaExpression &expression);
+
+// v rounded to six significant digits, as the extended value of that decimal
+// (so 0.76980049 gives exactly 0.7698L). Zero, infinities and NaN pass
+// unchanged; so do values whose decimal falls outside the normal range.
+Extended roundToSixDigits(Extended v);
+
+// A bound typed by hand ("0.7698", "-1", "1e3"), read exactly as the formula
+// reads its numbers, with an optional sign and blanks around. Throws
+// FormulaError (Syntax) with the column.
+Extended parseFormulaNumber(std::string_view text);
+
+} // namespace brevolin

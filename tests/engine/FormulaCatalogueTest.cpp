@@ -1,0 +1,168 @@
+// Every catalogue row typed as a formula: the same bits at every angle the
+// sampler can visit, and the scan finds the row's stored bounds. With the
+// same value per angle and the same bounds the sampler's mapping, rounding,
+// inversion and noise are the same operations on the same operands, so the
+// tables come out identical.
+#include "Formula.h"
+#include "PatternsUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace brevolin;
+
+namespace {
+
+struct CatalogueRow {
+    int index;
+    const char *formula;
+};
+
+// Rows 2 and 19 in the spacing and case a user might type.
+constexpr CatalogueRow kRows[] = {
+    {0, "2*sin(x*pi/180)-1"},
+    {1, "1-2*sin(x*pi/180)"},
+    {2, "SIN(X * PI / 90)"},
+    {3, "sin(x*pi/90)*cos(x*pi/45)"},
+    {4, "sin(x*pi/45)*cos(x*pi/90)"},
+    {5, "sin(x*pi/22.5)*cos(x*pi/90)"},
+    {6, "sin(x*pi/90)*cos(x*pi/22.5)"},
+    {7, "sin(x*pi/90)*cos(x*pi/11.25)"},
+    {8, "sin(x*pi/11.25)*cos(x*pi/90)"},
+    {9, "(sin(x*pi/45)*cos(x*pi/90))*cos(x*pi/90)"},
+    {10, "(-cos(x*pi/45)*sin(x*pi/90))*sin(x*pi/90)"},
+    {11, "(-cos(x*pi/45)*sin(x*pi/45))*sin(x*pi/90)"},
+    {12, "(sin(x*pi/22.5)*cos(x*pi/45))*cos(x*pi/90)"},
+    {13, "(-cos(x*pi/22.5)*sin(x*pi/90))*sin(x*pi/90)"},
+    {14, "(sin(x*pi/22.5)*cos(x*pi/90))*cos(x*pi/90)"},
+    {15, "(sin(x*pi/45)*sin(x*pi/45))*sin(x*pi/90)"},
+    {16, "(sin(x*pi/22.5)*sin(x*pi/45))*sin(x*pi/90)"},
+    {17, "(cos(x*pi/22.5)*cos(x*pi/90))*sin(x*pi/90)"},
+    {18, "(cos(x*pi/22.5)*cos(x*pi/45))*sin(x*pi/90)"},
+    {19, " sin(x*pi / 45) + cos(x*pi / 90) "},
+    {20, "cos(x*pi/90)-sin(x*pi/22.5)"},
+    {21, "sin(x*pi/90)-sin(x*pi/22.5)"},
+    {22, "sin(x*pi/22.5)*cos(x*pi/90)+sin(x*pi/22.5)*sin(x*pi/45)"},
+    {23, "-(sin(x*pi/22.5)*sin(x*pi/45)+cos(x*pi/45))"},
+    {24, "sin(x*pi/45)-sin(x*pi/22.5)*sin(x*pi/90)"},
+    {25, "sin(x*pi/45)*cos(x*pi/90)-sin(x*pi/22.5)*sin(x*pi/90)"},
+    {26, "sin(x*pi/22.5)*sin(x*pi/45)+sin(x*pi/22.5)"},
+    {27, "sin(x*pi/45)*cos(x*pi/90)+sin(x*pi/22.5)"},
+    {28, "sin(x*pi/22.5)-sin(x*pi/45)*cos(x*pi/90)"},
+    {29, "(sin(x*pi/22.5)-sin(x*pi/45))+cos(x*pi/90)"},
+    {30, "(sin(x*pi/45)+sin(x*pi/22.5))-cos(x*pi/90)"},
+    {31, "(sin(x*pi/45)+sin(x*pi/22.5))+sin(x*pi/90)"},
+    {32, "-(cos(x*pi/22.5)*cos(x*pi/90)+cos(x*pi/45))"},
+    {33, "sin(x*pi/90)*cos(x*pi/22.5)-cos(x*pi/45)"},
+    {34, "sin(x*pi/90)*sin(x*pi/22.5)-sin(x*pi/45)"},
+    {35, "sin(x*pi/90)*sin(x*pi/45)+sin(x*pi/45)"},
+    {36, "(sin(x*pi/90)*cos(x*pi/45))/(sin(x*pi/22.5)+2)"},
+    {37, "(sin(x*pi/90)*cos(x*pi/45))/(sin(x*pi/45)+2)"},
+    {38, "(cos(x*pi/22.5)+sin(x*pi/45))/(cos(x*pi/45)+2)"},
+    {39, "(sin(x*pi/90)-sin(x*pi/22.5))/(sin(x*pi/45)+2)"},
+    {40, "sin(x*pi/22.5)*cos(x*pi/90)-sin(x*pi/45)*cos(x*pi/45)"},
+    {41, "cos((x*pi+171)/45)+(cos((x*pi+171)/90)-cos((x*pi+171)/90)*cos((x*pi+171)/45))"},
+};
+
+constexpr bool everyRowInOrder() {
+    for (int i = 0; i < kPatternCount; ++i)
+        if (kRows[i].index != i)
+            return false;
+    return std::size(kRows) == kPatternCount;
+}
+static_assert(everyRowInOrder(), "one formula per catalogue row, in order");
+
+// The 80 bits of the value; padding bytes are left out.
+bool sameBits(Extended a, Extended b) {
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// The angles the sampler visits for one slot: a running extended sum from
+// the phase shift, reduced once by 180 whenever it passes 180.
+struct Walk {
+    int noPhases;
+    int count;
+    int phaseShift;
+};
+std::vector<Extended> anglesOf(const Walk &w) {
+    std::vector<Extended> angles;
+    const Extended step = static_cast<Extended>(w.noPhases * 180) / w.count;
+    Extended x = w.phaseShift;
+    for (int i = 0; i < w.count; ++i) {
+        angles.push_back(x);
+        x += step;
+        if (x > 180)
+            x -= 180;
+    }
+    return angles;
+}
+
+const Walk kWalks[] = {
+    {1, 4, 0},       {2, 4, 0},    {5, 2, 0}, // one reduction per step: angle 270
+    {1, 256, 0},     {3, 1000, 30}, {7, 333, 45}, {16, 4096, 178}, {1, 1, 180},
+    {4, 96, 90},     {16, 32768, 0}, {9, 1234, 179}, {16, 17, 1},
+};
+
+class CatalogueAsFormula : public ::testing::TestWithParam<CatalogueRow> {
+  protected:
+    const PatternRow &row() const { return patternTable[static_cast<std::size_t>(GetParam().index)]; }
+    FormulaExpression expression() const { return FormulaExpression::compile(GetParam().formula); }
+
+    // Reports the first angle where the bits differ; false there.
+    bool sameAt(const FormulaExpression &f, Extended x) const {
+        const Extended mine = f(x);
+        const Extended theirs = row().func(x);
+        if (sameBits(mine, theirs))
+            return true;
+        ADD_FAILURE() << row().name << " at x = " << static_cast<double>(x) << ": formula "
+                      << static_cast<double>(mine) << ", catalogue "
+                      << static_cast<double>(theirs);
+        return false;
+    }
+};
+
+TEST_P(CatalogueAsFormula, SameBitsOverAndBeyondOnePhase) {
+    const FormulaExpression f = expression();
+    // Every 1/64 degree from -180 to 540.
+    for (int i = -180 * 64; i <= 540 * 64; ++i)
+        if (!sameAt(f, static_cast<Extended>(i) / 64))
+            return;
+    // Near 0, then far out where the trig arguments reach 2^63 and give 0.
+    for (Extended x : {1e-9L, 0.001L, 0.3L, 1e16L, 2.9e18L, 3e18L, 1e30L, -1e30L})
+        sameAt(f, x);
+}
+
+TEST_P(CatalogueAsFormula, SameBitsAtEveryAngleTheSamplerVisits) {
+    const FormulaExpression f = expression();
+    for (const Walk &walk : kWalks)
+        for (Extended x : anglesOf(walk))
+            if (!sameAt(f, x))
+                return;
+}
+
+// Row 18 is stored upside down; typed with max=-1 and min=1 it is the row
+// itself, and its own scan gives the bounds of the formula.
+TEST_P(CatalogueAsFormula, ScanFindsTheStoredBounds) {
+    const bool upsideDown = GetParam().index == 18;
+    const Formula scanned = Formula::parse(GetParam().formula);
+    EXPECT_TRUE(sameBits(scanned.maxBound(), upsideDown ? row().patternMin : row().patternMax))
+        << row().name << ": scanned max " << static_cast<double>(scanned.maxBound());
+    EXPECT_TRUE(sameBits(scanned.minBound(), upsideDown ? row().patternMax : row().patternMin))
+        << row().name << ": scanned min " << static_cast<double>(scanned.minBound());
+
+    if (upsideDown) {
+        const Formula byHand = Formula::parse(GetParam().formula, {.max = -1.0L, .min = 1.0L});
+        EXPECT_TRUE(sameBits(byHand.maxBound(), row().patternMax));
+        EXPECT_TRUE(sameBits(byHand.minBound(), row().patternMin));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRow, CatalogueAsFormula, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<CatalogueRow> &info) {
+                             return "Row" + std::to_string(info.param.index);
+                         });
+
+} // namespace

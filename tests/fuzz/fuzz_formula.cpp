@@ -1,0 +1,102 @@
+// The formula parser fed arbitrary text. The first byte chooses what else
+// runs; the rest is the text. Allowed: a program, or a FormulaError whose
+// column lies inside the text (or one past its end). A program evaluates
+// without a crash and gives the same bits twice at each angle. Short texts
+// also go through the full check of one phase: a formula that passes is
+// finite on the scan's angles and has finite bounds that differ.
+#include "Formula.h"
+#include "FuzzInput.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace brevolin;
+
+namespace {
+
+void require(bool ok, const char *what) {
+    if (!ok) {
+        std::fprintf(stderr, "broken invariant: %s\n", what);
+        std::abort();
+    }
+}
+
+bool sameBits(Extended a, Extended b) {
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+// Characters of the text, counted as the error columns count them.
+int characters(std::string_view text) {
+    int n = 0;
+    for (char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+void checkError(const FormulaError &e, std::string_view text) {
+    require(e.what()[0] != '\0', "an error has a message");
+    require(!e.detail().empty(), "an error says what went wrong");
+    switch (e.reason()) {
+    case FormulaError::Reason::Syntax:
+    case FormulaError::Reason::TooDeep:
+        require(e.column() >= 1 && e.column() <= characters(text) + 1, "column inside the text");
+        break;
+    case FormulaError::Reason::TooLong:
+        require(text.size() > Formula::kMaxLength, "only long texts are too long");
+        require(e.column() == 0, "the length has no column");
+        break;
+    default:
+        require(e.column() == 0, "checks of the phase have no column");
+    }
+}
+
+// Full checks scan ~184000 angles: only for short texts, so that a run
+// still tries many inputs.
+constexpr std::size_t kMaxScannedLength = 80;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    fuzz::FuzzInput in(data, size);
+    const std::uint8_t mode = in.byte();
+    const std::string_view text = in.rest();
+
+    try {
+        const FormulaExpression f = FormulaExpression::compile(text);
+        require(text.size() <= Formula::kMaxLength, "length limit kept");
+        require(f.size() >= 1 && f.size() <= text.size(), "at most one step per character");
+        for (Extended x : {0.0L, 0.001L, 45.0L, 90.0L, 179.999L, 180.0L, 270.0L, -1.0L, 1e19L,
+                           static_cast<Extended>(mode)}) {
+            const Extended v = f(x);
+            require(sameBits(v, f(x)), "evaluation is repeatable");
+        }
+    } catch (const FormulaError &e) {
+        checkError(e, text);
+        return 0;
+    }
+
+    if ((mode & 7) != 0 || text.size() > kMaxScannedLength)
+        return 0;
+    FormulaBounds hand;
+    if (mode & 0x08)
+        hand.max = static_cast<Extended>(mode >> 4);
+    if (mode & 0x80)
+        hand.min = -1;
+    try {
+        const Formula formula = Formula::parse(text, hand);
+        require(std::isfinite(formula.maxBound()) && std::isfinite(formula.minBound()),
+                "finite bounds");
+        require(formula.maxBound() != formula.minBound(), "bounds differ");
+        require(std::isfinite(formula.maxBound() - formula.minBound()), "a usable span");
+        for (Extended x : {0.0L, 0.5L, 90.0L, 180.0L})
+            require(std::isfinite(formula(x)), "finite on the scanned angles");
+        require(formula.text() == text, "keeps its text");
+    } catch (const FormulaError &e) {
+        checkError(e, text);
+    }
+    return 0;
+}
