@@ -31,8 +31,6 @@ ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
 // Qt inverts a horizontal scroll bar's arrow keys (so that the wheel feels
 // right); here the arrows follow the bar's direction, as users expect.
 void ScrollBar::keyPressEvent(QKeyEvent *event) {
-    if (event->modifiers() & ~Qt::KeypadModifier)
-        return QScrollBar::keyPressEvent(event);
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Down:
