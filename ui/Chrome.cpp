@@ -12,6 +12,8 @@
 
 #include <QDesktopServices>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
 #include <QUrl>
 
 namespace brevolin::ui {
@@ -27,10 +29,13 @@ void TmainForm::paintFrame() {
     cleanAboveTitleBar(hiderimage->canvas(), hiderimage->height());
     roundTitleBar(titlebarimage->canvas(), titlebarimage->height(), titlebarimage->width());
     roundStatusBar(statusbarimage->canvas(), statusbarimage->height(), statusbarimage->width());
-    drawBorders(borderleft->canvas(), titlebarimage->height() + hiderimage->height() - 1,
-                statusbarimage->height() - 1);
-    drawBorders(borderright->canvas(), titlebarimage->height() + hiderimage->height() - 6,
-                statusbarimage->height());
+    // Each side line covers every row where a bar's rounded corner reaches
+    // its column (left 48 to 580, right 45 to 580): the borders lie above the
+    // bars, and their see-through rest would cut gaps into the outline.
+    drawBorders(borderleft->canvas(), titlebarimage->height() + hiderimage->height() - 4,
+                statusbarimage->height() - 2);
+    drawBorders(borderright->canvas(), titlebarimage->height() + hiderimage->height() - 7,
+                statusbarimage->height() - 2);
     for (ImageControl *image : {hiderimage, titlebarimage, statusbarimage, borderleft, borderright})
         image->refresh();
     applyColorKey(this, kKeyColour);
@@ -67,6 +72,30 @@ void TmainForm::formMouseDown(QMouseEvent *event) {
 void TmainForm::closeButtonClick() { close(); }
 
 void TmainForm::minimizeButtonClick() { showMinimized(); }
+
+void TmainForm::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const bool wasMinimised =
+        static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized;
+    if (isMinimized() && !wasMinimised) {
+        aboutHiddenByMinimise_ = aboutForm_ && aboutForm_->isVisible();
+        if (aboutHiddenByMinimise_)
+            aboutForm_->hide();
+        // A plain hide, not a close: the splash's timers run on, and one that
+        // ends it meanwhile keeps it closed after the restore.
+        splashHiddenByMinimise_ = splashForm_ && splashForm_->isVisible();
+        if (splashHiddenByMinimise_)
+            splashForm_->hide();
+    } else if (!isMinimized() && wasMinimised) {
+        if (aboutHiddenByMinimise_ && aboutForm_)
+            aboutForm_->show();
+        if (splashHiddenByMinimise_ && splashForm_ && splashForm_->fadeTimer()->isActive())
+            splashForm_->show();
+        aboutHiddenByMinimise_ = splashHiddenByMinimise_ = false;
+    }
+}
 
 void TmainForm::urlLabelClick() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kMakerUrl))); }
 

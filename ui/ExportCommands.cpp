@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 
@@ -47,6 +48,15 @@ QString defaultSuffixOf(const QString &nameFilter) {
     return suffix;
 }
 
+QString savePathFor(const QString &typed, bool exists, const QString &suffix) {
+    if (exists || suffix.isEmpty())
+        return typed;
+    const qsizetype slash = typed.lastIndexOf(QLatin1Char('/'));
+    if (typed.indexOf(QLatin1Char('.'), slash + 1) >= 0 || slash + 1 == typed.size())
+        return typed;
+    return typed + QLatin1Char('.') + suffix;
+}
+
 void TmainForm::dataFormatComboBoxChange() {
     const int index = dataFormatComboBox->itemIndex();
     if (index < 0 || index >= kFormatCount)
@@ -71,8 +81,8 @@ void TmainForm::copyMemoToClipboard() {
     QGuiApplication::clipboard()->setText(QString::fromStdString(memoText_.text()));
 }
 
-TmainForm::ExportSettings TmainForm::readExportSettings() const {
-    return {maxEdit->value(), minEdit->value(), noPointsEdit->value()};
+TmainForm::ExportSettings TmainForm::readExportSettings() {
+    return {maxEdit->settle(), minEdit->settle(), noPointsEdit->settle()};
 }
 
 std::optional<QString> TmainForm::runSaveDialog() {
@@ -84,15 +94,16 @@ std::optional<QString> TmainForm::runSaveDialog() {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-        const QStringList filters = nameFiltersOf(saveDialogFilter_);
-        dialog.setNameFilters(filters);
-        dialog.setDefaultSuffix(defaultSuffixOf(filters.value(0)));
-        connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                [&dialog](const QString &f) { dialog.setDefaultSuffix(defaultSuffixOf(f)); });
+        // No default suffix on the dialog: it would also go onto names that
+        // exist already ("/dev/full" would become "/dev/full.txt").
+        dialog.setNameFilters(nameFiltersOf(saveDialogFilter_));
         if (!lastSaveFile_.isEmpty())
             dialog.selectFile(lastSaveFile_);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().constFirst();
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            const QString typed = dialog.selectedFiles().constFirst();
+            chosen = savePathFor(typed, QFileInfo::exists(typed),
+                                 defaultSuffixOf(dialog.selectedNameFilter()));
+        }
     }
     if (chosen)
         lastSaveFile_ = *chosen;

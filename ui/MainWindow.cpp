@@ -19,9 +19,11 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -173,7 +175,8 @@ void TmainForm::createControls() {
 
 void TmainForm::createSlotEditor() {
     sinusTab = new TabControl(this);
-    sinusTab->setGeometry(18, 424, 375, 161);
+    // Ends on the row above the status bar, which would hide its bottom edge.
+    sinusTab->setGeometry(18, 424, 375, 153);
     sinusTab->setFont(arial(13));
     sinusTab->setTabs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                        QStringLiteral("D")});
@@ -221,7 +224,8 @@ void TmainForm::createSlotEditor() {
     startScroll->setHint(QStringLiteral("100"));
     startScroll->onChange = [this] { startScrollChange(); };
 
-    endPercentLabel = dragLabel(QStringLiteral("End %:"), QRect(209, 110, 42, 16));
+    // The same gap before its bar as the other captions.
+    endPercentLabel = dragLabel(QStringLiteral("End %:"), QRect(203, 110, 42, 16));
     endScroll = scrollBar(sinusTab, QRect(252, 110, 88, 17), 1, 100, 100);
     endScroll->setHint(QStringLiteral("100"));
     endScroll->onChange = [this] { endScrollChange(); };
@@ -266,7 +270,8 @@ void TmainForm::createOutputControls() {
         return label;
     };
 
-    dataFormatLabel = dragLabel(QStringLiteral("Data Format:"), QRect(432, 458, 82, 16));
+    // On the baseline of the box's text.
+    dataFormatLabel = dragLabel(QStringLiteral("Data Format:"), QRect(432, 461, 82, 16));
     dataFormatComboBox = new FormatBox(this);
     dataFormatComboBox->setGeometry(518, 456, 232, 23);
     dataFormatComboBox->setFont(arial(12));
@@ -352,15 +357,26 @@ void TmainForm::createChrome() {
 
 int TmainForm::selectedSlot() const { return sinusTab->tabIndex(); }
 
+QPoint openingPosition(QPoint saved, const QList<QRect> &screens) {
+    // The title bar's strip in window coordinates (the logo strip above it
+    // is see-through and cannot be grabbed).
+    const QRect titleBar(QPoint(0, 32) + saved, QSize(kClientWidth, 21));
+    if (screens.isEmpty())
+        return saved;
+    for (const QRect &screen : screens)
+        if (screen.intersects(titleBar))
+            return saved;
+    return kDesignedPosition;
+}
+
 // A missing or broken value keeps the designed value of its field, so that
 // start-up always completes.
 void TmainForm::readSettings() {
     RegistryKey registry;
     if (!registry.openKey(kSettingsKey, false))
         return;
-    // Off-screen positions are applied as stored, but only as far as Qt's
-    // widget limit: beyond it the window's right and bottom edges (and the
-    // splash placed 100 pixels further) no longer fit in an int.
+    // Positions are first kept within Qt's widget limit: beyond it the
+    // window's right and bottom edges no longer fit in an int.
     auto onPlane = [](std::int32_t v) {
         return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     };
@@ -369,7 +385,10 @@ void TmainForm::readSettings() {
         at.setY(onPlane(*y));
     if (const auto x = registry.readInteger(kXposValue))
         at.setX(onPlane(*x));
-    move(at);
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(screen->geometry());
+    move(openingPosition(at, screens));
     if (const auto saved = registry.readInteger(kRunCountValue))
         runCount_ = *saved == std::numeric_limits<std::int32_t>::max() ? *saved : *saved + 1;
 }

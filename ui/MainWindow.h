@@ -12,7 +12,9 @@
 #include "TableWriter.h"
 #include "platform/Canvas.h"
 
+#include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QRgb>
 #include <QString>
 #include <QStringList>
@@ -227,6 +229,9 @@ class TmainForm : public QWidget {
   protected:
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // Minimising hides the about box and the splash with the window;
+    // restoring brings back those that were shown.
+    void changeEvent(QEvent *event) override;
 
   private:
     void createControls();
@@ -248,7 +253,9 @@ class TmainForm : public QWidget {
     struct ExportSettings {
         std::int32_t maximum, minimum, points;
     };
-    ExportSettings readExportSettings() const;
+    // Settles the three spin edits first: text that is not a whole number
+    // shows and gives the last valid value; a typed number counts as typed.
+    ExportSettings readExportSettings();
 
     std::array<Sinus, kSlotCount> sinuses_{};
     std::array<SampleArray, kSlotCount> slotData_;
@@ -274,7 +281,14 @@ class TmainForm : public QWidget {
     std::function<std::optional<QString>()> saveDialogHook_;
     TsplashForm *splashForm_ = nullptr;
     QWidget *aboutForm_ = nullptr;
+    bool aboutHiddenByMinimise_ = false;
+    bool splashHiddenByMinimise_ = false;
 };
+
+// Where the window opens for a saved top-left corner: there, if any part of
+// its title bar lies on one of the screens (or no screen is known), else at
+// the designed position, so that the window can always be grabbed.
+QPoint openingPosition(QPoint saved, const QList<QRect> &screens);
 
 // The save dialog's name filters for a format's filter text
 // ("6502 *.asm |*.asm|Text *.txt |*.txt" gives "6502 *.asm (*.asm)" and
@@ -282,5 +296,9 @@ class TmainForm : public QWidget {
 // when it names none).
 QStringList nameFiltersOf(const QString &filter);
 QString defaultSuffixOf(const QString &nameFilter);
+// The file a save writes to for the name typed in the dialog: a name that
+// already exists (a file or a device) as typed, a new name without a suffix
+// with the chosen file type's suffix, any other new name as typed.
+QString savePathFor(const QString &typed, bool exists, const QString &suffix);
 
 } // namespace brevolin::ui

@@ -3,6 +3,8 @@
 // Pictures that sit on the windows' colour key are drawn smoothly on a
 // transparent layer and then put on pure yellow with hard edges: a blended
 // edge pixel would show as a yellowish fringe around the shaped windows.
+#include "skin/RoundedBorderUnit.h"
+
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -94,6 +96,17 @@ QImage logo() {
     return onKey(art);
 }
 
+// The about box's frame as the program paints it, seen through the title
+// picture's place: the picture sits at (3, 0) and rises above the frame's top
+// edge (row 33), so only what lies outside the frame may stay key colour.
+constexpr int kAboutTitleLeft = 3;
+
+QImage aboutFrame() {
+    QImage frame(386, 529, QImage::Format_RGB32);
+    brevolin::ui::drawRoundedBorder(frame, 43, 33, qRgb(166, 202, 240), kKey);
+    return frame;
+}
+
 QImage aboutTitle() {
     QImage art = layer(168, 61);
     QPainter p(&art);
@@ -107,7 +120,13 @@ QImage aboutTitle() {
     p.strokePath(wave, QPen(QColor(250, 250, 255), 3, Qt::SolidLine, Qt::RoundCap));
     paintShadedName(p, QRectF(4, 3, 156, 36), 2.5, 1.2);
     p.end();
-    return onKey(art);
+    QImage title = onKey(art);
+    const QImage frame = aboutFrame();
+    for (int y = 0; y < title.height(); ++y)
+        for (int x = 0; x < title.width(); ++x)
+            if (title.pixel(x, y) == kKey)
+                title.setPixel(x, y, frame.pixel(x + kAboutTitleLeft, y));
+    return title;
 }
 
 QPainterPath star(QPointF c, qreal r) {

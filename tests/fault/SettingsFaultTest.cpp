@@ -152,8 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                    return QByteArray("[Software]\nBrevolin\\xpos=2147483647\n"
                                      "Brevolin\\ypos=-2147483648\nBrevolin\\runcount=3\n");
                },
-               // held at Qt's widget limit, where every edge still fits in an int
-               QPoint(QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX), 4}),
+               // off every screen, so the window opens at its designed place
+               kDesigned, 4}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "skin/About.h"
+#include "skin/Artwork.h"
 #include "SkinTestSupport.h"
 #include "skin/ChromePainters.h"
 #include "skin/Credits.h"
@@ -133,6 +134,38 @@ TEST_F(AboutBox, MaskSeeThroughOnKeyOnly) {
         for (int x = 3; x < 180; ++x)
             titleAbove |= mask.contains(QPoint(x, y));
     EXPECT_TRUE(titleAbove);
+}
+
+// Within the frame the title picture leaves no hole: nothing the frame
+// covers is see-through, and below the picture's art the frame shows
+// unchanged, its rounded corner included.
+TEST_F(AboutBox, TheTitlePictureIsSeeThroughOnlyOutsideTheFrame) {
+    const QImage shot = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage frame(386, 529, QImage::Format_RGB32);
+    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColour);
+    const QImage title = loadArtwork(QStringLiteral("abouttitle.png"));
+    ASSERT_EQ(title.size(), QSize(168, 61));
+    const QRect place = about.aboutTitleImage()->geometry();
+    ASSERT_EQ(place.topLeft(), QPoint(3, 0));
+    int holes = 0;
+    for (int y = 33; y < 57; ++y)
+        for (int x = place.left(); x < place.left() + title.width(); ++x)
+            holes += at(shot, x, y) == kKeyColour && at(frame, x, y) != kKeyColour;
+    EXPECT_EQ(holes, 0);
+    // Rows 52 to 56 lie below the art: the frame there, unchanged.
+    for (int y = 52; y < 57; ++y)
+        for (int x = place.left(); x < place.left() + title.width(); ++x)
+            ASSERT_EQ(at(shot, x, y), at(frame, x, y)) << x << "," << y;
+    // The frame's top edge and rounded corner show wherever the art leaves
+    // them free.
+    int outline = 0, outlineShown = 0;
+    for (int y = 33; y < 57; ++y)
+        for (int x = place.left(); x < place.left() + title.width(); ++x)
+            if (at(frame, x, y) == kBlack) {
+                ++outline;
+                outlineShown += at(shot, x, y) == kBlack;
+            }
+    EXPECT_GE(outlineShown * 4, outline) << outlineShown << " of " << outline;
 }
 
 struct DragCase {

@@ -6,12 +6,20 @@
 #include "skin/Artwork.h"
 #include "skin/ChromePainters.h"
 #include "skin/Splash.h"
+#include "platform/ComboBoxes.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+#include "platform/ScrollBar.h"
+#include "platform/TabControl.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace skintest;
 using namespace brevolin::ui;
@@ -69,7 +77,7 @@ TEST_F(MainWindowSkin, MaskFollowsThePaintedFrame) {
 
 TEST_F(MainWindowSkin, SideBordersJoinTheBars) {
     const QImage shot = mainForm.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const struct { int column, firstBlack, lastBlack; } sides[] = {{0, 51, 579}, {787, 46, 578}};
+    const struct { int column, firstBlack, lastBlack; } sides[] = {{0, 48, 580}, {787, 45, 580}};
     for (const auto &side : sides)
         for (int y = 0; y < 596; ++y) {
             const QRgb p = at(shot, side.column, y);
@@ -101,4 +109,119 @@ TEST_F(MainWindowSkin, AboutButtonPutsTheBoxBesideTheMainWindow) {
     EXPECT_EQ(mainForm.splashForm()->fadeTicks(), 768);
     about.closeButtonClick();
     EXPECT_FALSE(about.isVisible());
+}
+
+// Minimising takes the floating windows along; restoring brings back only
+// those that were shown and that nothing closed meanwhile.
+TEST_F(MainWindowSkin, MinimisingHidesTheAboutBoxAndTheSplashAndRestoringShowsThemAgain) {
+    TsplashForm *splash = mainForm.splashForm();
+    mainForm.show();
+    ASSERT_TRUE(splash->isVisible());
+    mainForm.aboutButtonClick();
+    ASSERT_TRUE(about.isVisible());
+
+    mainForm.minimizeButtonClick();
+    ASSERT_TRUE(mainForm.isMinimized());
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_FALSE(splash->isVisible());
+    mainForm.showNormal();
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_TRUE(splash->isVisible());
+
+    // The splash's countdown runs out while the window is minimised.
+    mainForm.minimizeButtonClick();
+    splash->setFadeTicks(0);
+    splash->fadeTimerTick();
+    mainForm.showNormal();
+    EXPECT_TRUE(about.isVisible());
+    EXPECT_FALSE(splash->isVisible());
+
+    // Closed before minimising: stays closed.
+    about.closeButtonClick();
+    mainForm.minimizeButtonClick();
+    mainForm.showNormal();
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_FALSE(splash->isVisible());
+
+    // Shown again by the art credit, then clicked away while minimised.
+    about.creditsArtLabelClick();
+    ASSERT_TRUE(splash->isVisible());
+    mainForm.minimizeButtonClick();
+    EXPECT_FALSE(splash->isVisible());
+    splash->formClick();
+    mainForm.showNormal();
+    EXPECT_FALSE(splash->isVisible());
+}
+
+namespace {
+
+// The last row holding ink darker than mid-grey within r, -1 if none.
+int lastInkRow(const QImage &shot, const QRect &r) {
+    int last = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(shot.pixel(x, y)) < 96)
+                last = y;
+    return last;
+}
+
+// The last column holding such ink within r, -1 if none.
+int lastInkColumn(const QImage &shot, const QRect &r) {
+    int last = -1;
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(shot.pixel(x, y)) < 96)
+                last = x;
+    return last;
+}
+
+QRect inWindow(const QWidget *w, const QWidget *window) {
+    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+} // namespace
+
+// The slot pane shows its whole frame above the status bar.
+TEST_F(MainWindowSkin, TheSlotPaneEndsAboveTheStatusBarWithItsBottomEdgeShowing) {
+    const QImage shot = mainForm.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect pane = mainForm.sinusTab->geometry();
+    ASSERT_LT(pane.bottom(), mainForm.statusbarimage->y());
+    for (int x = pane.left() + 1; x < pane.right(); ++x)
+        ASSERT_EQ(at(shot, x, pane.bottom()), qRgb(64, 64, 64)) << x;
+    for (int y = pane.top() + 30; y < pane.bottom(); ++y) {
+        ASSERT_EQ(at(shot, pane.left(), y), kWhite) << y;
+        ASSERT_EQ(at(shot, pane.right(), y), qRgb(64, 64, 64)) << y;
+    }
+}
+
+// Captions keep the same gap before their scroll bars, and "Data Format:"
+// stands on the baseline of its box's text.
+TEST_F(MainWindowSkin, CaptionsLineUpWithTheirControls) {
+    const QImage shot = mainForm.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto gap = [&](const QWidget *label, const QWidget *bar) {
+        const int inkEnd = lastInkColumn(shot, inWindow(label, &mainForm));
+        return inWindow(bar, &mainForm).left() - inkEnd - 1;
+    };
+    const int startGap = gap(mainForm.startPercentLabel, mainForm.startScroll);
+    EXPECT_GE(startGap, 5);
+    EXPECT_EQ(gap(mainForm.endPercentLabel, mainForm.endScroll), startGap);
+    EXPECT_EQ(gap(mainForm.noPhasesLabel, mainForm.noPhasesScroll), startGap);
+
+    const int labelBaseline = lastInkRow(shot, inWindow(mainForm.dataFormatLabel, &mainForm));
+    // "6502": the box's first characters, without the comma's descender.
+    const QRect box = inWindow(mainForm.dataFormatComboBox, &mainForm);
+    QRect text = box.adjusted(2, 3, -30, -3);
+    int first = -1;
+    for (int x = text.left(); x <= text.right() && first < 0; ++x)
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            if (qGray(shot.pixel(x, y)) < 96) {
+                first = x;
+                break;
+            }
+    ASSERT_GE(first, 0);
+    const int digits = QFontMetrics(mainForm.dataFormatComboBox->font()).horizontalAdvance("6502");
+    text.setLeft(first);
+    text.setWidth(digits - 1);
+    const int boxBaseline = lastInkRow(shot, text);
+    EXPECT_LE(std::abs(labelBaseline - boxBaseline), 1) << labelBaseline << " vs " << boxBaseline;
 }

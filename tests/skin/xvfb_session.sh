@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program under a private X server without a window manager: window
 # geometry, a click through a see-through pixel, dragging with the left
-# button only, the about box and the splash, closing and the saved settings.
+# button only, the about box and the splash, closing and the saved settings,
+# and a saved place off every screen.
 # Usage: xvfb_session.sh path/to/brevolin [screenshot-folder]
 set -euo pipefail
 
@@ -199,4 +200,26 @@ for key in "xpos=$mx" "ypos=$my" "runcount=0"; do
     grep -Eq "(^|[\\\\/])$key\$" "$conf" || fail "$key not saved: $(cat "$conf")"
 done
 step "settings saved: $(tr '\n' ' ' <"$conf")"
+
+# A saved place off every screen: the window and its splash open at the
+# designed place instead, where the title bar can be grabbed.
+sed -i -E 's/(^|[\\/])xpos=.*/\1xpos=-5000/; s/(^|[\\/])ypos=.*/\1ypos=5000/' "$conf"
+"$exe" >"$work/app2.log" 2>&1 &
+app_pid=$!
+main_id=$(wait_for '^Brevolin$' 20) || fail "main window did not appear again: $(cat "$work/app2.log")"
+read -r mx my _ _ < <(geometry "$main_id")
+step "saved -5000,5000: main window at $mx,$my"
+[ "$mx" = 134 ] && [ "$my" = 74 ] || fail "an off-screen place opened the window at $mx,$my"
+splash_id=$(wait_for '^Brevolin splash$' 5) || fail "no splash on the second run"
+read -r sx sy _ _ < <(geometry "$splash_id")
+[ "$sx" = 234 ] && [ "$sy" = 174 ] || fail "second run's splash at $sx,$sy"
+pointer_to $((mx + 764)) $((my + 45))
+xdotool click 1
+for _ in $(seq 100); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after its X"
+wait "$app_pid" || fail "the second run ended with status $?"
+app_pid=""
 echo "PASS"

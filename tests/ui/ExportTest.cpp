@@ -119,6 +119,28 @@ TEST_P(ExportCommandTest, WritesExactlyWhatTheWriterGivesForItsTable) {
     EXPECT_TRUE(markedViews() == 5) << "an export redraws nothing";
 }
 
+// Text that is not a whole number gives the last valid value, and the field
+// shows it again; a typed number stands as typed.
+TEST_P(ExportCommandTest, TextThatIsNotANumberCountsAsTheLastValidValue) {
+    const Command &c = GetParam();
+    (form.get()->*c.handler)(); // settles -20, 300 and 100
+    form->minEdit->setText("x");
+    form->maxEdit->setText("25a");
+    form->noPointsEdit->setText("1e2");
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    QFile::remove(target());
+    (form.get()->*c.handler)();
+    const Memo expected = expectedMemo(c.master, c.stretched);
+    EXPECT_EQ(form->memoText().text(), expected.text());
+    if (c.toFile)
+        EXPECT_EQ(fileContents(target()).toStdString(), expected.fileBytes());
+    else
+        EXPECT_EQ(clipboardText().toStdString(), expected.text());
+    EXPECT_EQ(form->minEdit->text(), QStringLiteral("-20"));
+    EXPECT_EQ(form->maxEdit->text(), QStringLiteral("300"));
+    EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("100"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Commands, ExportCommandTest,
     ::testing::Values(Command{"SaveButton", &TmainForm::saveButtonClick, true, true, false},
@@ -255,39 +277,82 @@ TEST(SaveDialogFilters, EveryFormatFilterMapsToNameFilters) {
     EXPECT_EQ(defaultSuffixOf(""), "txt");
 }
 
+// Only a new name without a suffix gets the file type's suffix.
+TEST(SaveDialogFilters, ATypedNameIsUsedAsTypedUnlessItIsNewAndHasNoSuffix) {
+    const struct {
+        const char *typed;
+        bool exists;
+        const char *suffix, *expected;
+    } rows[] = {{"/tmp/x/wave", false, "pl", "/tmp/x/wave.pl"},
+                {"/tmp/x/wave", true, "pl", "/tmp/x/wave"},
+                {"/dev/full", true, "txt", "/dev/full"},
+                {"/tmp/x/wave.asm", false, "pl", "/tmp/x/wave.asm"},
+                {"/tmp/x/wave.", false, "txt", "/tmp/x/wave."},
+                {"/tmp/x.d/wave", false, "txt", "/tmp/x.d/wave.txt"},
+                {"/tmp/x/.hidden", false, "txt", "/tmp/x/.hidden"},
+                {"/tmp/x/", false, "txt", "/tmp/x/"},
+                {"wave", false, "inc", "wave.inc"}};
+    for (const auto &r : rows)
+        EXPECT_EQ(savePathFor(r.typed, r.exists, r.suffix), QString::fromLatin1(r.expected))
+            << r.typed << (r.exists ? " (exists)" : " (new)");
+}
+
+// A device typed in the dialog is written to as typed, not as "full.txt".
+TEST_F(ExportTest, TheRealDialogWritesToAnExistingNameAsTyped) {
+    const QString existing = folder.filePath(QStringLiteral("notes"));
+    {
+        QFile f(existing);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old\n");
+    }
+    form->setSaveDialogHook({});
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(existing);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    form->saveButtonClick();
+    EXPECT_EQ(form->lastSaveFile(), existing);
+    EXPECT_EQ(fileContents(existing).toStdString(), expectedMemo(true, false).fileBytes());
+    EXPECT_FALSE(QFile::exists(existing + QStringLiteral(".asm")));
+    EXPECT_FALSE(QFile::exists(existing + QStringLiteral(".txt")));
+}
+
 TEST_F(ExportTest, TheRealDialogOffersTheFormatsTypesTheStartFolderAndTheLastFile) {
     form->setSaveDialogHook({});
     form->dataFormatComboBox->setItemIndex(8); // Perl
     form->dataFormatComboBoxChange();
     QStringList filters;
-    QString folderShown, suffix;
+    QString folderShown;
     bool confirmsOverwrite = true;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         filters = dialog->nameFilters();
         folderShown = dialog->directory().absolutePath();
-        suffix = dialog->defaultSuffix();
         confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         dialog->reject();
     });
     form->saveButtonClick();
     EXPECT_EQ(filters, (QStringList{"Perl *.pl (*.pl)", "Text *.txt (*.txt)"}));
     EXPECT_EQ(folderShown, QDir::current().absolutePath());
-    EXPECT_EQ(suffix, "pl");
     EXPECT_FALSE(confirmsOverwrite);
     EXPECT_TRUE(form->lastSaveFile().isEmpty()) << "cancelled";
 
-    // After a save the dialog offers that file again.
+    // A new name without a suffix gets the chosen type's; after a save the
+    // dialog offers that file again.
     const QString chosen = folder.filePath(QStringLiteral("wave.pl"));
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(chosen);
+        dialog->selectFile(folder.filePath(QStringLiteral("wave")));
         static_cast<QDialog *>(dialog)->accept();
     });
     form->saveButtonClick();
     EXPECT_TRUE(QFile::exists(chosen));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("wave"))));
+    EXPECT_EQ(form->lastSaveFile(), chosen);
     QStringList offered;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());

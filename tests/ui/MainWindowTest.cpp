@@ -18,8 +18,11 @@
 #include "platform/SpinEdit.h"
 #include "platform/TabControl.h"
 #include "skin/ChromePainters.h"
+#include "skin/Splash.h"
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QScrollBar>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -126,7 +129,7 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
         QRect geometry;
     } rows[] = {
         {form->sinusAView, {19, 56, 180, 160}},       {form->sinusDView, {211, 240, 180, 160}},
-        {form->sinusCViewLabel, {16, 400, 186, 16}},  {form->sinusTab, {18, 424, 375, 161}},
+        {form->sinusCViewLabel, {16, 400, 186, 16}},  {form->sinusTab, {18, 424, 375, 153}},
         {form->presetCombo, {90, 36, 231, 23}},       {form->phaseShiftScroll, {92, 86, 173, 17}},
         {form->randomScroll, {106, 132, 175, 17}},    {form->shuffleButton, {199, 427, 64, 18}},
         {form->slideButton, {329, 427, 64, 18}},      {form->masterView, {410, 56, 360, 360}},
@@ -163,6 +166,24 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
         w = w->nextInFocusChain();
     } while (w != form->sinusTab && chain.size() < 100);
     EXPECT_EQ(chain, order);
+}
+
+// The pattern list drops down with at most 16 rows and a scroll bar, not
+// as a menu as tall as all 42 patterns.
+TEST_F(MainWindowTest, ThePatternListShowsSixteenRowsAndScrolls) {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->presetCombo->showPopup();
+    QAbstractItemView *list = form->presetCombo->view();
+    ASSERT_TRUE(list->isVisible());
+    const int row = list->sizeHintForRow(0);
+    ASSERT_GT(row, 0);
+    EXPECT_LE(list->viewport()->height(), 16 * row);
+    EXPECT_GE(list->viewport()->height(), 15 * row);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    form->presetCombo->hidePopup();
 }
 
 // One row per slot control: how to edit it and what it must change.
@@ -398,16 +419,58 @@ TEST(Settings, TheCounterGrowsByOneEachRunAndAMovedWindowReopensThere) {
     test::clearSettings();
 }
 
-TEST(Settings, APositionOffTheScreenIsAppliedUnchanged) {
+// Two screens side by side, the right one lower and smaller. The title bar
+// is the window's rows 32 to 52, columns 0 to 787.
+TEST(Settings, ASavedPlaceStaysWhileAnyPartOfTheTitleBarIsOnAScreen) {
+    const QList<QRect> screens = {QRect(0, 0, 1280, 1024), QRect(1280, 200, 800, 600)};
+    const struct {
+        QPoint saved;
+        bool kept;
+    } rows[] = {
+        {{300, 200}, true},     {{-787, 0}, true},      {{-788, 0}, false},
+        {{0, -52}, true},       {{0, -53}, false},      {{0, 991}, true},
+        {{0, 992}, false},      {{1500, 700}, true},    {{1500, 767}, true},
+        {{1500, 768}, false},   {{2079, 300}, true},    {{2080, 300}, false},
+        {{-5000, 5000}, false}, {{1500, 100}, false},    {{-16777215, 0}, false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(openingPosition(r.saved, screens), r.kept ? r.saved : QPoint(134, 74))
+            << r.saved.x() << ',' << r.saved.y();
+    EXPECT_EQ(openingPosition({-5000, 5000}, {}), QPoint(-5000, 5000)) << "no screen known";
+}
+
+struct SavedPlace {
+    const char *name;
+    const char *xpos, *ypos;
+    bool kept;
+};
+
+class SavedPlaceTest : public ::testing::TestWithParam<SavedPlace> {};
+
+TEST_P(SavedPlaceTest, APlaceOffEveryScreenOpensAtTheDesignedPlace) {
+    const SavedPlace &row = GetParam();
     test::clearSettings();
-    test::writeRawSetting("xpos", "-5000");
-    test::writeRawSetting("ypos", "90000");
+    test::writeRawSetting("xpos", row.xpos);
+    test::writeRawSetting("ypos", row.ypos);
     test::writeRawSetting("runcount", "0");
     auto form = std::make_unique<TmainForm>();
-    EXPECT_EQ(form->pos(), QPoint(-5000, 90000));
+    const QPoint saved(QString::fromLatin1(row.xpos).toInt(), QString::fromLatin1(row.ypos).toInt());
+    EXPECT_EQ(form->pos(), row.kept ? saved : QPoint(134, 74));
+    EXPECT_EQ(form->splashForm()->pos(), form->pos() + QPoint(100, 100));
     EXPECT_EQ(form->runCount(), 1);
     test::clearSettings();
 }
+
+// The test platform's screen starts at 0, 0 and is far larger than 20 pixels.
+INSTANTIATE_TEST_SUITE_P(
+    Places, SavedPlaceTest,
+    ::testing::Values(SavedPlace{"FarOff", "-5000", "5000", false},
+                      SavedPlace{"FarBelow", "10", "90000", false},
+                      SavedPlace{"LeftOfTheScreen", "-800", "100", false},
+                      SavedPlace{"MostlyLeftOfTheScreen", "-780", "100", true},
+                      SavedPlace{"AboveWithTheTitleBarShowing", "40", "-50", true},
+                      SavedPlace{"OnTheScreen", "7", "9", true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 struct BrokenSettings {
     const char *name;

@@ -15,7 +15,10 @@
 
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -207,6 +210,74 @@ TEST(ScrollBar, ClickBesideTheThumbMovesByTheLargeChangeWithinTheRange) {
     EXPECT_EQ(bar.pageStep(), 1);
 }
 
+// Left and Down lower, Right and Up raise; the other keys keep their steps.
+TEST(ScrollBar, KeysMoveTheBarInItsOwnDirection) {
+    const struct {
+        Qt::Key key;
+        int expected;
+    } rows[] = {{Qt::Key_Left, 49},     {Qt::Key_Down, 49},     {Qt::Key_Right, 51},
+                {Qt::Key_Up, 51},       {Qt::Key_Home, 0},      {Qt::Key_End, 180},
+                {Qt::Key_PageUp, 5},    {Qt::Key_PageDown, 95}};
+    for (const auto &r : rows) {
+        ScrollBar bar;
+        bar.setRange(0, 180);
+        bar.setLargeChange(45);
+        bar.setPosition(50);
+        std::vector<int> seen;
+        bar.onChange = [&] { seen.push_back(bar.position()); };
+        QTest::keyClick(&bar, r.key);
+        EXPECT_EQ(bar.position(), r.expected) << QKeySequence(r.key).toString().toStdString();
+        EXPECT_EQ(seen, std::vector<int>{r.expected}) << QKeySequence(r.key).toString().toStdString();
+    }
+    ScrollBar bar;
+    bar.setRange(1, 16);
+    bar.setPosition(1);
+    QTest::keyClick(&bar, Qt::Key_Left);
+    EXPECT_EQ(bar.position(), 1);
+    QTest::keyClick(&bar, Qt::Key_Right);
+    QTest::keyClick(&bar, Qt::Key_Right);
+    EXPECT_EQ(bar.position(), 3);
+}
+
+TEST(ScrollBar, AFocusedBarShowsAFocusFrameOnItsThumb) {
+    QWidget window;
+    auto *bar = new ScrollBar(&window);
+    bar->setGeometry(0, 0, 131, 17);
+    bar->setRange(1, 16);
+    bar->setPosition(8);
+    bar->setFocusPolicy(Qt::StrongFocus);
+    auto *other = new QLineEdit(&window);
+    other->move(0, 40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    const QImage plain = bar->grab().toImage();
+    bar->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(bar->hasFocus());
+    const QImage focused = bar->grab().toImage();
+    ASSERT_EQ(plain.size(), focused.size());
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                     QStyle::SC_ScrollBarSlider, bar);
+    int changedInThumb = 0, changedElsewhere = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != focused.pixel(x, y))
+                ++(thumb.contains(x, y) ? changedInThumb : changedElsewhere);
+    EXPECT_GT(changedInThumb, 8);
+    EXPECT_EQ(changedElsewhere, 0);
+    other->setFocus();
+    EXPECT_EQ(bar->grab().toImage(), plain);
+}
+
 TEST(CheckBox, ClickFiresWhenTheProgramChangesTheTick) {
     CheckBox box;
     int clicks = 0;
@@ -222,33 +293,47 @@ TEST(CheckBox, ClickFiresWhenTheProgramChangesTheTick) {
     EXPECT_EQ(clicks, 3);
 }
 
-TEST(SpinEdit, ValueIsTheWholeNumberTypedOrTheLowestValue) {
+TEST(SpinEdit, ValueIsTheWholeNumberTypedOrTheLastValidValue) {
     SpinEdit spin;
     spin.setRange(1, 32768);
+    spin.setValue(40);
     const struct {
         const char *text;
         std::int32_t value;
     } rows[] = {{"256", 256},  {"70000", 70000},       {"0", 0},       {"-5", -5},
-                {"  12", 12},  {"+7", 7},              {"", 1},        {"abc", 1},
-                {"12a", 1},    {"1.5", 1},             {"-", 1},       {"2147483647", 2147483647},
-                {"-2147483648", -2147483647 - 1},      {"2147483648", 1}, {"12 ", 1}};
+                {"  12", 12},  {"+7", 7},              {"", 40},       {"abc", 40},
+                {"12a", 40},   {"1.5", 40},            {"-", 40},      {"2147483647", 2147483647},
+                {"-2147483648", -2147483647 - 1},      {"2147483648", 40}, {"12 ", 40}};
     for (const auto &r : rows) {
         spin.setText(QString::fromLatin1(r.text));
         EXPECT_EQ(spin.value(), r.value) << '"' << r.text << '"';
     }
 }
 
-TEST(SpinEdit, ConfirmingBringsOutOfRangeValuesIntoRangeAndLeavesTheRestAlone) {
+// Rows run in order: each confirm or settle sets the last valid value.
+TEST(SpinEdit, ConfirmingClampsNumbersAndPutsTheLastValidValueBackOverText) {
     SpinEdit spin;
     spin.setRange(-32768, 32768);
+    spin.setValue(255);
     const struct {
         const char *typed;
-        const char *afterConfirm;
-    } rows[] = {{"70000", "32768"}, {"-40000", "-32768"}, {"123", "123"}, {"abc", "abc"}};
+        bool settleOnly;
+        const char *after;
+        std::int32_t value;
+    } rows[] = {{"25a", false, "255", 255},      {"123", false, "123", 123},
+                {"abc", false, "123", 123},      {"", false, "123", 123},
+                {"70000", false, "32768", 32768}, {"-40000", false, "-32768", -32768},
+                {"1.5", false, "-32768", -32768}, {"70000", true, "70000", 70000},
+                {"7o", true, "70000", 70000},     {"12", true, "12", 12},
+                {"--1", true, "12", 12}};
     for (const auto &r : rows) {
         spin.setText(QString::fromLatin1(r.typed));
-        spin.confirm();
-        EXPECT_EQ(spin.text(), QString::fromLatin1(r.afterConfirm)) << r.typed;
+        if (r.settleOnly)
+            EXPECT_EQ(spin.settle(), r.value) << r.typed;
+        else
+            spin.confirm();
+        EXPECT_EQ(spin.text(), QString::fromLatin1(r.after)) << r.typed;
+        EXPECT_EQ(spin.value(), r.value) << r.typed;
     }
 }
 
@@ -277,6 +362,12 @@ TEST(SpinEdit, LosingTheFocusConfirmsAndArrowsStepByOne) {
     QFocusEvent toOtherControl(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(spin, &toOtherControl);
     EXPECT_EQ(spin->value(), 32768);
+
+    // Leaving the field puts the last valid value back over text.
+    spin->setFocus();
+    spin->setText(QStringLiteral("25a"));
+    other->setFocus();
+    EXPECT_EQ(spin->text(), QStringLiteral("32768"));
 
     spin->setText(QStringLiteral("5"));
     spin->stepBy(1);

@@ -3,12 +3,33 @@
 #include "platform/Application.h"
 
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 
 namespace brevolin::ui {
 
+namespace {
+
+// Some styles open a pick-only list as a menu over the current item, as tall
+// as all its items and deaf to the visible-item limit; this one asks for the
+// plain drop-down list below the box, with a scroll bar past the limit.
+class DropDownListStyle : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override {
+        if (hint == QStyle::SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
 PatternBox::PatternBox(QWidget *parent) : QComboBox(parent) {
     setEditable(false);
+    auto *listStyle = new DropDownListStyle;
+    listStyle->setParent(this);
+    setStyle(listStyle);
     connect(this, &QComboBox::activated, this, [this] {
         if (onChange)
             runHandler(onChange);

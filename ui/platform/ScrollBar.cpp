@@ -2,6 +2,12 @@
 
 #include "platform/Application.h"
 
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
+
 namespace brevolin::ui {
 
 ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
@@ -20,6 +26,48 @@ ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
         else if (action == SliderPageStepSub)
             setSliderPosition(qMax(minimum(), value() - largeChange_));
     });
+}
+
+// Qt inverts a horizontal scroll bar's arrow keys (so that the wheel feels
+// right); here the arrows follow the bar's direction, as users expect.
+void ScrollBar::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        triggerAction(SliderSingleStepSub);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        triggerAction(SliderSingleStepAdd);
+        break;
+    default:
+        return QScrollBar::keyPressEvent(event);
+    }
+    event->accept();
+}
+
+void ScrollBar::paintEvent(QPaintEvent *event) {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStyleOptionSlider bar;
+    initStyleOption(&bar);
+    const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &bar,
+                                                QStyle::SC_ScrollBarSlider, this);
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(thumb.adjusted(2, 2, -3, -3));
+}
+
+void ScrollBar::focusInEvent(QFocusEvent *event) {
+    QScrollBar::focusInEvent(event);
+    update();
+}
+
+void ScrollBar::focusOutEvent(QFocusEvent *event) {
+    QScrollBar::focusOutEvent(event);
+    update();
 }
 
 void ScrollBar::setPosition(int position) {

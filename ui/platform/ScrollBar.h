@@ -1,6 +1,8 @@
 // A horizontal scroll bar whose change callback fires exactly when the
 // position really changes, whether the user or the program moved it. A set
-// position is clamped into the range. The hint is the tooltip.
+// position is clamped into the range. The hint is the tooltip. Left and Down
+// lower the position, Right and Up raise it; with the keyboard focus the
+// thumb shows a dotted focus frame.
 #pragma once
 
 #include <QScrollBar>
@@ -24,6 +26,12 @@ class ScrollBar : public QScrollBar {
     QString hint() const { return toolTip(); }
 
     std::function<void()> onChange;
+
+  protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
   private:
     int largeChange_ = 1;

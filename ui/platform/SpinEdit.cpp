@@ -42,9 +42,17 @@ SpinEdit::SpinEdit(QWidget *parent) : QAbstractSpinBox(parent) {
 }
 
 void SpinEdit::confirm() {
-    const std::int32_t v = value();
+    const std::int32_t v = settle();
     if (clamp(v) != v)
         setValue(v);
+}
+
+std::int32_t SpinEdit::settle() {
+    if (const auto typed = parseWholeNumber(lineEdit()->text()))
+        lastValid_ = *typed;
+    else
+        lineEdit()->setText(QString::number(lastValid_));
+    return lastValid_;
 }
 
 namespace {
@@ -70,7 +78,7 @@ void SpinEdit::setRange(std::int32_t minimum, std::int32_t maximum) {
 }
 
 std::int32_t SpinEdit::value() const {
-    return parseWholeNumber(lineEdit()->text()).value_or(min_);
+    return parseWholeNumber(lineEdit()->text()).value_or(lastValid_);
 }
 
 std::int32_t SpinEdit::clamp(std::int64_t v) const {
@@ -81,7 +89,8 @@ std::int32_t SpinEdit::clamp(std::int64_t v) const {
 }
 
 void SpinEdit::setValue(std::int64_t v) {
-    lineEdit()->setText(QString::number(clamp(v)));
+    lastValid_ = clamp(v);
+    lineEdit()->setText(QString::number(lastValid_));
 }
 
 QString SpinEdit::text() const { return lineEdit()->text(); }

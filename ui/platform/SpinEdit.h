@@ -1,7 +1,8 @@
 // A spin edit: a text field with up and down arrows. Typing is not limited:
-// value() is the whole number the text holds, or the lowest allowed value
-// when the text is not a whole number, and may lie outside the range until
-// the control loses the keyboard focus, which brings it back into range.
+// value() is the whole number the text holds, and may lie outside the range
+// until the control loses the keyboard focus, which brings it back into
+// range. Text that is not a whole number stands for the last valid value;
+// leaving the field or settling it puts that number back into the text.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -28,9 +29,13 @@ class SpinEdit : public QAbstractSpinBox {
     QString text() const;
     void setText(const QString &text); // as if typed
 
-    // Brings a value typed outside the range back into it (what losing the
+    // Brings a value typed outside the range back into it and puts the last
+    // valid value back over text that is not a whole number (what losing the
     // keyboard focus does).
     void confirm();
+    // Puts the last valid value back over text that is not a whole number and
+    // leaves a typed number as it is, even outside the range; returns value().
+    std::int32_t settle();
 
     void stepBy(int steps) override;
     QValidator::State validate(QString &, int &) const override { return QValidator::Acceptable; }
@@ -45,6 +50,7 @@ class SpinEdit : public QAbstractSpinBox {
     std::int32_t clamp(std::int64_t v) const;
     std::int32_t min_ = 0;
     std::int32_t max_ = 0;
+    std::int32_t lastValid_ = 0; // the last number the text held when settled or set
 };
 
 } // namespace brevolin::ui
