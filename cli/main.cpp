@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 #include "Errors.h"
 #include "FileWriter.h"
+#include "Outputs.h"
 #include "PngView.h"
 #include "TerminalPlot.h"
 
@@ -47,6 +48,12 @@ int main(int argc, char **argv) {
         break;
     }
 
+    const RunOutputs outputs(options);
+    if (const auto clash = outputs.sameFileTwice()) {
+        std::cerr << "brevolin-cli: " << *clash << " (try --help)\n";
+        return 2;
+    }
+
     // Only --png needs Qt's GUI application.
     std::shared_ptr<void> gui;
     try {
@@ -57,17 +64,13 @@ int main(int argc, char **argv) {
         std::string png;
         if (options.png)
             png = renderPng(options);
-        if (g.writeText && options.output)
-            brevolin::writeFileSafely(*options.output, g.text);
-        if (options.binary)
-            brevolin::writeFileSafely(*options.binary, g.binary);
-        if (options.png)
-            brevolin::writeFileSafely(*options.png, png);
+        outputs.write(g.text, g.binary, png);
         if (options.preview)
             std::cerr << plotTable(g.values, terminalColumns()) << std::flush;
-        if (g.writeText && !options.output)
-            return writeStdout(g.text);
         return 0;
+    } catch (const brevolin::FileWriteError &e) {
+        std::cerr << "brevolin-cli: " << describeWriteFailure(e) << ".\n";
+        return 1;
     } catch (const brevolin::BrevolinError &e) {
         std::cerr << "brevolin-cli: " << e.what() << ".\n";
         return 1;

@@ -1,17 +1,88 @@
-// Writing exported text to a file without ever leaving a damaged one behind.
+// Writing exported text to files without ever leaving a damaged one behind.
 #pragma once
 
+#include "Errors.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace brevolin {
 
-// Writes bytes to path. A regular file (or a link to one) is replaced through
-// a temporary file in the same folder that is renamed over it only when every
-// byte is written and closed; it keeps its permission bits. A device or FIFO
-// is written directly. On failure the old file is untouched, no temporary is
-// left, and a BrevolinError of kind InOut is raised with the matching code.
+// One output that could not be written. what() is the editor's fixed text for
+// the I/O code; path() and reason() let the generator name the file and the
+// system's own words for what went wrong.
+class FileWriteError : public BrevolinError {
+  public:
+    FileWriteError(std::string path, int systemError);
+    const std::string &path() const noexcept { return path_; }
+    int systemError() const noexcept { return systemError_; }
+    // "File not found", "Disk full", ... for the codes with a fixed text,
+    // "Is a folder" for a folder, otherwise the system's message.
+    std::string reason() const;
+    // Empty, unless a file written in place could not be put back as it was:
+    // then where its old contents went, or that they are lost.
+    const std::string &oldContentsNote() const noexcept { return note_; }
+    void setOldContentsNote(std::string note) { note_ = std::move(note); }
+
+  private:
+    std::string path_;
+    int systemError_;
+    std::string note_;
+};
+
+// Several files written as one: commit() first checks every target, then
+// writes every new text whole beside its target (or, for devices, FIFOs and
+// open descriptors, straight to it), and only then puts them all in place.
+// A failure anywhere leaves every regular file as it was and no temporary
+// behind; it raises FileWriteError naming the output.
+//
+// How each target is written:
+// - a regular file, or a symbolic link to one (the link stays): written to a
+//   temporary in its folder that is renamed over it, with the old owner,
+//   group and mode (set-id bits too);
+// - ... when its folder takes no new files, it has other hard links, or its
+//   owner or group could not be kept: rewritten in place once everything
+//   else is ready, with its old bytes held until the write has succeeded and
+//   put back if it fails;
+// - a file the user may not write is refused (EACCES), even if the folder
+//   would let it be replaced;
+// - /dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N and /proc/self/fd/N: the
+//   program's own open descriptor, written as it is (no truncation);
+// - other devices and FIFOs: opened and written directly.
+// SIGHUP, SIGINT, SIGTERM and SIGPIPE (where they have their default action)
+// remove the temporaries before the program ends by them; while files are
+// being put in place they wait until that is done.
+class FileTransaction {
+  public:
+    FileTransaction();
+    ~FileTransaction();
+    FileTransaction(const FileTransaction &) = delete;
+    FileTransaction &operator=(const FileTransaction &) = delete;
+
+    // bytes must stay alive until commit() returns.
+    void add(std::string path, std::string_view bytes);
+    void commit();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A transaction of one file.
 void writeFileSafely(const std::string &path, std::string_view bytes);
+
+// The first two of paths that name the same file (the same existing file,
+// through links or descriptors, or the same new name in the same folder).
+std::optional<std::pair<std::size_t, std::size_t>>
+findSameTarget(const std::vector<std::string> &paths);
+
+// Tests only: called halfway through a file rewritten in place.
+void setInPlaceWriteHookForTest(void (*hook)());
 
 // The I/O code for an errno value (see the table in the source).
 int inOutCodeForErrno(int err);

@@ -7,8 +7,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -102,10 +109,22 @@ TEST_F(CliRun, EngineErrorExitsOneAndLeavesTheFileAlone) {
     EXPECT_EQ(readFile(file), "precious");
 }
 
-TEST_F(CliRun, UnwritableTargetReportsTheFileError) {
-    const RunResult r = run("-o " + (dir / "missing" / "t.txt").string());
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "brevolin-cli: File not found.\n");
+TEST_F(CliRun, UnwritableTargetNamesTheFileAndTheReason) {
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    const struct {
+        fs::path target;
+        const char *reason;
+    } cases[] = {
+        {dir / "missing" / "t.txt", "File not found"},
+        {dir / "loop-a", "Too many levels of symbolic links"}, // the system's words
+        {dir, "Is a folder"},
+    };
+    for (const auto &c : cases) {
+        const RunResult r = run("-o " + c.target.string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "brevolin-cli: " + c.target.string() + ": " + c.reason + ".\n");
+    }
 }
 
 TEST_F(CliRun, ListsAndHelp) {
@@ -291,5 +310,168 @@ TEST_F(CliRun, PngIsWrittenOnlyWhenEverythingSucceeded) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "brevolin-cli: --png needs a build with Qt.\n");
         EXPECT_EQ(readFile(png), "old picture");
+    }
+}
+
+// ---- the files of one run ----------------------------------------------------------
+
+namespace {
+
+std::set<std::string> namesIn(const fs::path &dir) {
+    std::set<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+const std::string kCli = brevolin::cli::shellQuote(BREVOLIN_CLI_PATH);
+
+} // namespace
+
+TEST_F(CliRun, StandardOutputNamesWriteTheStreamAsItIs) {
+    const std::string table = run("--points 8 --format csv").out;
+    ASSERT_FALSE(table.empty());
+    for (const char *name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        { std::ofstream(dir / "build.log") << "log line\n"; }
+        const RunResult r = runShell(
+            dir, kCli + " --points 8 --format csv -o " + std::string(name) + " >> build.log");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(dir / "build.log"), "log line\n" + table) << "appended, not replaced";
+        EXPECT_FALSE(fs::exists(dir / "-"));
+    }
+}
+
+TEST_F(CliRun, OneRunIsOneTransaction) {
+    const fs::path text = dir / "t.txt";
+    const struct {
+        std::string option;
+        std::string err;
+    } cases[] = {
+        {"--binary /dev/full", "brevolin-cli: /dev/full: Disk full.\n"},
+        {"--binary " + (dir / "gone" / "t.bin").string(),
+         "brevolin-cli: " + (dir / "gone" / "t.bin").string() + ": File not found.\n"},
+        {"--binary " + dir.string(), "brevolin-cli: " + dir.string() + ": Is a folder.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.option);
+        { std::ofstream(text) << "old text"; }
+        const RunResult r = run("--points 8 -o " + text.string() + " " + c.option);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(readFile(text), "old text");
+        EXPECT_EQ(namesIn(dir), std::set<std::string>{"t.txt"});
+    }
+}
+
+TEST_F(CliRun, SameFileNamedTwiceIsAUsageError) {
+    { std::ofstream(dir / "target.bin") << "old"; }
+    fs::create_symlink("target.bin", dir / "link.bin");
+    for (const char *outputs : {"-o ./same --binary same", "-o link.bin --binary target.bin",
+                                "-o - --binary /dev/stdout",
+                                "-o t.txt --png ./t.txt"}) {
+        SCOPED_TRACE(outputs);
+        const RunResult r = runShell(dir, kCli + " " + outputs);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("name the same file"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(readFile(dir / "target.bin"), "old");
+        EXPECT_EQ(namesIn(dir),
+                  (std::set<std::string>{"target.bin", "link.bin", "sh_out", "sh_err"}));
+    }
+}
+
+// The generator writes the text file's temporary, then stops at a FIFO that
+// is opened but never read; the signal comes while it waits there.
+TEST_F(CliRun, InterruptLeavesNoTemporary) {
+    const fs::path text = dir / "big.txt", fifo = dir / "pipe";
+    for (const int sig : {SIGHUP, SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        { std::ofstream(text) << "old text"; }
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            // 128 KiB of binary: more than a pipe holds.
+            ::execl(BREVOLIN_CLI_PATH, BREVOLIN_CLI_PATH, "--points", "32768", "--width", "4",
+                    "-o", text.c_str(), "--binary", fifo.c_str(), static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        const int reader = ::open(fifo.c_str(), O_RDONLY); // waits for the writer
+        ::kill(pid, sig);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(reader);
+        // A shell shows this as 128 + sig.
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+        EXPECT_EQ(readFile(text), "old text");
+        EXPECT_EQ(namesIn(dir), (std::set<std::string>{"big.txt", "pipe"}));
+        fs::remove(fifo);
+    }
+}
+
+// Permission bits decide nothing for root, and CI runs as root: each case
+// runs the generator in a child that has dropped to uid and gid 65534 (as the
+// current user when not run as root).
+TEST_F(CliRun, WhatTheUserMayWriteDecidesNotTheFolder) {
+    const bool root = ::geteuid() == 0;
+    const uid_t nobody = 65534;
+    const struct {
+        const char *name;
+        bool othersFile;
+        fs::perms folderMode, fileMode;
+        int status;
+    } cases[] = {
+        {"read-only file of one's own", false, fs::perms(0755), fs::perms(0444), 1},
+        {"root's file in a folder anyone may write", true, fs::perms(0777), fs::perms(0644), 1},
+        {"writable file in a folder that takes no new files", false, fs::perms(0555),
+         fs::perms(0644), 0},
+    };
+    fs::permissions(dir, fs::perms(0755));
+    int row = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersFile && !root)
+            continue;
+        const fs::path folder = dir / ("case" + std::to_string(row++));
+        const fs::path file = folder / "t.txt";
+        fs::create_directory(folder);
+        { std::ofstream(file) << "old text"; }
+        if (root && !c.othersFile) {
+            ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+            ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0);
+        }
+        fs::permissions(file, c.fileMode);
+        fs::permissions(folder, c.folderMode);
+        const fs::path errFile = dir / "err.txt";
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            ::dup2(err, 2);
+            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 ||
+                         ::setuid(nobody) != 0))
+                ::_exit(250);
+            ::execl(BREVOLIN_CLI_PATH, BREVOLIN_CLI_PATH, "--points", "8", "-o", file.c_str(),
+                    static_cast<char *>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        fs::permissions(folder, fs::perms(0755));
+        if (c.status == 0) {
+            EXPECT_NE(readFile(file), "old text");
+        } else {
+            EXPECT_EQ(readFile(file), "old text");
+            EXPECT_EQ(readFile(errFile),
+                      "brevolin-cli: " + file.string() + ": File access denied.\n");
+        }
+        EXPECT_EQ(namesIn(folder), std::set<std::string>{"t.txt"});
     }
 }

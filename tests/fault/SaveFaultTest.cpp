@@ -24,7 +24,12 @@
 #include <cstdio>
 #include <memory>
 
+#include <functional>
+
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace brevolin::ui {
@@ -119,6 +124,119 @@ TEST_F(SaveFaultTest, APlaceThatRefusesEvenRootIsAccessDenied) {
     EXPECT_EQ(saveTo(refused), std::vector<QString>{QStringLiteral("File access denied.")});
     EXPECT_FALSE(QFile::exists(refused));
     EXPECT_EQ(entries(QStringLiteral("/sys")), before);
+}
+
+// ---- whose file it is ------------------------------------------------------------
+//
+// Permission bits decide nothing for root, and CI runs as root: these saves
+// run in a child process that has dropped to uid and gid 65534 (as the
+// current user when not run as root) and tell their outcome by exit status.
+
+constexpr uid_t kNobody = 65534;
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+int inChildAsWriter(const std::function<int()> &body) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (runningAsRoot() &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(250);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+struct stat statOf(const QString &path) {
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+struct Permission {
+    const char *name;
+    bool othersFile; // file and folder belong to root, not to the one saving
+    mode_t folderMode, fileMode;
+    const char *report; // empty: saved
+};
+
+TEST_F(SaveFaultTest, WhatTheUserMayWriteDecidesNotTheFolder) {
+    const Permission cases[] = {
+        {"a read-only file of one's own", false, 0755, 0444, "File access denied."},
+        {"root's file in a folder anyone may write", true, 0777, 0644, "File access denied."},
+        {"a writable file in a folder that takes no new files", false, 0555, 0644, ""},
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    int row = 0;
+    for (const Permission &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.othersFile && !runningAsRoot())
+            continue; // only root can make another user's file
+        const QString sub = folder.filePath(QStringLiteral("case%1").arg(row++));
+        const QString file = sub + QStringLiteral("/t.asm");
+        const QByteArray subName = QFile::encodeName(sub), fileName = QFile::encodeName(file);
+        ASSERT_TRUE(QDir().mkdir(sub));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(kOld);
+        }
+        const uid_t owner = c.othersFile || !runningAsRoot() ? ::geteuid() : kNobody;
+        if (runningAsRoot()) {
+            ASSERT_EQ(::chown(fileName.constData(), owner, owner == 0 ? 0 : kNobody), 0);
+            ASSERT_EQ(::chown(subName.constData(), owner, owner == 0 ? 0 : kNobody), 0);
+        }
+        ASSERT_EQ(::chmod(fileName.constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(subName.constData(), c.folderMode), 0);
+        const struct stat before = statOf(file);
+
+        const int status = inChildAsWriter([&] {
+            const std::vector<QString> reports = saveTo(file);
+            if (reports.empty())
+                return 0;
+            return reports == std::vector<QString>{QString::fromUtf8(c.report)} ? 1 : 99;
+        });
+        EXPECT_EQ(status, *c.report ? 1 : 0);
+
+        ::chmod(subName.constData(), 0755);
+        const struct stat after = statOf(file);
+        if (*c.report) {
+            EXPECT_EQ(contents(file), kOld);
+        } else {
+            EXPECT_NE(contents(file), kOld);
+            EXPECT_GT(contents(file).size(), 100);
+        }
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_uid, owner);
+        EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+        EXPECT_EQ(entries(sub), QStringList{QStringLiteral("t.asm")});
+    }
+}
+
+TEST_F(SaveFaultTest, LinksOwnerAndModeStayAsTheyWere) {
+    // Saved through a second hard link: both names show the new table.
+    const QString other = folder.filePath(QStringLiteral("other.asm"));
+    ASSERT_EQ(::link(QFile::encodeName(keep).constData(), QFile::encodeName(other).constData()), 0);
+    EXPECT_TRUE(saveTo(other).empty());
+    EXPECT_NE(contents(keep), kOld);
+    EXPECT_EQ(contents(keep), contents(other));
+    EXPECT_EQ(statOf(keep).st_ino, statOf(other).st_ino);
+    ASSERT_TRUE(QFile::remove(other));
+
+    // A set-user-id file keeps the bit, and its owner when root saves it.
+    const uid_t owner = runningAsRoot() ? 1234 : ::geteuid();
+    const gid_t group = runningAsRoot() ? 5678 : ::getegid();
+    ASSERT_EQ(::chown(QFile::encodeName(keep).constData(), owner, group), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(keep).constData(), 04755), 0);
+    EXPECT_TRUE(saveTo(keep).empty());
+    const struct stat after = statOf(keep);
+    EXPECT_EQ(after.st_mode & 07777, 04755u);
+    EXPECT_EQ(after.st_uid, owner);
+    EXPECT_EQ(after.st_gid, group);
+    EXPECT_EQ(entries(folder.path()), QStringList{QStringLiteral("keep.asm")});
 }
 
 TEST_F(SaveFaultTest, ADiskThatFillsHalfwayKeepsTheOldFile) {

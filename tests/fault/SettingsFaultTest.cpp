@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,10 @@
 #include <memory>
 #include <optional>
 #include <random>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace brevolin::ui {
 namespace {
@@ -154,6 +159,81 @@ INSTANTIATE_TEST_SUITE_P(
                },
                // off every screen, so the window opens at its designed place
                kDesigned, 4}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Something other than a regular file where the settings file belongs: it is
+// treated as no settings. Reading it could hold start-up forever (a FIFO) and
+// writing it at close could replace a device node with a plain file.
+struct Node {
+    const char *name;
+    // Makes the node at path (scratch: a folder for link targets); false when
+    // this system does not allow it.
+    bool (*make)(const QByteArray &path, const QByteArray &scratch);
+};
+
+void PrintTo(const Node &n, std::ostream *out) { *out << n.name; }
+
+class SettingsNodeTest : public ::testing::TestWithParam<Node> {
+  protected:
+    void SetUp() override {
+        test::clearSettings();
+        path = QFile::encodeName(settingsFile()); // before the node: asking reads the file
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile()).path()));
+        QFile::remove(settingsFile());
+        ASSERT_TRUE(scratch.isValid());
+    }
+    void TearDown() override {
+        if (::rmdir(path.constData()) != 0)
+            ::unlink(path.constData());
+        test::clearSettings();
+    }
+    QByteArray path;
+    QTemporaryDir scratch;
+};
+
+TEST_P(SettingsNodeTest, IsNeitherReadNorReplaced) {
+    if (!GetParam().make(path, QFile::encodeName(scratch.path())))
+        GTEST_SKIP() << "cannot make this kind of node here";
+    struct stat linkBefore {}, nodeBefore {};
+    ASSERT_EQ(::lstat(path.constData(), &linkBefore), 0);
+    ASSERT_EQ(::stat(path.constData(), &nodeBefore), 0);
+
+    auto form = std::make_unique<TmainForm>();
+    EXPECT_EQ(form->mixCount(), 1) << "start-up completed";
+    EXPECT_EQ(form->pos(), kDesigned);
+    EXPECT_EQ(form->runCount(), 0);
+    EXPECT_TRUE(form->close());
+    form.reset();
+
+    struct stat linkAfter {}, nodeAfter {};
+    ASSERT_EQ(::lstat(path.constData(), &linkAfter), 0);
+    ASSERT_EQ(::stat(path.constData(), &nodeAfter), 0);
+    EXPECT_EQ(linkAfter.st_mode, linkBefore.st_mode);
+    EXPECT_EQ(linkAfter.st_ino, linkBefore.st_ino);
+    EXPECT_EQ(nodeAfter.st_mode, nodeBefore.st_mode);
+    EXPECT_EQ(nodeAfter.st_ino, nodeBefore.st_ino);
+    EXPECT_EQ(nodeAfter.st_rdev, nodeBefore.st_rdev);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, SettingsNodeTest,
+    ::testing::Values(
+        Node{"Fifo", [](const QByteArray &p, const QByteArray &) { return ::mkfifo(p.constData(), 0600) == 0; }},
+        Node{"LinkToAFifo",
+             [](const QByteArray &p, const QByteArray &s) {
+                 const QByteArray fifo = s + "/fifo";
+                 return ::mkfifo(fifo.constData(), 0600) == 0 &&
+                        ::symlink(fifo.constData(), p.constData()) == 0;
+             }},
+        // A private copy of /dev/null: a mistake here must not cost the
+        // machine its own device.
+        Node{"LinkToADevice",
+             [](const QByteArray &p, const QByteArray &s) {
+                 const QByteArray device = s + "/null";
+                 return ::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                        ::symlink(device.constData(), p.constData()) == 0;
+             }},
+        Node{"Folder", [](const QByteArray &p, const QByteArray &) { return ::mkdir(p.constData(), 0700) == 0; }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

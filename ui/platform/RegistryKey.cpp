@@ -1,5 +1,6 @@
 #include "platform/RegistryKey.h"
 
+#include <QFileInfo>
 #include <QVariant>
 
 #include <limits>
@@ -14,10 +15,30 @@ QString groupOf(const QString &key) {
     return g;
 }
 
+// Where QSettings of organisation and application "Brevolin" keeps its file,
+// found without opening it: QSettings reads its files as it is made, and a
+// FIFO in their place would hold start-up forever. A probe for a name that is
+// never a file only looks it up, and lands in the same folder.
+QString settingsFilePath() {
+    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope,
+                          QStringLiteral("Brevolin/.brevolin-probe"), QString());
+    return QFileInfo(probe.fileName()).path() + QStringLiteral("/Brevolin.conf");
+}
+
+// Missing, or a regular file once links are followed: the only kinds the
+// settings are read from or written to. A device, FIFO, socket or folder in
+// its place is left alone and counts as no settings at all.
+bool usableSettingsFile(const QString &path) {
+    const QFileInfo file(path); // follows links
+    return !file.exists() || file.isFile();
+}
+
 } // namespace
 
-RegistryKey::RegistryKey()
-    : settings_(std::make_unique<QSettings>(QStringLiteral("Brevolin"), QStringLiteral("Brevolin"))) {}
+RegistryKey::RegistryKey() : path_(settingsFilePath()) {
+    if (usableSettingsFile(path_))
+        settings_ = std::make_unique<QSettings>(path_, QSettings::NativeFormat);
+}
 
 RegistryKey::~RegistryKey() { closeKey(); }
 
@@ -39,13 +60,13 @@ bool RegistryKey::openKey(const QString &key, bool canCreate) {
 }
 
 void RegistryKey::closeKey() {
-    if (settings_ && !group_.isEmpty())
+    if (settings_ && !group_.isEmpty() && usableSettingsFile(path_))
         settings_->sync();
     group_.clear();
 }
 
 std::optional<std::int32_t> RegistryKey::readInteger(const QString &name) const {
-    if (group_.isEmpty())
+    if (!settings_ || group_.isEmpty())
         return std::nullopt;
     const QVariant v = settings_->value(group_ + QLatin1Char('/') + name);
     if (!v.isValid())
@@ -59,12 +80,15 @@ std::optional<std::int32_t> RegistryKey::readInteger(const QString &name) const 
 }
 
 void RegistryKey::writeInteger(const QString &name, std::int32_t value) {
-    if (group_.isEmpty())
+    // A change left pending would be written when QSettings goes away.
+    if (!settings_ || group_.isEmpty() || !usableSettingsFile(path_))
         return;
     settings_->setValue(group_ + QLatin1Char('/') + name, value);
 }
 
 bool RegistryKey::flush() {
+    if (!settings_ || !usableSettingsFile(path_))
+        return false;
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }

@@ -1,6 +1,8 @@
 // The saved settings, a small stand-in for a registry key of the current
 // user: QSettings of organisation and application "Brevolin", the key being
-// a settings group. Values are 32-bit whole numbers.
+// a settings group. Values are 32-bit whole numbers. A settings file that is
+// not a regular file (a device, a FIFO, a link to one) counts as no settings:
+// it is neither read nor written.
 #pragma once
 
 #include <QSettings>
@@ -30,7 +32,8 @@ class RegistryKey {
     bool flush();
 
   private:
-    std::unique_ptr<QSettings> settings_;
+    QString path_;
+    std::unique_ptr<QSettings> settings_; // none when the file is not a regular one
     QString group_;
 };
 

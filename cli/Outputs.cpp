@@ -1,0 +1,52 @@
+#include "Outputs.h"
+
+namespace brevolin::cli {
+
+namespace {
+
+constexpr const char *kStandardOutput = "/dev/stdout";
+
+std::string writerPath(const std::string &given) { return given == "-" ? kStandardOutput : given; }
+
+} // namespace
+
+RunOutputs::RunOutputs(const CliOptions &options) {
+    // As runGenerator decides: --binary alone writes no text.
+    if (options.output || !options.binary)
+        planned_.push_back({options.output ? "-o" : "the table text on standard output",
+                            writerPath(options.output.value_or("-")), Planned::Text});
+    if (options.binary)
+        planned_.push_back({"--binary", writerPath(*options.binary), Planned::Binary});
+    if (options.png)
+        planned_.push_back({"--png", writerPath(*options.png), Planned::Png});
+}
+
+std::optional<std::string> RunOutputs::sameFileTwice() const {
+    std::vector<std::string> paths;
+    for (const Planned &p : planned_)
+        paths.push_back(p.path);
+    const auto same = findSameTarget(paths);
+    if (!same)
+        return std::nullopt;
+    return planned_[same->first].option + " and " + planned_[same->second].option +
+           " name the same file";
+}
+
+void RunOutputs::write(std::string_view text, std::string_view binary, std::string_view png) const {
+    FileTransaction transaction;
+    for (const Planned &p : planned_)
+        transaction.add(p.path, p.what == Planned::Text     ? text
+                                : p.what == Planned::Binary ? binary
+                                                            : png);
+    transaction.commit();
+}
+
+std::string describeWriteFailure(const FileWriteError &e) {
+    std::string out = (e.path() == kStandardOutput ? std::string("standard output") : e.path()) +
+                      ": " + e.reason();
+    if (!e.oldContentsNote().empty())
+        out += " (" + e.oldContentsNote() + ")";
+    return out;
+}
+
+} // namespace brevolin::cli

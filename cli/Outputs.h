@@ -1,0 +1,39 @@
+// The files of one generator run (-o, --binary, --png), written together:
+// none is replaced unless all of them could be written.
+#pragma once
+
+#include "CliOptions.h"
+#include "FileWriter.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brevolin::cli {
+
+class RunOutputs {
+  public:
+    // The outputs the options ask for, in the order of text, binary, picture;
+    // the text goes to standard output when there is no -o or it is "-".
+    explicit RunOutputs(const CliOptions &options);
+
+    // A one-line usage message when two outputs name the same file.
+    std::optional<std::string> sameFileTwice() const;
+
+    // Writes them all as one transaction. Throws FileWriteError.
+    void write(std::string_view text, std::string_view binary, std::string_view png) const;
+
+  private:
+    struct Planned {
+        std::string option; // as the message names it
+        std::string path;   // as the writer takes it
+        enum { Text, Binary, Png } what;
+    };
+    std::vector<Planned> planned_;
+};
+
+// "out/x.bin: File not found" (the caller adds the program name and period).
+std::string describeWriteFailure(const FileWriteError &e);
+
+} // namespace brevolin::cli
