@@ -63,8 +63,8 @@ int main(int argc, char **argv) {
             brevolin::writeFileSafely(*options.binary, g.binary);
         if (options.png)
             brevolin::writeFileSafely(*options.png, png);
-        if (options.preview)
-            std::cerr << plotTable(g.values, terminalColumns()) << std::flush;
+        if (options.preview && !writePlot(g.values))
+            return 1;
         if (g.writeText && !options.output)
             return writeStdout(g.text);
         return 0;
