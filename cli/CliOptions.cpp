@@ -34,6 +34,51 @@ std::optional<std::int64_t> parseInteger(std::string_view text) {
     return value;
 }
 
+// "+5", " 5 " and "5" alike, as every number option takes them.
+std::optional<std::uint64_t> parseUnsigned(std::string_view text) {
+    text = trim(text);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// A message that shows the user's text: control characters written as
+// escapes, so that a newline or a terminal command in a value cannot break
+// the one-line message or act on the terminal.
+std::string withControlsEscaped(std::string_view message) {
+    std::string out;
+    for (std::size_t k = 0; k < message.size(); ++k) {
+        const auto c = static_cast<unsigned char>(message[k]);
+        // C1 controls in UTF-8: C2 80 to C2 9F.
+        const bool c1 = c == 0xC2 && k + 1 < message.size() &&
+                        static_cast<unsigned char>(message[k + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(message[k + 1]) <= 0x9F;
+        if (c >= 0x20 && c != 0x7F && !c1) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const unsigned code = c1 ? static_cast<unsigned char>(message[++k]) : c;
+        if (code == '\n')
+            out += "\\n";
+        else if (code == '\r')
+            out += "\\r";
+        else if (code == '\t')
+            out += "\\t";
+        else {
+            out += c1 ? "\\u{00" : "\\x";
+            out += "0123456789ABCDEF"[code >> 4];
+            out += "0123456789ABCDEF"[code & 0xF];
+            if (c1)
+                out += '}';
+        }
+    }
+    return out;
+}
+
 std::int32_t integerIn(std::string_view what, std::string_view text, std::int64_t lo,
                        std::int64_t hi) {
     auto value = parseInteger(text);
@@ -88,16 +133,44 @@ void applySetting(Sinus &slot, std::string_view setting, std::string_view waveTe
                          std::string(key) + "'");
 }
 
-} // namespace
+bool isBlank(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
-Sinus parseWaveSpec(std::string_view waveText) {
-    // Pattern names may hold commas ("Two up, two down"), so try every prefix
-    // that ends at a comma and keep the longest one naming a pattern.
+// The longest pattern name, which bounds the texts worth looking up.
+std::size_t longestPatternName() {
+    static const std::size_t longest = [] {
+        std::size_t n = 0;
+        for (const PatternRow &row : patternTable)
+            n = std::max(n, row.name.size());
+        return n;
+    }();
+    return longest;
+}
+
+Sinus parseWaveText(std::string_view waveText) {
+    // Pattern names may hold commas ("Two up, two down"), so every prefix
+    // that ends at a comma is a candidate, and the longest one naming a
+    // pattern wins. One pass: the prefixes share their leading blanks, the
+    // last non-blank is carried along, and only the text before the first
+    // comma can be an index; later candidates hold a comma, so they can only
+    // be names, and only short ones are looked up.
     int preset = -1;
     std::size_t rest = std::string_view::npos;
-    for (std::size_t end = 0;; ++end) {
+    std::size_t start = 0;
+    while (start < waveText.size() && isBlank(waveText[start]))
+        ++start;
+    std::size_t contentEnd = start; // one past the last non-blank so far
+    bool firstCandidate = true;
+    for (std::size_t end = start;; ++end) {
         if (end == waveText.size() || waveText[end] == ',') {
-            const int index = patternIndex(waveText.substr(0, end));
+            const std::string_view candidate = waveText.substr(start, contentEnd - start);
+            int index = -1;
+            if (firstCandidate)
+                index = patternIndex(candidate);
+            else if (candidate.size() <= longestPatternName())
+                index = findPattern(candidate);
+            firstCandidate = false;
             if (index >= 0) {
                 preset = index;
                 rest = end;
@@ -105,6 +178,8 @@ Sinus parseWaveSpec(std::string_view waveText) {
             if (end == waveText.size())
                 break;
         }
+        if (!isBlank(waveText[end]))
+            contentEnd = end + 1;
     }
     if (preset < 0)
         throw UsageError("--wave '" + std::string(waveText) +
@@ -122,6 +197,16 @@ Sinus parseWaveSpec(std::string_view waveText) {
         rest = comma;
     }
     return slot;
+}
+
+} // namespace
+
+Sinus parseWaveSpec(std::string_view waveText) {
+    try {
+        return parseWaveText(waveText);
+    } catch (const UsageError &e) {
+        throw UsageError(withControlsEscaped(e.what()));
+    }
 }
 
 namespace {
@@ -160,6 +245,8 @@ void checkCombinations(const CliOptions &o) {
     const std::string format = "format " + std::string(row.cliName);
     if (o.label && row.prefix.find("%s") == std::string_view::npos)
         throw UsageError("--label: " + format + " has no label");
+    if (o.perLine && row.oneLine)
+        throw UsageError("--per-line: " + format + " is always one line");
     if (o.header && row.comment.empty())
         throw UsageError("--header: " + format + " has no comments");
     if (o.header)
@@ -191,9 +278,7 @@ void checkCombinations(const CliOptions &o) {
                 throw UsageError("two outputs name the same file '" + **files[a] + "'");
 }
 
-} // namespace
-
-CliOptions parseCommandLine(const std::vector<std::string> &args) {
+CliOptions parseOptions(const std::vector<std::string> &args) {
     CliOptions o;
     o.arguments = args;
     bool pngSizeGiven = false;
@@ -242,11 +327,9 @@ CliOptions parseCommandLine(const std::vector<std::string> &args) {
             o.stretch = true;
         } else if (name == "--seed") {
             const std::string v = value();
-            std::uint64_t seed = 0;
-            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
-            if (v.empty() || ec != std::errc() || end != v.data() + v.size())
+            o.seed = parseUnsigned(v);
+            if (!o.seed)
                 throw UsageError("--seed: '" + v + "' is not a whole number from 0 to 2^64-1");
-            o.seed = seed;
         } else if (name == "-o" || name == "--output") {
             o.output = value();
             if (o.output->empty())
@@ -309,6 +392,14 @@ CliOptions parseCommandLine(const std::vector<std::string> &args) {
         } else if (name == "--version") {
             flag();
             o.action = Action::Version;
+        } else if (args[i] == "--") {
+            // The end of the options; the generator takes no other arguments.
+            if (i + 1 < args.size())
+                throw UsageError("unexpected argument '" + args[i + 1] +
+                                 "' after -- (the generator takes options only)");
+        } else if (args[i].empty() || args[i][0] != '-') {
+            throw UsageError("unexpected argument '" + args[i] +
+                             "' (the generator takes options only)");
         } else {
             throw UsageError("unknown option '" + args[i] + "'");
         }
@@ -317,6 +408,16 @@ CliOptions parseCommandLine(const std::vector<std::string> &args) {
         throw UsageError("--png-size needs --png FILE");
     checkCombinations(o);
     return o;
+}
+
+} // namespace
+
+CliOptions parseCommandLine(const std::vector<std::string> &args) {
+    try {
+        return parseOptions(args);
+    } catch (const UsageError &e) {
+        throw UsageError(withControlsEscaped(e.what()));
+    }
 }
 
 void mixOf(const CliOptions &options, std::array<Sinus, 4> &sinuses, std::array<bool, 4> &mixed) {
@@ -395,10 +496,43 @@ std::string shellQuote(std::string_view word) {
     return out + "'";
 }
 
+std::string shellQuoteForComment(std::string_view word, const FormatRow &row) {
+    std::string out;
+    for (std::size_t at = 0; at < word.size();) {
+        std::size_t end = at;
+        if (commentKeeps(word, at, row) != 0) {
+            for (std::size_t kept; end < word.size() && (kept = commentKeeps(word, end, row)) != 0;)
+                end += kept;
+            out += shellQuote(word.substr(at, end - at));
+        } else {
+            while (end < word.size() && commentKeeps(word, end, row) == 0)
+                ++end;
+            // The command substitution drops the newlines at the end of its
+            // output, so a newline takes the next byte along; a newline at
+            // the very end of a word is lost.
+            if (word[end - 1] == '\n' && end < word.size())
+                ++end;
+            // printf's octal escapes make any byte.
+            out += "\"$(printf '";
+            for (std::size_t k = at; k < end; ++k) {
+                const auto c = static_cast<unsigned char>(word[k]);
+                out += '\\';
+                out += static_cast<char>('0' + (c >> 6));
+                out += static_cast<char>('0' + ((c >> 3) & 7));
+                out += static_cast<char>('0' + (c & 7));
+            }
+            out += "')\"";
+        }
+        at = end;
+    }
+    return out.empty() ? shellQuote(word) : out;
+}
+
 std::vector<std::string> headerLines(const CliOptions &options) {
-    std::string command = shellQuote(options.program);
+    const FormatRow &row = formatRow(options.format);
+    std::string command = shellQuoteForComment(options.program, row);
     for (const std::string &a : options.arguments)
-        command += " " + shellQuote(a);
+        command += " " + shellQuoteForComment(a, row);
     return {"Made by brevolin-cli; this command makes it again:", command};
 }
 
@@ -434,7 +568,8 @@ Table:
   --min N          minimum, -32768..32768 (default 0)
   --max N          maximum, -32768..32768 (default 255)
   --stretch        stretch the mixed table to reach --min and --max exactly
-  --seed N         make noise reproducible:  --wave 2,noise=40 --seed 7
+  --seed N         make noise reproducible, 0 to 2^64-1:
+                     --wave 2,noise=40 --seed 7
 
 Text:
   --format NAME    the dialect, by name or index (see --list-formats; default
@@ -450,28 +585,35 @@ Text:
                    writes a negative value as its two's complement in it ($FB
                    for -5 in a byte table; C, Rust and Python write -0x05). auto
                    takes the smallest width the dialect has that holds --min,
-                   --max and every value. Default: auto for the generator's
-                   dialects; the editor's own output (byte or word form from
-                   --min/--max, 64-bit hex) for its ten formats.
+                   --max and every value. A width holds a table when every
+                   value fits one reading of it, signed or unsigned (a byte:
+                   -128..127 or 0..255, not -1 beside 255). Default: auto for
+                   the generator's dialects; the editor's own output (byte or
+                   word form from --min/--max, 64-bit hex) for its ten formats.
                    A value that does not fit is an error naming it and its
                    index.   --format 6502-hex --hex-width byte
   --label NAME     the table's name (a letter or _, then letters, digits, _;
                    at most 64)   --format ca65 --label sine_x
-  --per-line N     values on one line, 1-65535   --per-line 8
+  --per-line N     values on one line, 1-65535 (not for csv, which is always
+                   one line)   --per-line 8
   --lowercase-hex  hex digits a-f instead of A-F
                      --format c-stdint-hex --lowercase-hex
   --split lohi     write a table of the values' low bytes (NAME_lo), then one
-                   of their high bytes (NAME_hi); values must fit 16 bits
+                   of their high bytes (NAME_hi); values must fit 16 bits,
+                   signed or unsigned
                      --format acme-hex --min 0 --max 1023 --split lohi
   --header         start with comment lines holding the command line that
-                   makes the table again   --format 68000 --header -o sine.s
-  -o FILE          write the text to FILE instead of standard output; an
+                   makes the table again (what a comment cannot hold as it
+                   is, it holds escaped)   --format 68000 --header -o sine.s
+  -o, --output FILE
+                   write the text to FILE instead of standard output; an
                    existing FILE is replaced only when the whole run succeeded
 
 Binary:
   --binary FILE    write the values as binary to FILE (and then no text to
                    standard output; give -o for the text as well)
-  --width 1|2|4    bytes per value (default: the smallest that holds them all)
+  --width 1|2|4    bytes per value (default: the smallest that holds them all,
+                   signed or unsigned)
   --endian little|big   byte order (default little)
                      --binary sine.bin --width 2 --endian big
                    With --split lohi: all low bytes, then all high bytes.
@@ -479,7 +621,8 @@ Binary:
 
 Looking at it:
   --preview        plot the table on standard error, as wide as the terminal
-                   (or $COLUMNS), its maximum and minimum marked; the table
+                   (or $COLUMNS; 24 to 1000 characters), its maximum and
+                   minimum marked; the table
                    still goes to standard output or -o   --preview -o sine.s
   --png FILE       draw the master view as the editor does into a PNG file
   --png-size WxH   its size, 32-4096 each (default 360x360, the editor's)
@@ -487,7 +630,9 @@ Looking at it:
 
   --list-patterns  list the 42 patterns
   --list-formats   list the output formats
-  --help, --version
+  -h, --help       this text
+  --version        the version
+  --               ends the options (the generator takes no other arguments)
 
 Examples:
   brevolin-cli --wave 'Complete Sinus' --points 32 --format c

@@ -89,6 +89,11 @@ std::string generateTable(const CliOptions &options);
 // One word for a POSIX shell: unchanged when it is made of safe characters,
 // else in single quotes.
 std::string shellQuote(std::string_view word);
+// The same, for a comment of the row: bytes the comment would not keep as
+// they are (controls, bytes that are not UTF-8, line separators, ...) come
+// from printf's octal escapes instead, so that the comment holds the exact
+// command in characters it keeps.
+std::string shellQuoteForComment(std::string_view word, const FormatRow &row);
 // The comment lines of --header: how the table was made, and the command.
 std::vector<std::string> headerLines(const CliOptions &options);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 #include <sys/ioctl.h>
@@ -27,14 +28,15 @@ void appendBraille(std::string &out, unsigned bits) {
 std::string plotTable(std::span<const std::int64_t> values, int columns, int rows) {
     if (values.empty())
         return "(no values)\n";
-    rows = std::max(rows, 2);
+    rows = std::clamp(rows, 2, kMaxPlotRows);
+    columns = std::clamp(columns, kMinPlotColumns, kMaxPlotColumns);
     const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
     const std::int64_t lo = *minIt, hi = *maxIt;
     const std::string top = std::to_string(hi), bottom = std::to_string(lo);
     const std::size_t labelWidth = std::max(top.size(), bottom.size());
 
     // Label, a blank and the axis come before the cells.
-    const int cells = std::max(columns, 24) - static_cast<int>(labelWidth) - 2;
+    const int cells = columns - static_cast<int>(labelWidth) - 2;
     const std::size_t n = values.size();
     const std::size_t dotColumns = 2 * static_cast<std::size_t>(cells);
     const int dotRows = 4 * rows;
@@ -43,11 +45,13 @@ std::string plotTable(std::span<const std::int64_t> values, int columns, int row
     auto dotRow = [&](std::int64_t v) {
         if (hi == lo)
             return dotRows / 2;
-        const long double t = static_cast<long double>(hi - v) / static_cast<long double>(hi - lo);
+        // In long double: hi - lo overflows 64 bits for a table that spans them.
+        const long double t = (static_cast<long double>(hi) - static_cast<long double>(v)) /
+                              (static_cast<long double>(hi) - static_cast<long double>(lo));
         return static_cast<int>(t * (dotRows - 1) + 0.5L);
     };
 
-    std::vector<unsigned> grid(static_cast<std::size_t>(cells * rows), 0);
+    std::vector<unsigned> grid(static_cast<std::size_t>(cells) * static_cast<std::size_t>(rows), 0);
     std::size_t previousLast = 0;
     for (std::size_t x = 0; x < dotColumns; ++x) {
         // The values this dot column covers.
@@ -94,6 +98,12 @@ int terminalColumns() {
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return 80;
+}
+
+bool writePlot(std::span<const std::int64_t> values) {
+    const std::string plot = plotTable(values, terminalColumns());
+    return std::fwrite(plot.data(), 1, plot.size(), stderr) == plot.size() &&
+           std::fflush(stderr) == 0;
 }
 
 } // namespace brevolin::cli

@@ -65,8 +65,8 @@ int main(int argc, char **argv) {
         if (options.png)
             png = renderPng(options);
         outputs.write(g.text, g.binary, png);
-        if (options.preview)
-            std::cerr << plotTable(g.values, terminalColumns()) << std::flush;
+        if (options.preview && !writePlot(g.values))
+            return 1;
         return 0;
     } catch (const brevolin::FileWriteError &e) {
         std::cerr << "brevolin-cli: " << describeWriteFailure(e) << ".\n";

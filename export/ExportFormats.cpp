@@ -40,6 +40,18 @@ editorRow(std::string_view cliName, std::string_view itemText, std::string_view 
     };
 }
 
+// A row whose table is one line however long.
+constexpr FormatRow oneLine(FormatRow row) {
+    row.oneLine = true;
+    return row;
+}
+
+// A row whose compiler decodes \uXXXX anywhere in the source.
+constexpr FormatRow unicodeEscapes(FormatRow row) {
+    row.unicodeEscapes = true;
+    return row;
+}
+
 // An assembler dialect: "label: directive v,v,v" lines, values as unsigned
 // numbers of the directive's width.
 constexpr FormatRow asmRow(std::string_view cliName, std::string_view itemText,
@@ -97,8 +109,8 @@ constexpr FormatRow listRow(std::string_view cliName, std::string_view itemText,
 
 // Row order is the order of the data format box.
 constexpr std::array<FormatRow, kFormatCount> formatTable{{
-    editorRow("csv", "CSV", "x,x,x,x,x,x", "Text *.csv |*.csv", "", "", "", 65535, "%d", "%d", "",
-              "", "", ""),
+    oneLine(editorRow("csv", "CSV", "x,x,x,x,x,x", "Text *.csv |*.csv", "", "", "", 65535, "%d",
+                      "%d", "", "", "", "")),
     editorRow("6502", "6502, base-10 (Turbo Assembler c64)", "SINUS .BYTE x,x,x,x,x,x",
               "6502 *.asm |*.asm|Text *.txt |*.txt", "%s ", ".byte ", ".word ", 6, "%d", "%d", "",
               "", "SINUS", ";"),
@@ -113,9 +125,9 @@ constexpr std::array<FormatRow, kFormatCount> formatTable{{
               "", "SINUS", ";", "dd ", "dq "),
     editorRow("c", "C / C++", "int sinus[] = {x,x,x,x,x,x};", "C / C++ *.c |*.c|Text *.txt |*.txt",
               "int %s[] = {", "", "", 16, "%d", "%d", ",", "};", "sinus", "//"),
-    editorRow("java", "Java", "int sinus[] = {x,x,x,x,x,x};",
-              "Java *.java |*.java|Text *.txt |*.txt", "int %s[] = {", "", "", 16, "%d", "%d", ",",
-              "};", "sinus", "//"),
+    unicodeEscapes(editorRow("java", "Java", "int sinus[] = {x,x,x,x,x,x};",
+                             "Java *.java |*.java|Text *.txt |*.txt", "int %s[] = {", "", "", 16,
+                             "%d", "%d", ",", "};", "sinus", "//")),
     editorRow("js", "JavaScript", "sinus = new Array(x,x,x,x,x,x,x);",
               "JavaScript *.js|*.js|Text *.txt |*.txt", "%s = new Array(", "", "", 16, "%d", "%d",
               ",", ");", "sinus", "//"),
@@ -213,6 +225,7 @@ ExportFormat applyFormat(const FormatRow &row, std::string_view label, std::stri
         .lineEnd = std::string(row.lineEnd),
         .lineEndTail = std::string(),
         .suffix = std::string(row.suffix),
+        .oneLine = row.oneLine,
     };
 }
 

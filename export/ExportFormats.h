@@ -22,6 +22,8 @@ struct ExportFormat {
     std::string lineEnd;
     std::string lineEndTail;
     std::string suffix;
+    // The table is one line however long: a CSV table is one record.
+    bool oneLine = false;
 
     bool operator==(const ExportFormat &) const = default;
 };
@@ -61,6 +63,7 @@ struct FormatRow {
     std::string_view wordFormat = "%d";
     std::string_view lineEnd{};
     std::string_view suffix{};
+    bool oneLine = false; // no line breaks, whatever itemsPerLine says
 
     // Read by the generator only; the editor's rows fill them so that its
     // options work on them too.
@@ -81,6 +84,9 @@ struct FormatRow {
     // that fills its last line.
     bool editorLayout = false;
     Negatives negatives = Negatives::WrapHex;
+    // The compiler reads \uXXXX escapes before anything else, in comments
+    // too (Java).
+    bool unicodeEscapes = false;
 };
 
 inline constexpr int kFormatCount = 10;

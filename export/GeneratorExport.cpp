@@ -14,27 +14,48 @@ struct Range {
     std::int64_t lo, hi;
 };
 
-// What a width holds. Untyped dialects take a value in either reading of the
-// bits (a byte holds -128 to 255); a typed element holds its own type's range.
-Range rangeOf(DataWidth width, bool typed, bool isSigned) {
+// The two readings of a width's bits. A 64-bit unsigned reading is cut to
+// what a signed 64-bit value can carry.
+Range signedRange(DataWidth width) {
     const int bits = 8 * widthBytes(width);
-    if (bits == 64) {
-        constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-        constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-        return typed && !isSigned ? Range{0, kMax} : Range{kMin, kMax};
-    }
+    if (bits == 64)
+        return {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()};
     const std::int64_t half = std::int64_t{1} << (bits - 1);
-    if (!typed)
-        return {-half, 2 * half - 1};
-    return isSigned ? Range{-half, half - 1} : Range{0, 2 * half - 1};
+    return {-half, half - 1};
+}
+
+Range unsignedRange(DataWidth width) {
+    const int bits = 8 * widthBytes(width);
+    if (bits == 64)
+        return {0, std::numeric_limits<std::int64_t>::max()};
+    return {0, (std::int64_t{1} << bits) - 1};
+}
+
+// A table is read signed once any of its values is negative, else unsigned;
+// a typed element has that reading as its type. Mixing the two readings
+// would give two values the same bits (-1 and 255 in a byte).
+Range readingFor(DataWidth width, std::int64_t lowest) {
+    return lowest < 0 ? signedRange(width) : unsignedRange(width);
 }
 
 bool inRange(std::int64_t v, Range r) {
     return v >= r.lo && v <= r.hi;
 }
 
+// Whether every value from lo to hi fits one reading of the width.
+bool holds(DataWidth width, std::int64_t lo, std::int64_t hi) {
+    const Range r = readingFor(width, lo);
+    return inRange(lo, r) && inRange(hi, r);
+}
+
 std::string rangeText(Range r) {
     return "(" + std::to_string(r.lo) + ".." + std::to_string(r.hi) + ")";
+}
+
+std::string readingsText(DataWidth width) {
+    const Range s = signedRange(width), u = unsignedRange(width);
+    return "(" + std::to_string(s.lo) + ".." + std::to_string(s.hi) + " or " +
+           std::to_string(u.lo) + ".." + std::to_string(u.hi) + ")";
 }
 
 std::string_view directiveFor(const FormatRow &row, DataWidth width) {
@@ -73,7 +94,31 @@ void checkAll(std::span<const std::int64_t> values, Range r, const std::string &
                               std::to_string(i) + " does not fit " + what + " " + rangeText(r));
 }
 
-constexpr Range kSixteenBits{-32768, 65535};
+// The first value that the width cannot hold beside the values before it:
+// one outside both readings, or one that needs the other reading than an
+// earlier value (a negative value after one above the signed maximum, or
+// the other way round).
+void checkFits(std::span<const std::int64_t> values, DataWidth width, const std::string &what) {
+    const Range s = signedRange(width), u = unsignedRange(width);
+    std::optional<std::size_t> firstNegative, firstAboveSigned;
+    auto valueAt = [&](std::size_t i) {
+        return "value " + std::to_string(values[i]) + " at index " + std::to_string(i);
+    };
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::int64_t v = values[i];
+        if (v < s.lo || v > u.hi)
+            throw ExportError(valueAt(i) + " does not fit " + what + " " + readingsText(width));
+        std::optional<std::size_t> &mine = v < 0 ? firstNegative : firstAboveSigned;
+        const std::optional<std::size_t> &other = v < 0 ? firstAboveSigned : firstNegative;
+        if (v >= 0 && v <= s.hi)
+            continue;
+        if (other)
+            throw ExportError(valueAt(i) + " does not fit " + what + " " + readingsText(width) +
+                              " beside " + valueAt(*other));
+        if (!mine)
+            mine = i;
+    }
+}
 
 void addLines(Memo &memo, std::string_view text) {
     std::size_t from = 0;
@@ -82,7 +127,114 @@ void addLines(Memo &memo, std::string_view text) {
     memo.add(std::string(text.substr(from)));
 }
 
+// The UTF-8 character at text[at]: its length and code point, or length 0
+// when the bytes there are not one (a stray or missing continuation byte, an
+// overlong form, a surrogate, beyond U+10FFFF).
+std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t &codePoint) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        codePoint = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < smallest || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+// Characters beyond ASCII that end a line in some language (JavaScript
+// takes U+2028 and U+2029 as line ends), are controls, or turn the
+// direction of the text around it (which compilers refuse in comments).
+bool unsafeInComment(char32_t c) {
+    return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C ||
+           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+std::string hexDigits(std::uint32_t value, int atLeast) {
+    std::string out;
+    do {
+        out.insert(out.begin(), "0123456789ABCDEF"[value & 0xF]);
+        value >>= 4;
+    } while (value != 0 || static_cast<int>(out.size()) < atLeast);
+    return out;
+}
+
 } // namespace
+
+std::size_t commentKeeps(std::string_view text, std::size_t at, const FormatRow &row) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80)
+        return c >= 0x20 && c != 0x7F ? 1 : 0;
+    if (row.editorLayout)
+        return 0;
+    char32_t codePoint = 0;
+    const std::size_t length = decodeUtf8(text, at, codePoint);
+    return length != 0 && !unsafeInComment(codePoint) ? length : 0;
+}
+
+std::string commentText(std::string_view text, const FormatRow &row) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        if (const std::size_t kept = commentKeeps(text, at, row)) {
+            out.append(text.substr(at, kept));
+            at += kept;
+            continue;
+        }
+        char32_t codePoint = 0;
+        const std::size_t length = decodeUtf8(text, at, codePoint);
+        if (length > 1) {
+            out += "\\u{" + hexDigits(codePoint, 4) + "}";
+            at += length;
+        } else {
+            out += "\\x" + hexDigits(static_cast<unsigned char>(text[at]), 2);
+            ++at;
+        }
+    }
+    // A magic comment in the first two lines sets Python's source encoding.
+    for (std::size_t at = 0; (at = out.find("coding", at)) != std::string::npos;) {
+        at += 6;
+        if (at < out.size() && (out[at] == ':' || out[at] == '='))
+            out.replace(at, 1, out[at] == ':' ? "\\x3A" : "\\x3D");
+    }
+    // A backslash (or its trigraph) at the end of a line joins the next one.
+    if (!out.empty() && out.back() == '\\')
+        out.replace(out.size() - 1, 1, "\\x5C");
+    else if (out.size() >= 3 && out.compare(out.size() - 3, 3, "?\?/") == 0)
+        out.replace(out.size() - 1, 1, "\\x2F");
+    if (row.unicodeEscapes) {
+        std::string escaped;
+        for (const char c : out)
+            escaped += c == '\\' ? std::string("\\u005c") : std::string(1, c);
+        out = std::move(escaped);
+    }
+    return out;
+}
 
 bool offersWidth(const FormatRow &row, DataWidth width) {
     return !row.directives || !directiveFor(row, width).empty();
@@ -111,6 +263,14 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
         hi = std::max(hi, v);
     }
     const bool isSigned = typed && lo < 0;
+    // A typed element's type fixes the reading; untyped bits take either,
+    // but one for the whole table.
+    auto check = [&](DataWidth width, const std::string &what) {
+        if (typed)
+            checkAll(values, readingFor(width, lo), what);
+        else
+            checkFits(values, width, what);
+    };
 
     if (choice == WidthChoice::Default || choice == WidthChoice::Auto) {
         std::optional<DataWidth> widest;
@@ -118,18 +278,17 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
             const auto width = static_cast<DataWidth>(w);
             if (!offersWidth(row, width))
                 continue;
-            const Range r = rangeOf(width, typed, isSigned);
-            if (inRange(lo, r) && inRange(hi, r))
+            if (holds(width, lo, hi))
                 return {width, isSigned};
             widest = width;
         }
         if (!widest)
             throw ExportError("format " + std::string(row.cliName) + " offers no width");
-        const Range r = rangeOf(*widest, typed, isSigned);
-        checkAll(values, r,
-                 widthPhrase(*widest) + ", the widest in format " + std::string(row.cliName) + ",");
+        check(*widest,
+              widthPhrase(*widest) + ", the widest in format " + std::string(row.cliName) + ",");
         throw ExportError("the range " + std::to_string(lo) + ".." + std::to_string(hi) +
-                          " does not fit " + widthPhrase(*widest) + " " + rangeText(r));
+                          " does not fit " + widthPhrase(*widest) + " " +
+                          (typed ? rangeText(readingFor(*widest, lo)) : readingsText(*widest)));
     }
 
     const auto width =
@@ -137,13 +296,13 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
     if (!offersWidth(row, width))
         throw ExportError("format " + std::string(row.cliName) + " has no directive for " +
                           std::string(widthName(width)) + " values");
-    checkAll(values, rangeOf(width, typed, isSigned), widthPhrase(width));
+    check(width, widthPhrase(width));
     return {width, isSigned};
 }
 
 void splitBytes(std::span<const std::int64_t> values, std::vector<std::int64_t> &low,
                 std::vector<std::int64_t> &high) {
-    checkAll(values, kSixteenBits, "16 bits, which a low/high split needs,");
+    checkFits(values, DataWidth::Word, "16 bits, which a low/high split needs,");
     low.clear();
     high.clear();
     for (const std::int64_t v : values) {
@@ -157,6 +316,9 @@ std::string exportText(std::span<const std::int64_t> values, const FormatRow &ro
                        std::int32_t minimum, std::int32_t maximum, const TextOptions &options) {
     if (!options.header.empty() && row.comment.empty())
         throw ExportError("format " + std::string(row.cliName) + " has no comments for a header");
+    if (options.perLine && row.oneLine)
+        throw ExportError("format " + std::string(row.cliName) +
+                          " is one line of values; it takes no number of values per line");
     if (options.label && !isIdentifier(*options.label))
         throw ExportError("'" + *options.label + "' is not a valid label");
 
@@ -196,12 +358,13 @@ std::string exportText(std::span<const std::int64_t> values, const FormatRow &ro
                                   .negatives = row.negatives,
                                   .lowercase = options.lowercaseHex},
             .blankAfterFullTable = row.editorLayout,
+            .oneLine = f.oneLine,
         };
     };
 
     Memo memo;
     for (const std::string &line : options.header)
-        memo.add(std::string(row.comment) + (line.empty() ? "" : " " + line));
+        memo.add(std::string(row.comment) + (line.empty() ? "" : " " + commentText(line, row)));
     if (!row.preamble.empty())
         addLines(memo, row.preamble);
     if (options.splitLoHi) {
@@ -238,11 +401,10 @@ std::string exportBinary(std::span<const std::int64_t> values, std::optional<int
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }
-        while (w != DataWidth::Long &&
-               !(inRange(lo, rangeOf(w, false, false)) && inRange(hi, rangeOf(w, false, false))))
+        while (w != DataWidth::Long && !holds(w, lo, hi))
             w = static_cast<DataWidth>(static_cast<int>(w) + 1);
     }
-    checkAll(values, rangeOf(w, false, false), widthPhrase(w));
+    checkFits(values, w, widthPhrase(w));
 
     const int bytes = widthBytes(w);
     out.resize(values.size() * static_cast<std::size_t>(bytes));

@@ -43,6 +43,21 @@ struct TextOptions {
 // letters, digits and underscores; 1 to 64 characters.
 bool isIdentifier(std::string_view name);
 
+// How many bytes of text, from `at`, a header comment of the row keeps as
+// they are: one printable ASCII character, or one whole UTF-8 character that
+// is no control, line or paragraph separator or direction override (and
+// none at all beyond ASCII in the editor's rows, whose files are ASCII).
+// 0: the byte there is written as an escape.
+std::size_t commentKeeps(std::string_view text, std::size_t at, const FormatRow &row);
+
+// One line of text as a comment of the row must hold it to stay a comment
+// that its tool accepts: what commentKeeps refuses is written as \xHH (a
+// byte) or \u{HHHH} (a character); a backslash or "??/" at the end (which
+// would join the next line in C and NASM) and a "coding:" or "coding="
+// (which would set Python's source encoding) are escaped too, and in Java
+// every backslash is written \u005c so that no \u escape ends the line.
+std::string commentText(std::string_view text, const FormatRow &row);
+
 // Whether the row can write values of this width: it has a directive for it,
 // or it needs none.
 bool offersWidth(const FormatRow &row, DataWidth width);
@@ -54,8 +69,11 @@ struct ResolvedWidth {
     bool isSigned = false;
 };
 
-// Picks the width for the options and checks that every value fits it.
-// minimum and maximum are the table's nominal range; auto covers them too.
+// Picks the width for the options and checks that it holds the table: every
+// value fits one reading of its bits, signed or unsigned, the same for all
+// (a typed element's type is that reading). minimum and maximum are the
+// table's nominal range; auto covers them too. Throws ExportError naming the
+// first value that breaks the width.
 ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow &row,
                            std::int32_t minimum, std::int32_t maximum, WidthChoice choice);
 
@@ -64,12 +82,14 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
 std::string exportText(std::span<const std::int64_t> values, const FormatRow &row,
                        std::int32_t minimum, std::int32_t maximum, const TextOptions &options);
 
-// Values of 1, 2 or 4 bytes (nullopt: the smallest that holds them all), or
-// with splitLoHi all low bytes followed by all high bytes.
+// Values of 1, 2 or 4 bytes (nullopt: the smallest that holds them all, read
+// signed or unsigned as resolveWidth does), or with splitLoHi all low bytes
+// followed by all high bytes (the values must fit 16 bits that way).
 std::string exportBinary(std::span<const std::int64_t> values, std::optional<int> width,
                          bool bigEndian, bool splitLoHi);
 
-// Low and high bytes of 16-bit values (two's complement for negatives).
+// Low and high bytes of 16-bit values (two's complement for negatives); the
+// values must fit 16 bits in one reading, signed or unsigned.
 void splitBytes(std::span<const std::int64_t> values, std::vector<std::int64_t> &low,
                 std::vector<std::int64_t> &high);
 

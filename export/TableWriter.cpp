@@ -228,7 +228,9 @@ void appendTable(std::span<const std::int64_t> values, const TableLayout &layout
         throw std::invalid_argument("itemsPerLine must be at least 1");
     const NumberTemplate number(layout.number);
     const std::size_t n = values.size();
-    const std::size_t perLine = static_cast<std::size_t>(layout.itemsPerLine);
+    // A one-line table never fills a line.
+    const std::size_t perLine =
+        layout.oneLine ? n + 1 : static_cast<std::size_t>(layout.itemsPerLine);
 
     std::vector<std::string> lines;
     std::string first = layout.prefix + layout.directive;
@@ -287,6 +289,7 @@ void writeToMemo(std::span<const long double> values, const ExportFormat &format
         .suffix = format.suffix,
         .number = NumberStyle{.format = word ? format.wordFormat : format.byteFormat},
         .blankAfterFullTable = true,
+        .oneLine = format.oneLine,
     };
     Memo out;
     appendTable(rounded, layout, out);

@@ -65,6 +65,8 @@ struct TableLayout {
     // A table that fills its last line exactly is followed by a line holding
     // one blank, as the editor writes it.
     bool blankAfterFullTable = true;
+    // No line breaks at all, whatever itemsPerLine says.
+    bool oneLine = false;
 };
 
 // Appends the lines of one table to memo; a "\n" in any text of the layout

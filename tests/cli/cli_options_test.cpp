@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +24,25 @@ TEST(WaveSpec, NamesHoldingCommasWinOverSettings) {
     const Sinus s = parseWaveSpec("Two up, two down,phases=3");
     EXPECT_EQ(s.preset, 4);
     EXPECT_EQ(s.noPhases, 3);
+}
+
+TEST(WaveSpec, BlanksAroundThePatternAndHugeTexts) {
+    EXPECT_EQ(parseWaveSpec("  Two up, two down ,phases=3").preset, 4);
+    EXPECT_EQ(parseWaveSpec("  Two up, two down ,phases=3").noPhases, 3);
+    EXPECT_EQ(parseWaveSpec(" +2 ,phases=2").preset, 2);
+    EXPECT_EQ(parseWaveSpec(std::string(100000, ' ') + "7").preset, 7);
+    // Millions of blanks and commas are read in one pass: each comma starts
+    // a candidate, and looking each one up from the start again would take
+    // hours here.
+    const std::string blanksThenCommas = std::string(2000000, ' ') + std::string(2000000, ',');
+    EXPECT_THROW(parseWaveSpec(blanksThenCommas), UsageError);
+    try {
+        parseWaveSpec("2" + std::string(2000000, ',') + "phases=2");
+        ADD_FAILURE() << "accepted";
+    } catch (const UsageError &e) {
+        EXPECT_NE(std::string(e.what()).find("unknown setting"), std::string::npos);
+    }
+    EXPECT_EQ(parseWaveSpec(std::string(2000000, '0') + "2").preset, 2);
 }
 
 TEST(WaveSpec, EverySettingReachesItsField) {
@@ -108,6 +129,66 @@ TEST(CommandLine, ValuesInBothSpellings) {
     EXPECT_EQ(parseCommandLine({"--format", "rust-hex"}).format, findAnyFormat("rust-hex"));
 }
 
+TEST(CommandLine, Conventions) {
+    // -- ends the options.
+    EXPECT_EQ(parseCommandLine({"--points", "4", "--"}).points, 4);
+    EXPECT_EQ(parseCommandLine({"-o", "--", "--"}).output, "--"); // a value, then the end
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--", "--points"}, {"--", "x"}, {"stray"}}) {
+        try {
+            parseCommandLine(args);
+            ADD_FAILURE() << "accepted " << args.back();
+        } catch (const UsageError &e) {
+            EXPECT_NE(std::string(e.what()).find("unexpected argument '" + args.back() + "'"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_EQ(parseCommandLine({"-h"}).action, Action::Help);
+    EXPECT_EQ(*parseCommandLine({"--output", "t.s"}).output, "t.s");
+    EXPECT_EQ(*parseCommandLine({"--output=t.s"}).output, "t.s");
+    // --seed reads numbers as --points does.
+    for (const char *seed : {"5", " 5", "+5", "5 ", "\t+5\n"})
+        EXPECT_EQ(parseCommandLine({"--seed", seed}).seed, 5u) << seed;
+    EXPECT_EQ(parseCommandLine({"--points", " +5"}).points, 5);
+    for (const char *seed : {"-5", "+-5", "++5", "5x", "", " ", "18446744073709551616"})
+        EXPECT_THROW(parseCommandLine({"--seed", seed}), UsageError) << seed;
+}
+
+TEST(CommandLine, ControlCharactersInValuesAreShownEscaped) {
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } rows[] = {
+        {{"--points", "1\n2"}, "--points: '1\\n2' is not a whole number"},
+        {{"--format", "c\x1B[2Jx"}, "--format: unknown format 'c\\x1B[2Jx'"},
+        {{"--wave", "2,phases=\r\t"}, "--wave '2,phases=\\r\\t': phases"},
+        {{"--seed", "\x7F"}, "--seed: '\\x7F'"},
+        {{"--label", "a\xC2\x9B" "1"}, "--label: 'a\\u{009B}1'"},
+        {{"--frob\x07"}, "unknown option '--frob\\x07'"},
+        {{"--header", "-o", "a\nb"}, "control character"},
+    };
+    for (const auto &row : rows) {
+        try {
+            parseCommandLine(row.args);
+            ADD_FAILURE() << "accepted " << row.message;
+        } catch (const UsageError &e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(row.message), std::string::npos) << message;
+            EXPECT_TRUE(std::none_of(message.begin(), message.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+            })) << message;
+        }
+    }
+    // UTF-8 text is no control and stays.
+    try {
+        parseCommandLine({"--format", "f\xC3\xBCnf"});
+        ADD_FAILURE();
+    } catch (const UsageError &e) {
+        EXPECT_NE(std::string(e.what()).find("'f\xC3\xBCnf'"), std::string::npos) << e.what();
+    }
+}
+
 TEST(CommandLine, GeneratorOptionsReachTheirFields) {
     const CliOptions o = parseCommandLine({"--format",
                                            "ca65-hex",
@@ -175,6 +256,7 @@ TEST(CommandLine, BadGeneratorOptionsNameWhatIsWrong) {
         {{"--format", "json", "--label", "x"}, "format json has no label"},
         {{"--per-line", "0"}, "--per-line"},
         {{"--per-line", "65536"}, "--per-line"},
+        {{"--per-line", "8", "--format", "csv"}, "format csv is always one line"},
         {{"--lowercase-hex=1"}, "takes no value"},
         {{"--split", "hilo"}, "--split"},
         {{"--split", "lohi", "--hex-width", "word"}, "--hex-width must be auto or byte"},
@@ -220,7 +302,8 @@ TEST(Documentation, NamesEveryOptionAndFormat) {
     const std::string help = helpText();
     for (const char *option :
          {"--wave",          "--points",        "--min",        "--max",       "--format",
-          "--stretch",       "--seed",          "-o",           "--hex-width", "--label",
+          "--stretch",       "--seed",          "-o",           "--output",    "-h",
+          "--help",          "--version",       "--hex-width",  "--label",
           "--per-line",      "--lowercase-hex", "--split lohi", "--header",    "--binary",
           "--width",         "--endian",        "--preview",    "--png",       "--png-size",
           "--list-patterns", "--list-formats"}) {
@@ -316,8 +399,24 @@ TEST(TerminalPlot, FillsTheWidthAndMarksMinAndMax) {
         EXPECT_EQ(lines[1].rfind("     \u2502", 0), 0u) << lines[1];
         EXPECT_EQ(lines[6], "1000 values; max 4567 at index 300, min -123 at index 700");
     }
-    // Too narrow a terminal still gets a usable plot.
+    // Too narrow a terminal still gets a usable plot, a wild width a wide
+    // one (not gigabytes), and so does a wild height.
     EXPECT_EQ(displayWidth(splitLines(plotTable(values, 5, 3))[0]), 24u);
+    for (const int columns : {1000, 1001, 200000000, INT_MAX}) {
+        const std::vector<std::string> lines = splitLines(plotTable(values, columns, 3));
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(displayWidth(lines[0]), 1000u) << columns;
+    }
+    EXPECT_EQ(splitLines(plotTable(values, 80, INT_MAX)).size(),
+              static_cast<std::size_t>(kMaxPlotRows) + 1);
+}
+
+TEST(TerminalPlot, TableSpanningSixtyFourBits) {
+    const std::vector<std::int64_t> values{INT64_MIN, 0, INT64_MAX, -1};
+    const std::vector<std::string> lines = splitLines(plotTable(values, 40, 2));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind(" 9223372036854775807 \u2524", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1].rfind("-9223372036854775808 \u2524", 0), 0u) << lines[1];
 }
 
 TEST(TerminalPlot, DotsLandWhereTheValuesAre) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -260,7 +261,8 @@ TEST_F(CliRun, ValueOutsideTheWidthFailsAndWritesNoFile) {
                             "--hex-width byte -o " +
                             text.string() + " --binary " + bin.string());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "brevolin-cli: value 256 at index 1 does not fit a byte (-128..255).\n");
+    EXPECT_EQ(r.err,
+              "brevolin-cli: value 256 at index 1 does not fit a byte (-128..127 or 0..255).\n");
     EXPECT_EQ(readFile(text), "old text");
     EXPECT_EQ(readFile(bin), "old bin");
 
@@ -473,5 +475,135 @@ TEST_F(CliRun, WhatTheUserMayWriteDecidesNotTheFolder) {
                       "brevolin-cli: " + file.string() + ": File access denied.\n");
         }
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"t.txt"});
+
+// A width holds a table only in one reading of its bits: the minimum and the
+// maximum never come out as the same bits.
+TEST_F(CliRun, WidthsNeverMergeTwoValues) {
+    const std::string sine = "--wave 'Complete Sinus' --points 8 ";
+    // z80 has no width that holds -32768 beside 32768.
+    const RunResult z80 = run("--points 4 --min -32768 --max 32768 --format z80");
+    EXPECT_EQ(z80.status, 1);
+    EXPECT_EQ(z80.out, "");
+    EXPECT_NE(z80.err.find("does not fit a word, the widest in format z80"), std::string::npos)
+        << z80.err;
+
+    // auto takes words for -100..200, an explicit byte width stops the run.
+    const RunResult words = run(sine + "--min -100 --max 200 --format ca65-hex");
+    ASSERT_EQ(words.status, 0) << words.err;
+    EXPECT_EQ(words.out.rfind("sinus: .word $", 0), 0u) << words.out;
+    const RunResult bytes = run(sine + "--min -100 --max 200 --format ca65-hex --hex-width byte");
+    EXPECT_EQ(bytes.status, 1);
+    EXPECT_NE(bytes.err.find("value -56 at index 5 does not fit a byte (-128..127 or 0..255) "
+                             "beside value 156 at index 1"),
+              std::string::npos)
+        << bytes.err;
+
+    // The same for binary tables and split tables.
+    const fs::path bin = dir / "t.bin";
+    const RunResult packed = run(sine + "--min -128 --max 255 --binary " + bin.string());
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(fs::file_size(bin), 16u) << "two bytes a value";
+    EXPECT_EQ(run(sine + "--min -128 --max 255 --binary " + bin.string() + " --width 1").status,
+              1);
+    EXPECT_EQ(run(sine + "--min -128 --max 127 --binary " + bin.string() + " --width 1").status,
+              0);
+    const RunResult split = run(sine + "--min -32768 --max 32768 --format ca65-hex --split lohi");
+    EXPECT_EQ(split.status, 1);
+    EXPECT_NE(split.err.find("does not fit 16 bits"), std::string::npos) << split.err;
+}
+
+TEST_F(CliRun, CsvIsOneRecordPastTheOtherRowsLineLength) {
+    for (const int points : {65535, 65536, 131070}) {
+        const RunResult r = run("--points " + std::to_string(points) + " --format csv");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << points;
+        ASSERT_GE(r.out.size(), 2u);
+        EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+        EXPECT_EQ(r.out.find(' '), std::string::npos);
+        EXPECT_EQ(csvNumbers(r.out).size(), static_cast<std::size_t>(points));
+    }
+}
+
+TEST_F(CliRun, PreviewWidthIsBoundedAndItsWriteChecked) {
+    const std::string table = "--wave 'Complete Sinus' --points 50 --format c --preview";
+    for (const char *columns : {"200000000", "100000000", "2147483647", "99999999999"}) {
+        ::setenv("COLUMNS", columns, 1);
+        const RunResult r = run(table);
+        ::unsetenv("COLUMNS");
+        ASSERT_EQ(r.status, 0) << columns << ": " << r.err.substr(0, 200);
+        const std::string top = r.err.substr(0, r.err.find('\n'));
+        const auto width = std::count_if(top.begin(), top.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        });
+        EXPECT_LE(width, 1000) << columns;
+        EXPECT_GE(width, 24) << columns;
+        EXPECT_LT(r.err.size(), 200000u) << columns;
+    }
+    // Standard error that takes nothing: the plot is lost, so the run fails.
+    const std::string command =
+        std::string(BREVOLIN_CLI_PATH) + " " + table + " >/dev/null 2>/dev/full";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    const int plain = std::system(
+        (std::string(BREVOLIN_CLI_PATH) + " --points 5 >/dev/null 2>/dev/full").c_str());
+    EXPECT_EQ(WEXITSTATUS(plain), 0) << "without --preview nothing goes to standard error";
+}
+
+TEST_F(CliRun, DoubleDashEndsTheOptions) {
+    const RunResult r = run("--wave 'Complete Sinus' --points 4 --min 0 --max 100 --format csv --");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "50,100,50,0\r\n");
+    EXPECT_EQ(run("-- --points 4").status, 2);
+    const RunResult help = run("-h");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("-o, --output FILE"), std::string::npos);
+    EXPECT_NE(help.out.find("-h, --help"), std::string::npos);
+}
+
+// A program name and a file name that a comment cannot hold as they are: the
+// header keeps every line a comment, and its command still makes the same
+// bytes again.
+TEST_F(CliRun, HeaderWithHostileProgramAndFileNames) {
+    const std::string program = "bre\nvolin\xE2\x80\xA8" "cli\xE4";
+    const fs::path link = dir / program;
+    fs::create_symlink(BREVOLIN_CLI_PATH, link);
+    const struct {
+        const char *format;
+        const char *comment;
+        const char *file;
+    } cases[] = {
+        {"python", "#", "t\xE4\xE2\x80\xA8.py"},
+        {"js", "//", "t\xE2\x80\xA9\xFF.js"},
+        {"c", "//", "t\xC3\xBC\\.c"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        const fs::path file = dir / c.file;
+        const std::string command = brevolin::cli::shellQuote(link.string()) +
+                                    " --wave 2 --points 20 --min -5 --max 5 --header --format " +
+                                    c.format + " -o " + brevolin::cli::shellQuote(file.string());
+        const RunResult first = runShell(dir, command);
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::string bytes = readFile(file);
+        // The two header lines are comments holding nothing the comment
+        // cannot keep: no line breaks of any kind, no bytes that are not UTF-8.
+        const std::size_t headerEnd = bytes.find('\n', bytes.find('\n') + 1);
+        const std::string header = bytes.substr(0, headerEnd);
+        std::string line2 = header.substr(header.find('\n') + 1);
+        if (!line2.empty() && line2.back() == '\r')
+            line2.pop_back(); // the editor's rows end their lines in CR LF
+        EXPECT_EQ(line2.rfind(std::string(c.comment) + " ", 0), 0u) << line2;
+        for (const char *bad : {"\xE4", "\xFF", "\xE2\x80\xA8", "\xE2\x80\xA9", "\r"})
+            EXPECT_EQ(line2.find(bad), std::string::npos) << line2;
+        if (std::string(c.format) == "c") {
+            EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
+                                    [](char ch) { return (static_cast<unsigned char>(ch)) < 0x80; }))
+                << "the editor's rows stay ASCII";
+        }
+        fs::remove(file);
+        const RunResult again = runShell(dir, headerCommand(bytes, c.comment));
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(readFile(file), bytes);
     }
 }

@@ -75,6 +75,8 @@ TEST(FormatTable, EveryRowAndItsAppliedRecordMatch) {
         EXPECT_EQ(f.lineEnd, e.lineEnd);
         EXPECT_EQ(f.lineEndTail, "");
         EXPECT_EQ(f.suffix, e.suffix);
+        // Only a CSV table is one line however long (one record).
+        EXPECT_EQ(f.oneLine, e.cliName == std::string_view("csv"));
     }
 }
 

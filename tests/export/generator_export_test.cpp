@@ -75,7 +75,8 @@ TEST(GeneratorFormats, EditorRowsWithoutOptionsGiveTheEditorsBytes) {
     }
 }
 
-// -1, the most negative and the largest value of each width.
+// The edges of each width in both readings: -1 and the most negative value
+// signed, the largest value unsigned.
 TEST(GeneratorText, TwosComplementAtEveryWidthsEdges) {
     const struct {
         const char *format;
@@ -83,12 +84,15 @@ TEST(GeneratorText, TwosComplementAtEveryWidthsEdges) {
         Ints values;
         const char *expected;
     } cases[] = {
-        {"ca65-hex", WidthChoice::Byte, {-1, -128, 255, 0}, "sinus: .byte $FF,$80,$FF,$00\n"},
-        {"ca65-hex", WidthChoice::Word, {-1, -32768, 65535}, "sinus: .word $FFFF,$8000,$FFFF\n"},
+        {"ca65-hex", WidthChoice::Byte, {-1, -128, 127, 0}, "sinus: .byte $FF,$80,$7F,$00\n"},
+        {"ca65-hex", WidthChoice::Byte, {0, 255}, "sinus: .byte $00,$FF\n"},
+        {"ca65-hex", WidthChoice::Word, {-1, -32768, 32767}, "sinus: .word $FFFF,$8000,$7FFF\n"},
+        {"ca65-hex", WidthChoice::Word, {65535, 0}, "sinus: .word $FFFF,$0000\n"},
         {"ca65-hex",
          WidthChoice::Long,
-         {-1, -2147483648LL, 4294967295LL},
-         "sinus: .dword $FFFFFFFF,$80000000,$FFFFFFFF\n"},
+         {-1, -2147483648LL, 2147483647LL},
+         "sinus: .dword $FFFFFFFF,$80000000,$7FFFFFFF\n"},
+        {"ca65-hex", WidthChoice::Long, {4294967295LL}, "sinus: .dword $FFFFFFFF\n"},
         {"x86-hex",
          WidthChoice::Quad,
          {-1, kMin64, kMax64},
@@ -97,10 +101,11 @@ TEST(GeneratorText, TwosComplementAtEveryWidthsEdges) {
         {"6502-hex", WidthChoice::Byte, {-5, 260 - 256}, "SINUS .byte $FB,$04\r\n"},
         {"6502-hex", WidthChoice::Word, {-1000, 1000}, "SINUS .word $FC18,$03E8\r\n"},
         // Assemblers whose directives take unsigned values get the wrap in decimal too.
-        {"ca65", WidthChoice::Byte, {-1, -128, 255}, "sinus: .byte 255,128,255\n"},
-        {"68000", WidthChoice::Word, {-1, -32768, 65535}, "sinus: dc.w 65535,32768,65535\n"},
+        {"ca65", WidthChoice::Byte, {-1, -128, 127}, "sinus: .byte 255,128,127\n"},
+        {"68000", WidthChoice::Word, {-1, -32768, 32767}, "sinus: dc.w 65535,32768,32767\n"},
+        {"68000", WidthChoice::Word, {0, 65535}, "sinus: dc.w 0,65535\n"},
         // The editor's decimal rows keep their minus sign.
-        {"x86", WidthChoice::Word, {-1, -32768, 65535}, "SINUS dw -1,-32768,65535\r\n"},
+        {"x86", WidthChoice::Word, {-1, -32768, 32767}, "SINUS dw -1,-32768,32767\r\n"},
         // Languages with signed literals write a minus sign, in hex too.
         {"c-stdint",
          WidthChoice::Byte,
@@ -118,7 +123,11 @@ TEST(GeneratorText, TwosComplementAtEveryWidthsEdges) {
          WidthChoice::Quad,
          {kMin64, kMax64},
          "pub const SINUS: [i64; 2] = [\n    -9223372036854775808, 9223372036854775807\n];\n"},
-        {"python-hex", WidthChoice::Word, {-1, 65535}, "sinus = [\n    -0x0001, 0xFFFF\n]\n"},
+        {"python-hex",
+         WidthChoice::Word,
+         {-1, -32768, 32767},
+         "sinus = [\n    -0x0001, -0x8000, 0x7FFF\n]\n"},
+        {"python-hex", WidthChoice::Word, {65535}, "sinus = [\n    0xFFFF\n]\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + std::to_string(static_cast<int>(c.width)));
@@ -136,9 +145,28 @@ TEST(GeneratorText, ValueOutsideTheWidthIsAnErrorNamingValueAndIndex) {
         {"ca65-hex",
          WidthChoice::Byte,
          {0, 255, 256},
-         "value 256 at index 2 does not fit a byte (-128..255)"},
+         "value 256 at index 2 does not fit a byte (-128..127 or 0..255)"},
         {"ca65-hex", WidthChoice::Byte, {0, -129}, "value -129 at index 1 does not fit a byte"},
         {"68000", WidthChoice::Word, {65536}, "value 65536 at index 0 does not fit a word"},
+        // Values that fit each on its own but need both readings: the bits
+        // of -100 and 156 would be the same.
+        {"ca65-hex",
+         WidthChoice::Byte,
+         {-100, 5, 127, 200},
+         "value 200 at index 3 does not fit a byte (-128..127 or 0..255) beside value -100 at "
+         "index 0"},
+        {"ca65-hex",
+         WidthChoice::Byte,
+         {5, 128, 255, -1, -2},
+         "value -1 at index 3 does not fit a byte (-128..127 or 0..255) beside value 128 at "
+         "index 1"},
+        {"z80",
+         WidthChoice::Word,
+         {32768, 0, -32768},
+         "value -32768 at index 2 does not fit a word (-32768..32767 or 0..65535) beside value "
+         "32768 at index 0"},
+        {"x86-hex", WidthChoice::Byte, {-1, 255}, "value 255 at index 1 does not fit a byte"},
+        {"6502", WidthChoice::Word, {65535, -1}, "value -1 at index 1 does not fit a word"},
         {"ca65",
          WidthChoice::Long,
          {0, 1, -2147483649LL},
@@ -156,7 +184,13 @@ TEST(GeneratorText, ValueOutsideTheWidthIsAnErrorNamingValueAndIndex) {
         {"z80",
          WidthChoice::Auto,
          {1, 2, 3, 70000},
-         "value 70000 at index 3 does not fit a word, the widest in format z80, (-32768..65535)"},
+         "value 70000 at index 3 does not fit a word, the widest in format z80, (-32768..32767 or "
+         "0..65535)"},
+        {"z80",
+         WidthChoice::Auto,
+         {-32768, 13573, 32768},
+         "value 32768 at index 2 does not fit a word, the widest in format z80, (-32768..32767 or "
+         "0..65535) beside value -32768 at index 0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.format);
@@ -180,10 +214,15 @@ TEST(GeneratorText, AutoWidthIsTheSmallestThatHoldsRangeAndValues) {
         const char *expectedPart;
     } cases[] = {
         {"ca65", 0, 255, {0, 255}, ".byte "},
-        {"ca65", -1, 255, {0}, ".byte "},
+        {"ca65", -128, 127, {0}, ".byte "},
+        {"ca65", -1, 255, {0}, ".word "}, // no byte reading holds -1 and 255
+        {"ca65", -100, 200, {0}, ".word "},
+        {"ca65", 0, 255, {-1, 0}, ".word "}, // noise below the range
         {"ca65", 0, 256, {0}, ".word "},
         {"ca65", 0, 255, {0, 300}, ".word "}, // noise beyond the range
-        {"ca65", -32768, 32768, {0}, ".word "},
+        {"ca65", -32768, 32767, {0}, ".word "},
+        {"ca65", 0, 65535, {0}, ".word "},
+        {"ca65", -32768, 32768, {0}, ".dword "},
         {"ca65", 0, 0, {70000}, ".dword "},
         {"c-stdint", 0, 255, {0}, "uint8_t"},
         {"c-stdint", -1, 127, {0}, "int8_t"},
@@ -200,9 +239,18 @@ TEST(GeneratorText, AutoWidthIsTheSmallestThatHoldsRangeAndValues) {
         const std::string t = text(c.format, c.values, {}, c.minimum, c.maximum);
         EXPECT_NE(t.find(c.expectedPart), std::string::npos) << t;
     }
+    // A range no width of the dialect holds, though the values would fit.
+    try {
+        text("z80", {0}, {}, -32768, 32768);
+        ADD_FAILURE() << "no error";
+    } catch (const ExportError &e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "the range -32768..32768 does not fit a word (-32768..32767 or 0..65535)");
+    }
     // The editor's rows keep byte or word form unless a width is asked for.
     EXPECT_EQ(text("6502-hex", {-5}, {}, 0, 255), "SINUS .byte $FFFFFFFFFFFFFFFB\r\n");
-    EXPECT_EQ(text("6502-hex", {-5}, width(WidthChoice::Auto), 0, 255), "SINUS .byte $FB\r\n");
+    EXPECT_EQ(text("6502-hex", {-5}, width(WidthChoice::Auto), -128, 127), "SINUS .byte $FB\r\n");
+    EXPECT_EQ(text("6502-hex", {-5}, width(WidthChoice::Auto), 0, 255), "SINUS .word $FFFB\r\n");
 }
 
 // Dialects without a packaged tool, against worked examples.
@@ -217,8 +265,9 @@ TEST(GeneratorText, WorkedExamplesOfDialectsWithoutATool) {
                                                      "       .db $01,$C8\n");
     o.label = "wave_table";
     o.lowercaseHex = true;
-    EXPECT_EQ(text("rgbds-hex", {-2, 40000, 171, 0}, o, 0, 255),
-              "wave_table: dw $fffe,$9c40,$00ab,$0000\n");
+    EXPECT_EQ(text("rgbds-hex", {-2, 30000, 171, 0}, o, 0, 255),
+              "wave_table: dw $fffe,$7530,$00ab,$0000\n");
+    EXPECT_EQ(text("rgbds-hex", {-2, 40000}, o, 0, 255), "wave_table: dl $fffffffe,$00009c40\n");
     EXPECT_EQ(text("rgbds", {70000}, o), "wave_table: dl 70000\n");
     EXPECT_EQ(text("json", {-3, 0, 7}), "[\n    -3, 0, 7\n]\n");
 }
@@ -245,21 +294,26 @@ TEST(GeneratorText, LabelPerLineAndLowercase) {
 TEST(GeneratorText, SplitWritesLowThenHighTables) {
     TextOptions o;
     o.splitLoHi = true;
-    const Ints values{0x1234, -1, 255, 256, -32768, 65535};
+    const Ints values{0x1234, -1, 255, 256, -32768, 32767};
     EXPECT_EQ(text("ca65-hex", values, o, -32768, 32767),
               "sinus_lo: .byte $34,$FF,$FF,$00,$00,$FF\n"
-              "sinus_hi: .byte $12,$FF,$00,$01,$80,$FF\n");
+              "sinus_hi: .byte $12,$FF,$00,$01,$80,$7F\n");
+    EXPECT_EQ(text("ca65-hex", {65535, 0x8000}, o), "sinus_lo: .byte $FF,$00\n"
+                                                    "sinus_hi: .byte $FF,$80\n");
     EXPECT_EQ(text("c-stdint", {258, 3}, o), "#include <stdint.h>\n\n"
                                              "const uint8_t sinus_lo[2] = {\n    2, 3\n};\n"
                                              "const uint8_t sinus_hi[2] = {\n    1, 0\n};\n");
     // The editor's rows split into byte tables too, 2 hex digits each.
     EXPECT_EQ(text("x86-hex", {-2}, o, -1000, 1000), "SINUS_lo db 0FEh\r\nSINUS_hi db 0FFh\r\n");
-    try {
-        text("ca65", {1, 2, 65536}, o);
-        ADD_FAILURE() << "no error";
-    } catch (const ExportError &e) {
-        EXPECT_NE(std::string(e.what()).find("value 65536 at index 2"), std::string::npos)
-            << e.what();
+    for (const auto &[values, message] :
+         {std::pair{Ints{1, 2, 65536}, "value 65536 at index 2"},
+          std::pair{Ints{-1, 5, 40000}, "value 40000 at index 2 does not fit 16 bits"}}) {
+        try {
+            text("ca65", values, o);
+            ADD_FAILURE() << "no error for " << message;
+        } catch (const ExportError &e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
     }
 }
 
@@ -275,6 +329,48 @@ TEST(GeneratorText, HeaderUsesTheDialectsComments) {
     EXPECT_THROW(text("csv", {1}, o), ExportError);
 }
 
+// Text that would end the comment early, or that the dialect's tool refuses
+// in a comment, is escaped; everything else stays as it is.
+TEST(CommentText, KeepsOnlyWhatTheCommentHolds) {
+    const struct {
+        const char *format;
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"ca65", "plain 'text' \"x\" $y * 3 // */ #", "plain 'text' \"x\" $y * 3 // */ #"},
+        {"ca65", "a\nb\rc\td\x1B[31m\x7F", "a\\x0Ab\\x0Dc\\x09d\\x1B[31m\\x7F"},
+        // Bytes that are not UTF-8: stray, overlong, surrogate, cut short.
+        {"python", "x\xE4y\xFF", "x\\xE4y\\xFF"},
+        {"python", "\xC0\x80|\xED\xA0\x80|ab\xE2\x80", "\\xC0\\x80|\\xED\\xA0\\x80|ab\\xE2\\x80"},
+        // UTF-8 stays in the generator's dialects, but not separators,
+        // C1 controls and direction overrides.
+        {"ca65", "sin\xC3\xBCs \xF0\x9F\x98\x80", "sin\xC3\xBCs \xF0\x9F\x98\x80"},
+        {"js", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a\\u{2028}b\\u{2029}c"},
+        {"rust", "\xE2\x80\xAE" "evil\xE2\x81\xA6", "\\u{202E}evil\\u{2066}"},
+        {"python", "nel\xC2\x85", "nel\\u{0085}"},
+        // The editor's rows write ASCII files.
+        {"c", "sin\xC3\xBCs \xF0\x9F\x98\x80", "sin\\u{00FC}s \\u{1F600}"},
+        // A backslash or its trigraph at the end joins the next line.
+        {"c-stdint", "ends in \\", "ends in \\x5C"},
+        {"x86", "what?\?/", "what?\?\\x2F"},
+        {"c", "a \\ in the middle", "a \\ in the middle"},
+        // Python reads a source encoding from the first two comment lines.
+        {"python", "-o coding=bogus.py", "-o coding\\x3Dbogus.py"},
+        {"python", "coding: latin-1, coding", "coding\\x3A latin-1, coding"},
+        // javac decodes \u escapes in comments too.
+        {"java", "a\\u000ab", "a\\u005cu000ab"},
+        {"java", "x\ny\\", "x\\u005cx0Ay\\u005cx5C"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + ": " + c.expected);
+        EXPECT_EQ(commentText(c.text, row(c.format)), c.expected);
+    }
+    // Through the writer: a newline in a header line stays in its comment.
+    TextOptions o;
+    o.header = {"a\nsinus: dc.b 9"};
+    EXPECT_EQ(text("68000", {1}, o), "* a\\x0Asinus: dc.b 9\nsinus: dc.b 1\n");
+}
+
 TEST(BinaryTable, BytesInBothOrders) {
     const Ints values{0x1234, -2, 0};
     EXPECT_EQ(exportBinary(values, 2, false, false), std::string("\x34\x12\xFE\xFF\0\0", 6));
@@ -283,12 +379,17 @@ TEST(BinaryTable, BytesInBothOrders) {
               std::string("\x34\x12\0\0\xFE\xFF\xFF\xFF\0\0\0\0", 12));
     EXPECT_EQ(exportBinary(values, 4, true, false),
               std::string("\0\0\x12\x34\xFF\xFF\xFF\xFE\0\0\0\0", 12));
-    EXPECT_EQ(exportBinary(Ints{-1, -128, 255}, 1, true, false), "\xFF\x80\xFF");
+    EXPECT_EQ(exportBinary(Ints{-1, -128, 127}, 1, true, false), "\xFF\x80\x7F");
+    EXPECT_EQ(exportBinary(Ints{0, 255}, 1, true, false), "\x00\xFF"s);
     // Without a width: the smallest that holds every value.
     EXPECT_EQ(exportBinary(Ints{1, 255}, std::nullopt, false, false), "\x01\xFF");
     EXPECT_EQ(exportBinary(Ints{1, 256}, std::nullopt, true, false),
               std::string("\0\x01\x01\0", 4));
     EXPECT_EQ(exportBinary(Ints{-129}, std::nullopt, false, false).size(), 2u);
+    EXPECT_EQ(exportBinary(Ints{-128, 127}, std::nullopt, false, false), "\x80\x7F");
+    // -128 and 255 need both readings of a byte: two bytes each.
+    EXPECT_EQ(exportBinary(Ints{-128, 255}, std::nullopt, false, false), "\x80\xFF\xFF\x00"s);
+    EXPECT_EQ(exportBinary(Ints{-1, 40000}, std::nullopt, false, false).size(), 8u);
     EXPECT_EQ(exportBinary(Ints{65536}, std::nullopt, false, false).size(), 4u);
     EXPECT_EQ(exportBinary(Ints{}, 2, false, false), "");
 }
@@ -303,6 +404,9 @@ TEST(BinaryTable, SplitAndWidthErrors) {
         const char *message;
     } cases[] = {
         {{0, 256}, 1, false, "value 256 at index 1 does not fit a byte"},
+        {{-1, 0, 255}, 1, false, "value 255 at index 2 does not fit a byte (-128..127 or 0..255)"},
+        {{40000, -1}, 2, false, "value -1 at index 1 does not fit a word"},
+        {{-1, 40000}, std::nullopt, true, "value 40000 at index 1 does not fit 16 bits"},
         {{-32769}, 2, false, "value -32769 at index 0 does not fit a word"},
         {{1, 2, 4294967296LL}, 4, false, "value 4294967296 at index 2 does not fit a long"},
         {{1, 2, 4294967296LL}, std::nullopt, false, "value 4294967296 at index 2"},

@@ -5,6 +5,7 @@
 #include "GeneratorExport.h"
 #include "RoundTripSupport.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace brevolin {
@@ -24,29 +25,33 @@ Ints spread(std::int64_t lo, std::int64_t hi, int n = 300) {
     return v;
 }
 
-// What an assembler stores for v in `bytes` bytes, read back unsigned.
-Ints wrapped(const Ints &values, int bytes) {
-    Ints out;
-    const std::uint64_t mask = (std::uint64_t{1} << (8 * bytes)) - 1;
-    for (const std::int64_t v : values)
-        out.push_back(static_cast<std::int64_t>(static_cast<std::uint64_t>(v) & mask));
-    return out;
-}
-
-Ints bigEndian(const std::string &bin, int width) {
+Ints bigEndian(const std::string &bin, int width, bool isSigned) {
     std::string swapped = bin;
     for (std::size_t k = 0; k + static_cast<std::size_t>(width) <= swapped.size();
          k += static_cast<std::size_t>(width))
         std::reverse(swapped.begin() + static_cast<std::ptrdiff_t>(k),
                      swapped.begin() + static_cast<std::ptrdiff_t>(k) + width);
-    return unpack(swapped, width, false);
+    return unpack(swapped, width, isSigned);
 }
 
-// A header with the characters a command line brings along.
+// A header with the characters a command line brings along, and with what a
+// hostile program or file name brings: line ends of every kind, controls,
+// bytes that are not UTF-8, direction overrides, a backslash or trigraph at
+// the end, Java's \u escapes and Python's encoding comment (which counts in
+// the first two lines only).
 TextOptions withHeader() {
     TextOptions o;
-    o.header = {"Made by brevolin-cli; this command makes it again:",
-                "brevolin-cli --wave 'Two up, two down,phases=2' --label \"x\" | $y * 3 // */"};
+    o.header = {
+        "Made by brevolin-cli; coding=bogus -*- coding: bogus -*-",
+        "brevolin-cli --wave 'Two up, two down,phases=2' --label \"x\" | $y * 3 // */ -o "
+        "name\nsinus = 1;\r\x0B\x0C\x1B[31m\x7F\xE2\x80\xA8" "2\xE2\x80\xA9" "3\xC2\x85",
+        "not UTF-8: \xE4\xFF \xC0\x80 \xED\xA0\x80 cut\xE2\x82",
+        "\xE2\x80\xAE" "reversed\xE2\x81\xA6 isolated\xE2\x81\xA9",
+        "Java: \\u000a \\u002a/ \\uuu000d and a lone \\u",
+        "UTF-8 is fine: sin\xC3\xBCs \xF0\x9F\x98\x80",
+        "ends in a trigraph ?\?/",
+        "ends in a backslash \\",
+    };
     return o;
 }
 
@@ -54,12 +59,16 @@ struct Range {
     std::int64_t lo, hi;
     int bytes; // the width auto picks for an assembler
 };
-constexpr Range kByte{-128, 255, 1}, kWord{-32768, 65535, 2}, kLong{-2147483648LL, 4294967295LL, 4};
+// Each width in both readings.
+constexpr Range kSignedByte{-128, 127, 1}, kByte{0, 255, 1}, kSignedWord{-32768, 32767, 2},
+    kWord{0, 65535, 2}, kSignedLong{-2147483648LL, 2147483647LL, 4}, kLong{0, 4294967295LL, 4};
+constexpr Range kEveryWidth[] = {kSignedByte, kByte, kSignedWord, kWord, kSignedLong, kLong};
+constexpr Range kBytesAndWords[] = {kSignedByte, kByte, kSignedWord, kWord};
 
 class GeneratorRoundTrip : public RoundTrip {
   protected:
-    // Writes the table in a format to `name`, runs the tool and compares the
-    // binary it makes (little or big endian) with the wrapped numbers.
+    // Writes the table in a format to `name`, runs the tool and reads the
+    // binary it makes (little or big endian) back in the table's reading.
     void assemble(const std::string &format, const Range &range, const std::string &name,
                   const std::string &command, bool big = false, const std::string &before = "",
                   bool lowercase = false) {
@@ -71,15 +80,17 @@ class GeneratorRoundTrip : public RoundTrip {
         put(name, before + text);
         ASSERT_TRUE(run(command)) << text.substr(0, 400);
         const std::string bin = file("t.bin");
-        EXPECT_EQ(big ? bigEndian(bin, range.bytes) : unpack(bin, range.bytes, false),
-                  wrapped(values, range.bytes));
+        const bool isSigned = range.lo < 0;
+        EXPECT_EQ(big ? bigEndian(bin, range.bytes, isSigned)
+                      : unpack(bin, range.bytes, isSigned),
+                  values);
     }
 };
 
 TEST_F(GeneratorRoundTrip, Ca65) {
     REQUIRE_TOOL("ca65", "cc65");
     for (const char *format : {"ca65", "ca65-hex"})
-        for (const Range &r : {kByte, kWord, kLong})
+        for (const Range &r : kEveryWidth)
             assemble(format, r, "t.s", "ca65 -o t.o t.s && ld65 -t none -o t.bin t.o", false, "",
                      r.bytes == 2);
 }
@@ -87,14 +98,14 @@ TEST_F(GeneratorRoundTrip, Ca65) {
 TEST_F(GeneratorRoundTrip, Acme) {
     REQUIRE_TOOL("acme", "acme");
     for (const char *format : {"acme", "acme-hex"})
-        for (const Range &r : {kByte, kWord, kLong})
+        for (const Range &r : kEveryWidth)
             assemble(format, r, "t.a", "acme -f plain -o t.bin t.a", false, "*=0\n", r.bytes == 1);
 }
 
 TEST_F(GeneratorRoundTrip, SixtyFourTass) {
     REQUIRE_TOOL("64tass", "64tass");
     for (const char *format : {"64tass", "64tass-hex"})
-        for (const Range &r : {kByte, kWord, kLong})
+        for (const Range &r : kEveryWidth)
             assemble(format, r, "t.s", "64tass --quiet --nostart -o t.bin t.s", false, "",
                      r.bytes == 4);
 }
@@ -104,7 +115,7 @@ TEST_F(GeneratorRoundTrip, SixtyFourTass) {
 TEST_F(GeneratorRoundTrip, M68000WithGnuAs) {
     REQUIRE_TOOL("m68k-linux-gnu-as", "binutils-m68k-linux-gnu");
     for (const char *format : {"68000", "68000-hex"})
-        for (const Range &r : {kByte, kWord, kLong})
+        for (const Range &r : kEveryWidth)
             assemble(format, r, "t.s",
                      "m68k-linux-gnu-as --mri -o t.o t.s && "
                      "m68k-linux-gnu-objcopy -O binary -j .text t.o t.bin",
@@ -114,18 +125,20 @@ TEST_F(GeneratorRoundTrip, M68000WithGnuAs) {
 TEST_F(GeneratorRoundTrip, Z80WithZ80asm) {
     REQUIRE_TOOL("z80asm", "z80asm");
     for (const char *format : {"z80", "z80-hex", "z80-defb", "z80-defb-hex"})
-        for (const Range &r : {kByte, kWord})
+        for (const Range &r : kBytesAndWords)
             assemble(format, r, "t.asm", "z80asm -o t.bin t.asm", false, "", r.bytes == 1);
 }
 
 TEST_F(GeneratorRoundTrip, SplitTablesAssembleToTheBinarySplit) {
     REQUIRE_TOOL("ca65", "cc65");
-    const Ints values = spread(-32768, 65535);
-    TextOptions o = withHeader();
-    o.splitLoHi = true;
-    put("t.s", exportText(values, formatRow(findAnyFormat("ca65-hex")), 0, 0, o));
-    ASSERT_TRUE(run("ca65 -o t.o t.s && ld65 -t none -o t.bin t.o"));
-    EXPECT_EQ(file("t.bin"), exportBinary(values, std::nullopt, false, true));
+    for (const Range &r : {kSignedWord, kWord}) {
+        const Ints values = spread(r.lo, r.hi);
+        TextOptions o = withHeader();
+        o.splitLoHi = true;
+        put("t.s", exportText(values, formatRow(findAnyFormat("ca65-hex")), 0, 0, o));
+        ASSERT_TRUE(run("ca65 -o t.o t.s && ld65 -t none -o t.bin t.o"));
+        EXPECT_EQ(file("t.bin"), exportBinary(values, std::nullopt, false, true));
+    }
 }
 
 // Languages: the program prints the array, one value a line.
@@ -186,6 +199,82 @@ TEST_F(GeneratorRoundTrip, CRustPythonAndJson) {
             ASSERT_TRUE(parseInts(output(), "", got));
             EXPECT_EQ(got, values);
         }
+    }
+}
+
+// The editor's ten rows with the same hostile header, through their tools:
+// the header stays a comment, the file stays ASCII, and the numbers come back.
+TEST_F(GeneratorRoundTrip, EditorRowsKeepAHostileHeaderInItsComments) {
+    REQUIRE_TOOL("gcc", "gcc");
+    REQUIRE_TOOL("javac", "default-jdk-headless");
+    REQUIRE_TOOL("node", "nodejs");
+    REQUIRE_TOOL("perl", "perl");
+    REQUIRE_TOOL("fpc", "fp-compiler");
+    REQUIRE_TOOL("nasm", "nasm");
+    REQUIRE_TOOL("64tass", "64tass");
+    struct EditorRow {
+        const char *format;
+        const char *file;
+        std::function<std::string(const std::string &text)> program;
+        const char *command;
+        int binaryWidth; // 0: the program prints the values
+        std::int32_t lo = -1000, hi = 1000;
+    };
+    const auto same = [](const std::string &text) { return text; };
+    const EditorRow rows[] = {
+        {"c", "t.c",
+         [](const std::string &text) {
+             return text + "#include <stdio.h>\nint main(void) {\n"
+                           "    for (unsigned i = 0; i < sizeof sinus / sizeof sinus[0]; i++)\n"
+                           "        printf(\"%d\\n\", sinus[i]);\n    return 0;\n}\n";
+         },
+         "gcc -std=c99 -Wall -Wextra -Werror -o t t.c && ./t", 0},
+        {"java", "T.java",
+         [](const std::string &text) {
+             return "public class T {\nstatic " + text +
+                    "public static void main(String[] a) {\n"
+                    "    for (int v : sinus) System.out.println(v);\n}\n}\n";
+         },
+         "javac -Xlint:all -Werror -encoding US-ASCII T.java && java -cp . T", 0},
+        {"js", "t.js",
+         [](const std::string &text) {
+             return text + "console.log(sinus.join('\\n'));\n";
+         },
+         "node t.js", 0},
+        {"perl", "t.pl",
+         [](const std::string &text) {
+             return "use strict;\nuse warnings;\nour @sinus;\n" + text +
+                    "print \"$_\\n\" for @sinus;\n";
+         },
+         "perl t.pl", 0},
+        {"pascal", "t.pas",
+         [](const std::string &text) {
+             return "program t;\nconst\n" + text +
+                    "var i: Integer;\nbegin\n"
+                    "  for i := Low(sinus) to High(sinus) do WriteLn(sinus[i]);\nend.\n";
+         },
+         "fpc -Mdelphi -v0 -ot t.pas >&2 && ./t", 0},
+        {"x86", "t.asm", same, "nasm -f bin -w+all -w+error -o t.bin t.asm", 2},
+        // 64tass takes no negative .word values.
+        {"6502", "t.asm", same, "64tass --quiet --nostart -Wall -Werror -o t.bin t.asm", 2, 0,
+         1000},
+    };
+    for (const EditorRow &r : rows) {
+        SCOPED_TRACE(r.format);
+        const Ints values = spread(r.lo, r.hi, 100);
+        const std::string text =
+            exportText(values, formatRow(findAnyFormat(r.format)), r.lo, r.hi, withHeader());
+        EXPECT_TRUE(std::all_of(text.begin(), text.end(),
+                                [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+        put(r.file, r.program(text));
+        ASSERT_TRUE(run(r.command)) << text.substr(0, 1200);
+        Ints got;
+        if (r.binaryWidth) {
+            got = unpack(file("t.bin"), r.binaryWidth, r.lo < 0);
+        } else {
+            ASSERT_TRUE(parseInts(output(), "", got)) << output().substr(0, 400);
+        }
+        EXPECT_EQ(got, values);
     }
 }
 

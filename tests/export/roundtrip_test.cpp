@@ -10,7 +10,7 @@ using namespace roundtrip;
 
 TEST_F(RoundTrip, Csv) {
     REQUIRE_TOOL("python3", "python3");
-    // 70000 values: the line breaks after 65535 and the rest follows the indent.
+    // 70000 values, more than any other row puts on a line: still one record.
     Table t;
     t.minimum = -35000;
     t.maximum = 35000;
@@ -20,8 +20,10 @@ TEST_F(RoundTrip, Csv) {
     }
     save(0, t, "t.csv");
     ASSERT_TRUE(run("python3 -c 'import csv,sys\n"
-                    "for r in csv.reader(open(\"t.csv\", newline=\"\")):\n"
-                    "    print(\"\\n\".join(str(int(x)) for x in r))'"));
+                    "rows = list(csv.reader(open(\"t.csv\", newline=\"\")))\n"
+                    "assert len(rows) == 1, len(rows)\n"
+                    "assert all(x == x.strip() for x in rows[0])\n"
+                    "print(\"\\n\".join(str(int(x)) for x in rows[0]))'"));
     Ints got;
     ASSERT_TRUE(parseInts(output(), "", got));
     EXPECT_EQ(got, t.expected);

@@ -226,23 +226,28 @@ TEST(TableText, DelphiPrefixGrowsWithTheCountButIndentStaysAt35) {
     EXPECT_EQ(two[1], std::string(35, ' ') + "16,17,18,19);");
 }
 
-TEST(TableText, CsvBreaksAfter65535ValuesWithOneBlankIndent) {
-    std::vector<long double> values = count(70000);
-    const Lines lines = write(0, 0, 255, values).lines();
-    ASSERT_EQ(lines.size(), 2u);
-
-    std::string first;
-    for (int k = 0; k < 65535; ++k)
-        first += (k ? "," : "") + std::to_string(k);
-    std::string second = " ";
-    for (int k = 65535; k < 70000; ++k)
-        second += (k > 65535 ? "," : "") + std::to_string(k);
-    EXPECT_EQ(lines[0], first); // CSV has no lineEnd: nothing after the 65535th value
-    EXPECT_EQ(lines[1], second);
-
-    // Exactly 65535 values: one line, then the single blank.
-    values.resize(65535);
-    EXPECT_EQ(write(0, 0, 255, values).lines(), (Lines{first, " "}));
+// A CSV table is one record: one line however many values, and no blank
+// line after it, also at and past the other rows' line length.
+TEST(TableText, CsvIsOneLineHoweverLong) {
+    for (const int n : {65534, 65535, 65536, 131070, 200000}) {
+        SCOPED_TRACE(n);
+        const std::vector<long double> values = count(n);
+        const Memo memo = write(0, 0, 255, values);
+        std::string expected;
+        for (int k = 0; k < n; ++k)
+            expected += (k ? "," : "") + std::to_string(k);
+        EXPECT_EQ(memo.lines(), Lines{expected});
+        EXPECT_EQ(memo.fileBytes(), expected + "\r\n");
+        EXPECT_EQ(memo.text(), expected);
+    }
+    // The one-line rule is the CSV row's own: a made-up row with the same
+    // line length still breaks.
+    ExportFormat f = applyFormat(formatTable[0]);
+    f.oneLine = false;
+    f.itemsPerLine = 3;
+    Memo memo;
+    writeToMemo(count(4), f, 0, 255, memo);
+    EXPECT_EQ(memo.lines(), (Lines{"0,1,2", " 3"}));
 }
 
 TEST(TableText, EveryFieldOfAFormatIsUsed) {

@@ -182,10 +182,8 @@ TEST_F(ExportTest, TheCommitStepConfirmsTypedValuesButTheSlotClipTakesThemAsType
 
     form->sinusPopupClipClick();
     QStringList lines = clipboardText().split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 2) << "CSV breaks after 65535 values";
-    EXPECT_EQ(lines[0].count(QLatin1Char(',')), 65534);
-    EXPECT_TRUE(lines[1].startsWith(QLatin1Char(' ')));
-    EXPECT_EQ(lines[1].mid(1).split(QLatin1Char(',')).size(), 70000 - 65535);
+    ASSERT_EQ(lines.size(), 1) << "a CSV table is one line however long";
+    EXPECT_EQ(lines[0].split(QLatin1Char(',')).size(), 70000);
     EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("70000")) << "still unconfirmed";
 
     form->masterPopupClipClick(); // the commit step brings 70000 back to 32768
