@@ -475,6 +475,8 @@ TEST_F(CliRun, WhatTheUserMayWriteDecidesNotTheFolder) {
                       "brevolin-cli: " + file.string() + ": File access denied.\n");
         }
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"t.txt"});
+    }
+}
 
 // A width holds a table only in one reading of its bits: the minimum and the
 // maximum never come out as the same bits.
