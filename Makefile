@@ -1,27 +1,48 @@
-# The two everyday commands: `make run` and `make test`. Both install what is
-# missing first, then configure and build in build/.
+# The two everyday commands: `make run` and `make test`. Each first installs
+# the Debian packages it needs (run: the editor's; test: also the test
+# toolchains), then configures and builds in build/. A bare `make` only
+# builds and never installs anything.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run test bench clean test-asan fuzz
+.PHONY: all setup configure build run test bench clean test-asan fuzz package
 
+all: build
+
+# The whole set, as before the split: `make setup NEED=run` for less.
+NEED ?= test
 setup:
-	@bash scripts/setup.sh
+	@bash scripts/setup.sh $(NEED)
 
-configure: setup
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+# The tests are built when GoogleTest is installed (as `make test` does), so
+# a bare `make` or `make run` on a machine without it still builds the programs.
+TESTING ?= $(shell dpkg-query -W -f='$${Status}' libgtest-dev 2>/dev/null | grep -q 'ok installed' && echo ON || echo OFF)
+configure:
+	@cmake -S . -B $(BUILD) -G Ninja -DBUILD_TESTING=$(TESTING) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run:
+	@bash scripts/setup.sh run
+	@$(MAKE) --no-print-directory build
 	@bash scripts/run.sh $(BUILD)
 
-test: build
+test:
+	@bash scripts/setup.sh test
+	@$(MAKE) --no-print-directory build TESTING=ON
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-bench: setup
+# A .deb of the programs in build/package/ (CPack; dependencies from
+# dpkg-shlibdeps).
+package:
+	@bash scripts/setup.sh package
+	@$(MAKE) --no-print-directory build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls package/*.deb
+
+bench:
+	@bash scripts/setup.sh bench
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target benchmarks
 	@bash scripts/bench.sh build-bench
@@ -36,7 +57,8 @@ ASAN_ENV = QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
 # UBSan's own memory probe (which needs a pipe) fails and it reports a false
 # "invalid vptr"; the plain `make test` runs it.
 ASAN_SKIP = ^FileWriter\.TooManyOpenFiles$$
-test-asan: setup
+test-asan:
+	@bash scripts/setup.sh asan
 	@$(ASAN_ENV) cmake --preset asan >/dev/null
 	@$(ASAN_ENV) cmake --build build-asan -j $(JOBS)
 	@cd build-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(ASAN_SKIP)'
@@ -45,7 +67,8 @@ test-asan: setup
 # our code is instrumented for coverage and the sanitizers, not only the
 # targets.
 FUZZ_SECONDS ?= 60
-fuzz: setup
+fuzz:
+	@bash scripts/setup.sh fuzz
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DBREVOLIN_BUILD_UI=OFF -DBREVOLIN_FUZZ=ON \
 		"-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" \

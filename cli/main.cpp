@@ -1,5 +1,6 @@
 // brevolin-cli: the editor's road from slot settings to source text, without a window.
 #include "CliOptions.h"
+#include "BrevolinVersion.h"
 #include "Errors.h"
 #include "FileWriter.h"
 #include "Outputs.h"
@@ -39,7 +40,7 @@ int main(int argc, char **argv) {
     case Action::Help:
         return writeStdout(helpText());
     case Action::Version:
-        return writeStdout("brevolin-cli 1.0\n");
+        return writeStdout("brevolin-cli " BREVOLIN_VERSION "\n");
     case Action::ListPatterns:
         return writeStdout(patternListText());
     case Action::ListFormats:
@@ -53,12 +54,7 @@ int main(int argc, char **argv) {
         std::cerr << "brevolin-cli: " << *clash << " (try --help)\n";
         return 2;
     }
-
-    // Only --png needs Qt's GUI application.
-    std::shared_ptr<void> gui;
     try {
-        if (options.png)
-            gui = startOffscreenGui();
         // Everything is made first, so a failure leaves every file alone.
         const Generated g = runGenerator(options);
         std::string png;

@@ -1,20 +1,51 @@
 #!/usr/bin/env bash
-# Installs whatever the build, the tests and the round-trip toolchains need.
+# Installs the Debian packages one need asks for, and nothing more:
+#   setup.sh run      building and running the editor and the generator
+#   setup.sh test     the above, plus GoogleTest, the round-trip toolchains,
+#                     the X test tools and the install validators
+#   setup.sh asan     the test set (the sanitizers come with the compiler)
+#   setup.sh fuzz     the test set plus clang and libFuzzer
+#   setup.sh bench    the run set plus Google Benchmark
+#   setup.sh package  the run set plus what CPack's .deb needs
 # Idempotent: a package that is already installed is not touched, and nothing
 # runs apt-get at all when everything is present.
 set -euo pipefail
+need=${1:-test}
 
-packages=(
+run_packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev fonts-liberation2
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils x11-apps xclip imagemagick fonts-liberation2
-  clang libclang-rt-14-dev libfuzzer-14-dev
+  xvfb xauth xdotool x11-utils x11-apps xclip imagemagick
   64tass nasm cc65 acme z80asm binutils-m68k-linux-gnu fp-compiler default-jdk-headless
   perl python3
+  desktop-file-utils appstream groff-base bash-completion shared-mime-info libxml2-utils
 )
+fuzz_packages=(clang libclang-rt-14-dev libfuzzer-14-dev)
+bench_packages=(libbenchmark-dev)
+package_packages=(dpkg-dev file)
 # Tools that may already come from outside Debian's packages on this machine.
-declare -A command_for=( [nodejs]=node [rustc]=rustc )
+declare -A command_for=()
+
+case $need in
+  run) packages=("${run_packages[@]}") ;;
+  test | asan)
+    packages=("${run_packages[@]}" "${test_packages[@]}")
+    command_for=([nodejs]=node [rustc]=rustc)
+    ;;
+  fuzz)
+    packages=("${run_packages[@]}" "${test_packages[@]}" "${fuzz_packages[@]}")
+    command_for=([nodejs]=node [rustc]=rustc)
+    ;;
+  bench) packages=("${run_packages[@]}" "${bench_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  *)
+    echo "setup: unknown need '$need' (run, test, asan, fuzz, bench or package)" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

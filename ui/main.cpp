@@ -1,5 +1,6 @@
 // Program entry: the application, the main window (whose creation runs the
 // whole start-up), the hidden about box, then the message loop.
+#include "BrevolinVersion.h"
 #include "MainWindow.h"
 #include "platform/Application.h"
 #include "skin/About.h"
@@ -9,6 +10,7 @@
 int main(int argc, char **argv) {
     brevolin::ui::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevolin"));
+    QApplication::setDesktopFileName(QStringLiteral(BREVOLIN_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brevolin/icon.png")));
 
     brevolin::ui::TmainForm mainForm;

@@ -374,6 +374,8 @@ QImage icon() {
 
 } // namespace
 
+bool writeAppIcons(const QDir &resources); // AppIcons.cpp
+
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("resources"));
@@ -389,5 +391,5 @@ int main(int argc, char **argv) {
             return 1;
         }
     }
-    return 0;
+    return writeAppIcons(out) ? 0 : 1;
 }

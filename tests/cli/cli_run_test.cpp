@@ -310,7 +310,8 @@ TEST_F(CliRun, PngIsWrittenOnlyWhenEverythingSucceeded) {
         EXPECT_EQ(r.out, run("--wave 2 --points 10 --format csv").out);
     } else {
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "brevolin-cli: --png needs a build with Qt.\n");
+        EXPECT_NE(r.err.find("--png needs the renderer brevolin-png-render"), std::string::npos)
+            << r.err;
         EXPECT_EQ(readFile(png), "old picture");
     }
 }
@@ -608,4 +609,62 @@ TEST_F(CliRun, HeaderWithHostileProgramAndFileNames) {
         ASSERT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(readFile(file), bytes);
     }
+}
+
+// The generator loads no Qt; --png finds its renderer beside the program
+// first, then in the installation's libexec folder, and without one fails
+// before any file is touched.
+TEST_F(CliRun, GeneratorLinksNoQt) {
+    const RunResult r = runShell(dir, std::string("readelf -d ") + BREVOLIN_CLI_PATH);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("(NEEDED)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("libQt"), std::string::npos) << r.out;
+}
+
+TEST_F(CliRun, PngRendererIsLookedForBesideTheProgramThenInLibexec) {
+    // An installation in miniature: prefix/bin and prefix/libexec/brevolin.
+    const fs::path bin = dir / "prefix/bin", libexec = dir / "prefix/libexec/brevolin";
+    fs::create_directories(bin);
+    fs::copy_file(BREVOLIN_CLI_PATH, bin / "brevolin-cli");
+    const fs::path png = dir / "view.png", text = dir / "table.txt";
+    { std::ofstream(png) << "old picture"; }
+    { std::ofstream(text) << "old table"; }
+    const std::string cli = (bin / "brevolin-cli").string();
+    const std::string args = " --points 8 -o " + text.string() + " --png " + png.string();
+
+    RunResult r = runShell(dir, cli + args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "brevolin-cli: --png needs the renderer brevolin-png-render, which is not "
+                     "installed (looked in " +
+                         bin.string() + " or " + libexec.string() + ").\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(png), "old picture");
+    EXPECT_EQ(readFile(text), "old table");
+
+    // A renderer that fails: its message is the generator's, nothing is written.
+    fs::create_directories(libexec);
+    { std::ofstream(libexec / "brevolin-png-render") << "#!/bin/sh\ncat >/dev/null\necho 'broken renderer' >&2\nexit 1\n"; }
+    fs::permissions(libexec / "brevolin-png-render", fs::perms::owner_all);
+    r = runShell(dir, cli + args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "brevolin-cli: broken renderer.\n");
+    EXPECT_EQ(readFile(png), "old picture");
+    EXPECT_EQ(readFile(text), "old table");
+
+#ifdef BREVOLIN_PNG_RENDER_PATH
+    // The real renderer beside the program wins over the broken one.
+    fs::copy_file(BREVOLIN_PNG_RENDER_PATH, bin / "brevolin-png-render");
+    r = runShell(dir, cli + args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(readFile(text), run("--points 8").out);
+    // And alone in libexec it is found there.
+    fs::remove(bin / "brevolin-png-render");
+    fs::copy_file(BREVOLIN_PNG_RENDER_PATH, libexec / "brevolin-png-render",
+                  fs::copy_options::overwrite_existing);
+    fs::remove(png);
+    r = runShell(dir, cli + args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
+#endif
 }

@@ -2,6 +2,8 @@
 // Plain UTF-8 literals, so both widgets and tests can use them as they are.
 #pragma once
 
+#include "BrevolinVersion.h"
+
 namespace brevolin::ui {
 
 inline constexpr char kMakerName[] = "Orvat";
@@ -9,10 +11,10 @@ inline constexpr char kMakerName[] = "Orvat";
 inline constexpr char kMakerUrl[] = "http://www.orvat.example/";
 inline constexpr char kMakerUrlText[] = "www.orvat.example";
 inline constexpr char kRightsNotice[] = "\u00A9 1991-2004 Orvat";
-inline constexpr char kVersionText[] = "v1.0";
+inline constexpr char kVersionText[] = "v" BREVOLIN_VERSION;
 
 // About box lines.
-inline constexpr char kAboutTitle[] = "Brevolin v1.0 / Orvat";
+inline constexpr char kAboutTitle[] = "Brevolin v" BREVOLIN_VERSION " / Orvat";
 inline constexpr char kReleaseDate[] = "- Released on April 1, 2004";
 inline constexpr char kCodingCredit[] = "- Coded by the Orvat crew";
 inline constexpr char kArtCredit[] = "- Splash art: Orvat";

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what lands there.
+# Usage: check_install.sh BUILD_DIR HAS_EDITOR(0|1)
+set -uo pipefail
+build=$1
+editor=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+# Runs a validator; its output is shown only when it complains.
+check() {
+  local what=$1
+  shift
+  local out
+  if ! out=$("$@" 2>&1); then
+    fail "$what: $*"
+    echo "$out" >&2
+  elif [ -n "$out" ] && [ "${quiet_ok:-}" != 1 ]; then
+    fail "$what printed warnings: $*"
+    echo "$out" >&2
+  fi
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
+
+id=example.orvat.brevolin
+expected=(
+  bin/brevolin-cli
+  share/man/man1/brevolin-cli.1
+  share/bash-completion/completions/brevolin-cli
+)
+if [ "$editor" = 1 ]; then
+  expected+=(
+    bin/brevolin
+    libexec/brevolin/brevolin-png-render
+    share/man/man1/brevolin.1
+    share/applications/$id.desktop
+    share/metainfo/$id.metainfo.xml
+    share/mime/packages/$id.xml
+    share/icons/hicolor/scalable/apps/$id.svg
+  )
+  for size in 16 22 24 32 48 64 128 256; do
+    expected+=(share/icons/hicolor/${size}x${size}/apps/$id.png)
+  done
+fi
+for f in "${expected[@]}"; do
+  [ -f "$prefix/$f" ] || fail "missing $f"
+done
+# Nothing else: a stray file would ship in the package too.
+unexpected=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort |
+  comm -23 - <(printf '%s\n' "${expected[@]}" | sort))
+[ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
+for f in bin/brevolin-cli bin/brevolin libexec/brevolin/brevolin-png-render; do
+  [ ! -e "$prefix/$f" ] || [ -x "$prefix/$f" ] || fail "$f is not executable"
+done
+
+# The installed generator: its version, and --png with the renderer found
+# in libexec (nothing sits beside it in bin).
+version=$("$prefix/bin/brevolin-cli" --version)
+[[ $version =~ ^brevolin-cli\ [0-9]+\.[0-9]+ ]] || fail "--version says '$version'"
+if [ "$editor" = 1 ]; then
+  QT_QPA_PLATFORM=offscreen "$prefix/bin/brevolin-cli" --points 8 --png "$prefix/view.png" >/dev/null ||
+    fail "installed brevolin-cli --png"
+  [ "$(head -c 4 "$prefix/view.png" 2>/dev/null | tail -c 3)" = PNG ] || fail "installed --png wrote no PNG"
+  rm -f "$prefix/view.png"
+fi
+
+# Man pages: clean under groff's warnings, and the generated one has the
+# generator's options.
+for page in "$prefix"/share/man/man1/*.1; do
+  check "man page" groff -man -ww -z "$page"
+done
+grep -q -- '\\-\\-png' "$prefix/share/man/man1/brevolin-cli.1" || fail "brevolin-cli.1 lacks the options"
+grep -q "Brevolin ${version#brevolin-cli }" "$prefix/share/man/man1/brevolin-cli.1" ||
+  fail "brevolin-cli.1 lacks the version"
+
+# Bash completion: it registers itself and completes options and formats.
+completion=$prefix/share/bash-completion/completions/brevolin-cli
+check "completion syntax" bash -n "$completion"
+got=$(bash -c "source '$completion'; complete -p brevolin-cli") || fail "completion does not register"
+[[ $got == *"-F _brevolin_cli brevolin-cli"* ]] || fail "complete -p says '$got'"
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+  complete_line() { # words... -> the completions of the last word
+    PATH="$prefix/bin:$PATH" bash -c '
+      source /usr/share/bash-completion/bash_completion
+      source "$1"; shift
+      COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+      COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
+      _brevolin_cli brevolin-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+      printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
+  }
+  [[ $'\n'$(complete_line brevolin-cli --pn)$'\n' == *$'\n--png\n'* ]] || fail "no --png for --pn"
+  [ "$(complete_line brevolin-cli --format 65 | sort | tr '\n' ' ')" = "6502 6502-hex " ] ||
+    fail "--format 65 completes to '$(complete_line brevolin-cli --format 65)'"
+  [ "$(complete_line brevolin-cli --wave Compl)" = "Complete Sinus" ] ||
+    fail "--wave Compl completes to '$(complete_line brevolin-cli --wave Compl)'"
+fi
+
+if [ "$editor" = 1 ]; then
+  check "desktop entry" desktop-file-validate "$prefix/share/applications/$id.desktop"
+  quiet_ok=1 check "metainfo" appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
+  grep -q "<release version=\"${version#brevolin-cli }\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
+    fail "metainfo has no release entry for ${version#brevolin-cli }"
+  # The MIME type: the shared database compiles it, and *.brevolin maps to
+  # the type the desktop entry opens.
+  data=$(mktemp -d)
+  mkdir "$data/mime"
+  cp -r "$prefix/share/mime/." "$data/mime/"
+  XDG_DATA_DIRS=$data check "MIME database" update-mime-database "$data/mime"
+  grep -q 'application/x-brevolin-design:\*\.brevolin' "$data/mime/globs2" || fail "*.brevolin not in the MIME globs"
+  rm -rf "$data"
+  grep -q '^MimeType=application/x-brevolin-design;$' "$prefix/share/applications/$id.desktop" ||
+    fail "the desktop entry does not open the design MIME type"
+  # Every icon is the size its folder says, and the SVG is well-formed XML.
+  for size in 16 22 24 32 48 64 128 256; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
+    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
+    [ "$dims" = "${size}x${size}" ] || fail "$size icon is $dims"
+  done
+  check "scalable icon" xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/$id.svg"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures install check(s) failed" >&2
+  exit 1
+fi
+echo "install layout and validators: all clean"
