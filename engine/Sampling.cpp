@@ -1,8 +1,7 @@
 #include "Sampling.h"
 
 #include "Errors.h"
-#include "PatternsUnit.h"
-#include "X87Inline.h"
+#include "SlotSampler.h"
 
 #include <charconv>
 #include <cmath>
@@ -11,57 +10,17 @@ namespace brevolin {
 
 void generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
               SampleArray &target, Random &rng) {
-    const Extended angleStep = checkedDiv(checkedMul(slot.noPhases, 180), count);
-    Extended x = slot.phaseShift;
-    const Extended ampStep = checkedDiv(checkedSub(slot.endPercent, slot.startPercent), count);
-    Extended a = slot.startPercent;
-
-    PatternFunc f = nullptr;
-    Extended patternMin = 0;
-    Extended patternMax = 0;
-    lookupPattern(slot.preset, f, patternMin, patternMax);
-    // The editor never stores a bad index; anything else gets an error, not a crash.
-    if (f == nullptr && count > 0)
-        raise(ErrorKind::RangeCheck);
-
-    const Extended range = checkedSub(high, low);
-    const Extended span = patternMax - patternMin;
-    const Extended top = high;
-    const Extended bottom = low;
-    const Extended halfNoise = Extended(slot.randomAmount) / 2;
-    const bool invert = slot.invert;
-    const bool noisy = slot.randomize;
+    const detail::SlotPlan plan = detail::planSlot(count, low, high, slot);
 
     // The bounds check is hoisted: write what fits, then fail at the first
     // index past the end exactly as a checked store there would, without
     // drawing its noise or reseeding.
     const std::int32_t fits = count < target.length() ? count : target.length();
-    Extended *out = fits > 0 ? &target.at(0) : nullptr;
-
-    // Two passes over the target: first the pattern values, then the
-    // mapping. The second pass makes no calls, so its divisions overlap
-    // from one element to the next instead of queueing behind the trig.
-    // Every element still gets exactly the arithmetic of one combined loop.
-    for (std::int32_t i = 0; i < fits; ++i) {
-        out[i] = f(x);
-        x += angleStep;
-        if (x > 180)
-            x -= 180;
-    }
-    for (std::int32_t i = 0; i < fits; ++i) {
-        const Extended v = out[i];
-        // Amplitude first, then map [patternMin, patternMax] onto [low, high].
-        // span is never 0 for a catalogue row, so plain division is safe.
-        const Extended t = ((((v * a) / 100) - patternMin) * range) / span + bottom;
-        // Bounded far inside 64 bits for any 32-bit inputs, so this cannot
-        // raise halfway through the pass.
-        Extended sample = static_cast<Extended>(detail::roundEvenX87(t));
-        if (invert)
-            sample = (top - sample) + bottom;
-        if (noisy)
-            sample = (static_cast<Extended>(rng.below(slot.randomAmount)) + sample) - halfNoise;
-        out[i] = sample;
-        a += ampStep;
+    if (fits > 0) {
+        Extended *out = &target.at(0);
+        detail::RunningPoint at = detail::startOf(plan);
+        detail::roundedSamples(plan, at, fits, out);
+        detail::finishSamples(plan, fits, out, rng);
     }
     if (fits < count)
         raise(ErrorKind::RangeCheck);
