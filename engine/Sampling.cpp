@@ -3,8 +3,14 @@
 #include "Errors.h"
 #include "SlotSampler.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace brevolin {
 
@@ -27,28 +33,243 @@ void generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sin
     rng.randomize();
 }
 
+namespace {
+
+std::atomic<int> threadSetting{0};
+
+// Below this many samples in all, starting threads costs more than it saves
+// (the editor's 340-point master view stays on the calling thread).
+constexpr std::int64_t kParallelSamples = 32768;
+// Master-table pieces are produced this many at a time, so that only the
+// master table is held at full length.
+constexpr std::int32_t kPiece = 4096;
+
+int workersFor(std::int64_t samples, std::int32_t count) {
+    if (samples < kParallelSamples)
+        return 1;
+    int threads = threadSetting.load(std::memory_order_relaxed);
+    if (threads <= 0)
+        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Every worker gets at least a few pieces' worth of one table.
+    return std::max(1, std::min<int>(threads, count / (2 * kPiece)));
+}
+
+// Runs job(0) .. job(jobs-1) on `workers` threads, the caller being one of
+// them. The jobs write disjoint data; an error in one is raised here after
+// all have finished.
+template <typename Job> void runJobs(int jobs, int workers, const Job &job) {
+    if (workers <= 1 || jobs <= 1) {
+        for (int j = 0; j < jobs; ++j)
+            job(j);
+        return;
+    }
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+        for (int j = next.fetch_add(1); j < jobs; j = next.fetch_add(1)) {
+            try {
+                job(j);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int helperCount = std::min(workers, jobs) - 1;
+    helpers.reserve(static_cast<std::size_t>(helperCount));
+    for (int t = 0; t < helperCount; ++t)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The first index of piece p of `parts` equal pieces of count.
+std::int32_t partStart(std::int32_t count, int p, int parts) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(count) * p / parts);
+}
+
+// The mixed slots as a sequential run of generate would meet them: each
+// slot's plan and the generator as that slot's sampling would find it. The
+// generator ends as the run leaves it (reseeded once per sampled slot). A
+// slot whose checks fail ends the list; its error is kept in `failure`.
+struct MixPlan {
+    std::vector<int> slots;
+    std::vector<detail::SlotPlan> plans;
+    std::vector<Random> generators;
+    std::exception_ptr failure;
+};
+
+MixPlan planMix(std::int32_t count, std::int32_t low, std::int32_t high,
+                const std::array<Sinus, kSlotCount> &sinuses,
+                const std::array<bool, kSlotCount> &mixed, Random &rng) {
+    MixPlan mix;
+    for (int k = 0; k < kSlotCount; ++k) {
+        if (!mixed[k])
+            continue;
+        try {
+            mix.plans.push_back(detail::planSlot(count, low, high, sinuses[k]));
+        } catch (...) {
+            mix.failure = std::current_exception();
+            break;
+        }
+        mix.slots.push_back(k);
+        // Sampling reseeds the generator afterwards, whatever it drew, so
+        // the next slot's noise starts from that fresh seed.
+        mix.generators.push_back(rng);
+        rng.randomize();
+    }
+    return mix;
+}
+
+// finalData = the mean of the mixed slot tables, element by element; with
+// no slot mixed that is 0/0 at the first element, as in the editor.
+void meanOfSlots(std::int32_t count, const std::array<bool, kSlotCount> &mixed,
+                 const std::array<SampleArray, kSlotCount> &slotData, SampleArray &finalData,
+                 int workers) {
+    finalData.setLength(count);
+    int mixCount = 0;
+    for (const bool m : mixed)
+        mixCount += m ? 1 : 0;
+    if (count <= 0)
+        return;
+    if (mixCount == 0) {
+        finalData.at(0) = 0;
+        finalData.at(0) = checkedDiv(finalData.at(0), Extended(0));
+    }
+    Extended *out = &finalData.at(0);
+    const Extended *tables[kSlotCount];
+    int used = 0;
+    for (int k = 0; k < kSlotCount; ++k)
+        if (mixed[k])
+            tables[used++] = slotData[k].data();
+    const Extended n = static_cast<Extended>(mixCount);
+    runJobs(workers, workers, [&](int p) {
+        const std::int32_t end = partStart(count, p + 1, workers);
+        for (std::int32_t i = partStart(count, p, workers); i < end; ++i) {
+            Extended element = 0;
+            for (int u = 0; u < used; ++u)
+                element += tables[u][i];
+            out[i] = checkedDiv(element, n);
+        }
+    });
+}
+
+} // namespace
+
+void setSamplingThreads(int threads) {
+    threadSetting.store(threads, std::memory_order_relaxed);
+}
+
 void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
               const std::array<Sinus, kSlotCount> &sinuses,
               const std::array<bool, kSlotCount> &mixed,
               std::array<SampleArray, kSlotCount> &slotData, SampleArray &finalData, Random &rng) {
     for (SampleArray &data : slotData)
         data.setLength(count);
-    for (int k = 0; k < kSlotCount; ++k)
-        if (mixed[k])
-            generate(count, low, high, sinuses[k], slotData[k], rng);
-    finalData.setLength(count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        Extended &element = finalData.at(i);
-        element = 0;
-        std::int32_t n = 0;
-        for (int k = 0; k < kSlotCount; ++k) {
-            if (mixed[k]) {
-                element += slotData[k].at(i);
-                n = checkedAdd(n, 1);
-            }
-        }
-        element = checkedDiv(element, static_cast<Extended>(n));
+    MixPlan mix = planMix(count, low, high, sinuses, mixed, rng);
+    const int slotCount = static_cast<int>(mix.slots.size());
+    const int workers = workersFor(std::int64_t(count) * slotCount, count);
+    if (count > 0 && slotCount > 0) {
+        // The rounded samples, every slot in `workers` stretches; then each
+        // slot's inversion and noise, in index order.
+        runJobs(workers * slotCount, workers, [&](int job) {
+            const int s = job % slotCount;
+            const int part = job / slotCount;
+            const std::int32_t begin = partStart(count, part, workers);
+            const std::int32_t end = partStart(count, part + 1, workers);
+            detail::RunningPoint at = detail::startOf(mix.plans[s]);
+            detail::advance(mix.plans[s], at, begin);
+            detail::roundedSamples(mix.plans[s], at, end - begin,
+                                   &slotData[mix.slots[s]].at(begin));
+        });
+        runJobs(slotCount, workers, [&](int s) {
+            detail::finishSamples(mix.plans[s], count, &slotData[mix.slots[s]].at(0),
+                                  mix.generators[s]);
+        });
     }
+    if (mix.failure)
+        std::rethrow_exception(mix.failure);
+    meanOfSlots(count, mixed, slotData, finalData, workers);
+}
+
+void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
+              const std::array<Sinus, kSlotCount> &sinuses,
+              const std::array<bool, kSlotCount> &mixed, SampleArray &finalData, Random &rng) {
+    // The checks genFinal's sizing of the slot tables makes.
+    if (count < 0)
+        raise(ErrorKind::RangeCheck);
+    if (count > SampleArray::kMaxLength)
+        raise(ErrorKind::OutOfMemory);
+    MixPlan mix = planMix(count, low, high, sinuses, mixed, rng);
+    if (mix.failure)
+        std::rethrow_exception(mix.failure);
+    const int slotCount = static_cast<int>(mix.slots.size());
+    if (slotCount == 0 || count == 0) {
+        const std::array<SampleArray, kSlotCount> none{};
+        meanOfSlots(count, mixed, none, finalData, 1);
+        return;
+    }
+    finalData.setLength(count);
+    Extended *out = &finalData.at(0);
+
+    // Noise is drawn in index order from each slot's own generator. On one
+    // thread the pieces come in order and draw as they go; several threads
+    // take the draws from a table made first (a byte each: the editor's
+    // amounts go up to 200).
+    int workers = workersFor(std::int64_t(count) * slotCount, count);
+    for (const detail::SlotPlan &plan : mix.plans)
+        if (plan.noisy && plan.randomAmount > 256)
+            workers = 1;
+    std::vector<std::vector<std::uint8_t>> drawn(static_cast<std::size_t>(slotCount));
+    if (workers > 1) {
+        runJobs(slotCount, workers, [&](int s) {
+            const detail::SlotPlan &plan = mix.plans[s];
+            if (!plan.noisy)
+                return;
+            std::vector<std::uint8_t> &table = drawn[static_cast<std::size_t>(s)];
+            table.resize(static_cast<std::size_t>(count));
+            Random &r = mix.generators[s];
+            for (std::uint8_t &d : table)
+                d = static_cast<std::uint8_t>(r.below(plan.randomAmount));
+        });
+    }
+
+    const Extended n = static_cast<Extended>(slotCount);
+    runJobs(workers, workers, [&](int part) {
+        const std::int32_t begin = partStart(count, part, workers);
+        const std::int32_t end = partStart(count, part + 1, workers);
+        std::vector<detail::RunningPoint> at;
+        for (const detail::SlotPlan &plan : mix.plans) {
+            at.push_back(detail::startOf(plan));
+            detail::advance(plan, at.back(), begin);
+        }
+        std::vector<Extended> sum(kPiece);
+        std::vector<Extended> piece(kPiece);
+        for (std::int32_t first = begin; first < end; first += kPiece) {
+            const std::int32_t len = std::min(kPiece, end - first);
+            std::fill_n(sum.begin(), len, Extended(0));
+            for (int s = 0; s < slotCount; ++s) {
+                const detail::SlotPlan &plan = mix.plans[s];
+                detail::roundedSamples(plan, at[s], len, piece.data());
+                if (workers > 1) {
+                    const std::uint8_t *d = drawn[static_cast<std::size_t>(s)].data() + first;
+                    detail::finishSamples(plan, len, piece.data(), [&] { return *d++; });
+                } else {
+                    detail::finishSamples(plan, len, piece.data(), mix.generators[s]);
+                }
+                for (std::int32_t i = 0; i < len; ++i)
+                    sum[i] += piece[i];
+            }
+            for (std::int32_t i = 0; i < len; ++i)
+                out[first + i] = checkedDiv(sum[i], n);
+        }
+    });
 }
 
 namespace {

@@ -26,6 +26,17 @@ void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
               const std::array<bool, kSlotCount> &mixed,
               std::array<SampleArray, kSlotCount> &slotData, SampleArray &finalData, Random &rng);
 
+// genFinal without the slot tables: the same finalData, the same generator
+// state afterwards and the same errors, holding only the master table at
+// full length (the slots are sampled and summed piece by piece).
+void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
+              const std::array<Sinus, kSlotCount> &sinuses,
+              const std::array<bool, kSlotCount> &mixed, SampleArray &finalData, Random &rng);
+
+// Threads that genFinal and mixFinal use for large tables: 0 (the default)
+// for one per core. Results are the same bits for any number.
+void setSamplingThreads(int threads);
+
 // Stretches finalData so that its extremes become minimum and maximum, every
 // value rounded. minlabel receives "lo - hi" before the stretch and
 // " ; lo - hi" after it (only the first part when the stretch fails).

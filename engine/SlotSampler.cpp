@@ -335,18 +335,5 @@ void roundedSamples(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Exte
         fastBlock(plan, at, std::min<std::int32_t>(kBlock, n - done), out + done);
 }
 
-void finishSamples(const SlotPlan &plan, std::int32_t n, Extended *samples, Random &rng) {
-    if (!plan.invert && !plan.noisy)
-        return;
-    for (std::int32_t i = 0; i < n; ++i) {
-        Extended sample = samples[i];
-        if (plan.invert)
-            sample = (plan.top - sample) + plan.bottom;
-        if (plan.noisy)
-            sample = (static_cast<Extended>(rng.below(plan.randomAmount)) + sample) - plan.halfNoise;
-        samples[i] = sample;
-    }
-}
-
 } // namespace detail
 } // namespace brevolin

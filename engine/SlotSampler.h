@@ -67,8 +67,24 @@ void advance(const SlotPlan &plan, RunningPoint &at, std::int64_t steps);
 // from `at`, which moves on by n. Never raises for a plan that planSlot made.
 void roundedSamples(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Extended *out);
 
-// Inversion and noise of n rounded samples, drawing from rng in index order.
-void finishSamples(const SlotPlan &plan, std::int32_t n, Extended *samples, Random &rng);
+// Inversion and noise of n rounded samples; draw() gives the next noise
+// value, in index order.
+template <typename Draw>
+void finishSamples(const SlotPlan &plan, std::int32_t n, Extended *samples, Draw &&draw) {
+    if (!plan.invert && !plan.noisy)
+        return;
+    for (std::int32_t i = 0; i < n; ++i) {
+        Extended sample = samples[i];
+        if (plan.invert)
+            sample = (plan.top - sample) + plan.bottom;
+        if (plan.noisy)
+            sample = (static_cast<Extended>(draw()) + sample) - plan.halfNoise;
+        samples[i] = sample;
+    }
+}
+inline void finishSamples(const SlotPlan &plan, std::int32_t n, Extended *samples, Random &rng) {
+    finishSamples(plan, n, samples, [&] { return rng.below(plan.randomAmount); });
+}
 
 } // namespace detail
 } // namespace brevolin
