@@ -342,10 +342,9 @@ Generated runGenerator(const CliOptions &options) {
     std::array<Sinus, kSlotCount> sinuses{};
     std::array<bool, kSlotCount> mixed{};
     mixOf(options, sinuses, mixed);
-    std::array<SampleArray, kSlotCount> slotData;
+    // The slot tables themselves are not needed here, only their mean.
     SampleArray finalData;
-    genFinal(options.points, options.minimum, options.maximum, sinuses, mixed, slotData, finalData,
-             rng);
+    mixFinal(options.points, options.minimum, options.maximum, sinuses, mixed, finalData, rng);
     if (options.stretch) {
         std::string minlabel;
         scaleData(options.minimum, options.maximum, finalData, minlabel);

@@ -19,6 +19,7 @@
 // error against a long-double reference and check that it stays below it.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace brevolin::detail {
@@ -31,7 +32,10 @@ inline void sinCosFast(double u, double &sinOut, double &cosOut) {
     constexpr double kShifter = 0x1.8p52; // adding it rounds to a whole number
     constexpr double kPio2Hi = 0x1.921fb544p0;               // pi/2, first 33 bits
     constexpr double kPio2Lo = 6.07710050650619224932e-11;    // pi/2 - kPio2Hi
-    const double kf = (u * kTwoOverPi + kShifter) - kShifter;
+    // shifted holds k = round(u * 2/pi) in its low mantissa bits (two's
+    // complement modulo 2^51, so k mod 4 is right for negative k too).
+    const double shifted = u * kTwoOverPi + kShifter;
+    const double kf = shifted - kShifter;
     const double r = (u - kf * kPio2Hi) - kf * kPio2Lo;
     const double z = r * r;
 
@@ -55,13 +59,18 @@ inline void sinCosFast(double u, double &sinOut, double &cosOut) {
     const double pc =
         1.0 + z * (c2 + z * (c4 + z * (c6 + z * (c8 + z * (c10 + z * (c12 + z * (c14 + z * c16)))))));
 
-    // Quadrant k mod 4 (two's complement keeps it right for negative k).
-    const auto q = static_cast<std::int64_t>(kf);
-    const bool swap = (q & 1) != 0;
-    const double sv = swap ? pc : ps;
-    const double cv = swap ? ps : pc;
-    sinOut = (q & 2) != 0 ? -sv : sv;
-    cosOut = ((q + 1) & 2) != 0 ? -cv : cv;
+    // Quadrant k mod 4, by bit operations only, so that the loop vectorises
+    // without a float-to-integer conversion or 64-bit compares.
+    const std::uint64_t q = std::bit_cast<std::uint64_t>(shifted);
+    const std::uint64_t swap = 0 - (q & 1);           // all ones in odd quadrants
+    const std::uint64_t sinSign = (q & 2) << 62;       // negative in quadrants 2, 3
+    const std::uint64_t cosSign = ((q + 1) & 2) << 62; // negative in quadrants 1, 2
+    const std::uint64_t psBits = std::bit_cast<std::uint64_t>(ps);
+    const std::uint64_t pcBits = std::bit_cast<std::uint64_t>(pc);
+    const std::uint64_t sv = (pcBits & swap) | (psBits & ~swap);
+    const std::uint64_t cv = (psBits & swap) | (pcBits & ~swap);
+    sinOut = std::bit_cast<double>(sv ^ sinSign);
+    cosOut = std::bit_cast<double>(cv ^ cosSign);
 }
 
 } // namespace brevolin::detail

@@ -96,6 +96,15 @@ struct Terms {
 constexpr double kPiD = 3.14159265358979323846;
 constexpr double kDivisors[5] = {180.0, 90.0, 45.0, 22.5, 11.25};
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Four doubles at a time where the processor has them; the same IEEE
+// operations either way (no contraction), so the same values.
+#define BREVOLIN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define BREVOLIN_WIDE_VECTORS
+#endif
+
+BREVOLIN_WIDE_VECTORS
 void fillTerms(unsigned angles, const double *x, int n, Terms &t) {
     for (int d = 0; d < 5; ++d) {
         if ((angles & (1u << d)) == 0)
@@ -121,6 +130,7 @@ void fillTerms(unsigned angles, const double *x, int n, Terms &t) {
 }
 
 // The catalogue's formulas in double, bracketed exactly as the x87 ones.
+BREVOLIN_WIDE_VECTORS
 void patternValues(int pattern, const Terms &t, int n, double *v) {
 #define S180 t.s[0][i]
 #define S90 t.s[1][i]
@@ -223,18 +233,17 @@ void referenceRun(const SlotPlan &p, RunningPoint &at, std::int32_t n, Extended 
 }
 
 void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Extended *out) {
-    Extended xs[kBlock];
-    Extended as[kBlock];
-    double xd[kBlock];
+    double xd[kBlock] = {};
+    double ad[kBlock];
     double v[kBlock];
+    const RunningPoint start = at;
     Extended x = at.x;
     Extended a = at.a;
     bool inRange = true;
     for (int i = 0; i < n; ++i) {
-        xs[i] = x;
-        as[i] = a;
         inRange = inRange && std::fabs(x) <= kMaxAngle;
         xd[i] = static_cast<double>(x);
+        ad[i] = static_cast<double>(a);
         x += p.angleStep;
         if (x > 180)
             x -= 180;
@@ -243,8 +252,8 @@ void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Extended *out) {
     at.x = x;
     at.a = a;
     if (!inRange) {
-        for (int i = 0; i < n; ++i)
-            out[i] = referenceSample(p, xs[i], as[i]);
+        RunningPoint again = start;
+        referenceRun(p, again, n, out);
         return;
     }
 
@@ -254,15 +263,25 @@ void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Extended *out) {
 
     constexpr double kShifter = 0x1.8p52;
     const double limit = 0.5 - 2 * p.tError;
+    double whole[kBlock];
+    std::int64_t decided[kBlock];
     for (int i = 0; i < n; ++i) {
-        const double ad = static_cast<double>(as[i]);
-        const double t = ((((v[i] * ad) / 100) - p.patternMinD) * p.rangeD) / p.spanD + p.bottomD;
-        const double whole = (t + kShifter) - kShifter; // nearest whole number for |t| < 2^51
+        const double t = ((((v[i] * ad[i]) / 100) - p.patternMinD) * p.rangeD) / p.spanD + p.bottomD;
+        whole[i] = (t + kShifter) - kShifter; // nearest whole number for |t| < 2^51
         // Decided only far from a half: false for NaN and huge t as well.
-        if (std::fabs(t) < 0x1p50 && std::fabs(t - whole) <= limit)
-            out[i] = static_cast<Extended>(static_cast<std::int64_t>(whole));
-        else
-            out[i] = referenceSample(p, xs[i], as[i]);
+        decided[i] = (std::fabs(t) < 0x1p50) & (std::fabs(t - whole[i]) <= limit);
+    }
+    // The undecided ones (rare) are walked to again from the block's start.
+    RunningPoint walk = start;
+    int walked = 0;
+    for (int i = 0; i < n; ++i) {
+        if (decided[i] != 0) [[likely]] {
+            out[i] = static_cast<Extended>(static_cast<std::int64_t>(whole[i]));
+            continue;
+        }
+        advance(p, walk, i - walked);
+        walked = i;
+        out[i] = referenceSample(p, walk.x, walk.a);
     }
 }
 
