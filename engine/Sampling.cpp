@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "SlotSampler.h"
+#include "X87Inline.h"
 
 #include <algorithm>
 #include <atomic>
@@ -155,7 +156,7 @@ void meanOfSlots(std::int32_t count, const std::array<bool, kSlotCount> &mixed,
             Extended element = 0;
             for (int u = 0; u < used; ++u)
                 element += tables[u][i];
-            out[i] = checkedDiv(element, n);
+            out[i] = element / n; // n >= 1 and the sums are finite: nothing to check
         }
     });
 }
@@ -267,7 +268,7 @@ void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
                     sum[i] += piece[i];
             }
             for (std::int32_t i = 0; i < len; ++i)
-                out[first + i] = checkedDiv(sum[i], n);
+                out[first + i] = sum[i] / n; // as in genFinal
         }
     });
 }
@@ -277,12 +278,12 @@ namespace {
 void extremes(const SampleArray &data, Extended &lo, Extended &hi) {
     lo = data.at(0);
     hi = lo;
+    const Extended *e = data.data();
     for (std::int32_t i = 0; i < data.length(); ++i) {
-        const Extended e = data.at(i);
-        if (e < lo)
-            lo = e;
-        if (e > hi)
-            hi = e;
+        if (e[i] < lo)
+            lo = e[i];
+        if (e[i] > hi)
+            hi = e[i];
     }
 }
 
@@ -298,9 +299,14 @@ void scaleData(std::int32_t minimum, std::int32_t maximum, SampleArray &finalDat
     const Extended stretch = checkedSub(maximum, minimum);
     const Extended bottom = minimum;
     // An all-equal table divides 0 by 0 at element 0, before anything changed.
+    const Extended spread = hi - lo;
+    Extended *e = finalData.length() > 0 ? &finalData.at(0) : nullptr;
     for (std::int32_t i = 0; i < finalData.length(); ++i) {
-        Extended &e = finalData.at(i);
-        e = static_cast<Extended>(roundEven(checkedDiv(stretch * (e - lo), hi - lo) + bottom));
+        Extended q = (stretch * (e[i] - lo)) / spread;
+        // checkedDiv's checks, taken only where they can raise.
+        if (spread == 0 || !std::isfinite(q)) [[unlikely]]
+            q = checkedDiv(stretch * (e[i] - lo), spread);
+        e[i] = static_cast<Extended>(detail::roundEvenX87(q + bottom));
     }
 
     extremes(finalData, lo, hi);
