@@ -199,9 +199,17 @@ void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
     meanOfSlots(count, mixed, slotData, finalData, workers);
 }
 
-void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
-              const std::array<Sinus, kSlotCount> &sinuses,
-              const std::array<bool, kSlotCount> &mixed, SampleArray &finalData, Random &rng) {
+namespace {
+
+// Samples the mixed slots piece by piece and hands each piece's sums (in
+// slot order, starting from 0, as genFinal adds them) to
+// sink(first, length, sums). Raises what genFinal raises before it sizes its
+// master table; after the checks, prepare(number of mixed slots) runs once.
+template <typename Prepare, typename Sink>
+void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
+               const std::array<Sinus, kSlotCount> &sinuses,
+               const std::array<bool, kSlotCount> &mixed, Random &rng, const Prepare &prepare,
+               const Sink &sink) {
     // The checks genFinal's sizing of the slot tables makes.
     if (count < 0)
         raise(ErrorKind::RangeCheck);
@@ -211,13 +219,9 @@ void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
     if (mix.failure)
         std::rethrow_exception(mix.failure);
     const int slotCount = static_cast<int>(mix.slots.size());
-    if (slotCount == 0 || count == 0) {
-        const std::array<SampleArray, kSlotCount> none{};
-        meanOfSlots(count, mixed, none, finalData, 1);
+    prepare(slotCount);
+    if (slotCount == 0 || count == 0)
         return;
-    }
-    finalData.setLength(count);
-    Extended *out = &finalData.at(0);
 
     // Noise is drawn in index order from each slot's own generator. On one
     // thread the pieces come in order and draw as they go; several threads
@@ -241,7 +245,6 @@ void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
         });
     }
 
-    const Extended n = static_cast<Extended>(slotCount);
     runJobs(workers, workers, [&](int part) {
         const std::int32_t begin = partStart(count, part, workers);
         const std::int32_t end = partStart(count, part + 1, workers);
@@ -267,10 +270,111 @@ void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
                 for (std::int32_t i = 0; i < len; ++i)
                     sum[i] += piece[i];
             }
-            for (std::int32_t i = 0; i < len; ++i)
-                out[first + i] = sum[i] / n; // as in genFinal
+            sink(first, len, sum.data());
         }
     });
+}
+
+} // namespace
+
+void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
+              const std::array<Sinus, kSlotCount> &sinuses,
+              const std::array<bool, kSlotCount> &mixed, SampleArray &finalData, Random &rng) {
+    Extended *out = nullptr;
+    Extended n = 0;
+    sumPieces(
+        count, low, high, sinuses, mixed, rng,
+        [&](int slotCount) {
+            if (slotCount == 0) {
+                // 0/0 at the first element, as genFinal.
+                const std::array<SampleArray, kSlotCount> none{};
+                meanOfSlots(count, mixed, none, finalData, 1);
+                return;
+            }
+            finalData.setLength(count);
+            out = count > 0 ? &finalData.at(0) : nullptr;
+            n = static_cast<Extended>(slotCount);
+        },
+        [&](std::int32_t first, std::int32_t len, const Extended *sum) {
+            for (std::int32_t i = 0; i < len; ++i)
+                out[first + i] = sum[i] / n; // as in genFinal
+        });
+}
+
+std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t high,
+                                           const std::array<Sinus, kSlotCount> &sinuses,
+                                           const std::array<bool, kSlotCount> &mixed, bool stretch,
+                                           Random &rng) {
+    // Every sum is a whole number of halves; twice it is kept, exactly, as a
+    // 64-bit integer, and the mean (sum / n) made again from it when needed.
+    // Any sum that is not (only settings far outside the editor's make
+    // such) sends the whole table down the extended road instead.
+    const Random before = rng;
+    std::vector<std::int64_t> twice;
+    Extended n = 0;
+    std::atomic<bool> exact{true};
+    sumPieces(
+        count, low, high, sinuses, mixed, rng,
+        [&](int slotCount) {
+            if (slotCount == 0) {
+                SampleArray unused;
+                const std::array<SampleArray, kSlotCount> none{};
+                meanOfSlots(count, mixed, none, unused, 1); // raises as genFinal
+            }
+            twice.resize(static_cast<std::size_t>(count));
+            n = static_cast<Extended>(slotCount);
+        },
+        [&](std::int32_t first, std::int32_t len, const Extended *sum) {
+            bool fits = true;
+            for (std::int32_t i = 0; i < len; ++i) {
+                const Extended t = sum[i] * 2;
+                fits = fits && std::fabs(t) < 0x1p62L;
+                const auto whole = fits ? static_cast<std::int64_t>(t) : 0;
+                fits = fits && static_cast<Extended>(whole) == t;
+                twice[static_cast<std::size_t>(first + i)] = whole;
+            }
+            if (!fits)
+                exact.store(false, std::memory_order_relaxed);
+        });
+    auto meanOf = [&](std::int64_t t) { return (static_cast<Extended>(t) * 0.5L) / n; };
+
+    if (!exact.load()) {
+        rng = before;
+        SampleArray finalData;
+        mixFinal(count, low, high, sinuses, mixed, finalData, rng);
+        if (stretch) {
+            std::string minlabel;
+            scaleData(low, high, finalData, minlabel);
+        }
+        std::vector<std::int64_t> out;
+        out.reserve(static_cast<std::size_t>(count));
+        for (const Extended v : finalData.values())
+            out.push_back(roundEven(v));
+        return out;
+    }
+    if (!stretch) {
+        for (std::int64_t &v : twice)
+            v = detail::roundEvenX87(meanOf(v));
+        return twice;
+    }
+    // scaleData on the means; the mean grows with the sum, so the extremes
+    // are the means of the extreme sums.
+    if (twice.empty())
+        raise(ErrorKind::RangeCheck); // scaleData reads element 0
+    const auto [least, most] = std::minmax_element(twice.begin(), twice.end());
+    const Extended lo = meanOf(*least);
+    const Extended hi = meanOf(*most);
+    const Extended spread = hi - lo;
+    const Extended stretchBy = checkedSub(high, low);
+    const Extended bottom = low;
+    for (std::int64_t &v : twice) {
+        const Extended e = meanOf(v);
+        Extended q = (stretchBy * (e - lo)) / spread;
+        if (spread == 0 || !std::isfinite(q)) [[unlikely]]
+            q = checkedDiv(stretchBy * (e - lo), spread);
+        v = detail::roundEvenX87(q + bottom);
+    }
+    return twice;
 }
 
 namespace {

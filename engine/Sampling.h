@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace brevolin {
 
@@ -32,6 +33,15 @@ void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
 void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
               const std::array<Sinus, kSlotCount> &sinuses,
               const std::array<bool, kSlotCount> &mixed, SampleArray &finalData, Random &rng);
+
+// What the generator writes: the master table of mixFinal(count, low, high),
+// stretched by scaleData(low, high) when `stretch`, every value rounded to
+// the nearest whole number (ties to even); the same numbers, generator state
+// and errors, without an extended table.
+std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t high,
+                                           const std::array<Sinus, kSlotCount> &sinuses,
+                                           const std::array<bool, kSlotCount> &mixed, bool stretch,
+                                           Random &rng);
 
 // Threads that genFinal and mixFinal use for large tables: 0 (the default)
 // for one per core. Results are the same bits for any number.

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 
 using namespace brevolin;
 
@@ -49,6 +50,13 @@ bool sameBits(const SampleArray &a, const SampleArray &b) {
     return true;
 }
 
+std::vector<std::int64_t> rounded(const SampleArray &table) {
+    std::vector<std::int64_t> out;
+    for (const Extended v : table.values())
+        out.push_back(roundEven(v));
+    return out;
+}
+
 class Settings : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -86,9 +94,11 @@ TEST_F(ParallelMix, AnyThreadCountGivesTheSequentialX87Bits) {
             rng.useDeterministicClock(design);
             genFinal(count, low, high, m.sinuses, m.mixed, slots, final, rng);
             ASSERT_TRUE(sameBits(final, refFinal)) << "design " << design << ", " << threads;
-            for (int k = 0; k < kSlotCount; ++k)
-                if (m.mixed[k])
+            for (int k = 0; k < kSlotCount; ++k) {
+                if (m.mixed[k]) {
                     ASSERT_TRUE(sameBits(slots[k], refSlots[k])) << "slot " << k;
+                }
+            }
             EXPECT_EQ(rng.below(1 << 30), refNext);
 
             SampleArray streamed;
@@ -97,6 +107,18 @@ TEST_F(ParallelMix, AnyThreadCountGivesTheSequentialX87Bits) {
             mixFinal(count, low, high, m.sinuses, m.mixed, streamed, streamRng);
             ASSERT_TRUE(sameBits(streamed, refFinal)) << "mixFinal, design " << design;
             EXPECT_EQ(streamRng.below(1 << 30), refNext);
+
+            Random wholeRng;
+            wholeRng.useDeterministicClock(design);
+            EXPECT_EQ(wholeMasterTable(count, low, high, m.sinuses, m.mixed, false, wholeRng),
+                      rounded(refFinal));
+            EXPECT_EQ(wholeRng.below(1 << 30), refNext);
+            SampleArray stretched = refFinal;
+            std::string label;
+            scaleData(low, high, stretched, label);
+            wholeRng.useDeterministicClock(design);
+            EXPECT_EQ(wholeMasterTable(count, low, high, m.sinuses, m.mixed, true, wholeRng),
+                      rounded(stretched));
         }
     }
 }
@@ -129,6 +151,16 @@ class MixErrors : public ::testing::TestWithParam<FailingCase> {
     void TearDown() override { setSamplingThreads(0); }
 };
 
+// Stretching a table whose values are all equal divides 0 by 0.
+TEST_F(ParallelMix, WholeTableStretchOfOnePointFails) {
+    const Mix m = randomMix(4);
+    Random rng;
+    EXPECT_EQ(test::kindRaisedBy(
+                  [&] { wholeMasterTable(1, 0, 255, m.sinuses, m.mixed, true, rng); }),
+              ErrorKind::InvalidOp);
+    EXPECT_EQ(wholeMasterTable(1, 0, 255, m.sinuses, m.mixed, false, rng).size(), 1u);
+}
+
 TEST_P(MixErrors, MixFinalFailsLikeGenFinal) {
     const FailingCase &c = GetParam();
     Mix m = randomMix(99);
@@ -152,6 +184,22 @@ TEST_P(MixErrors, MixFinalFailsLikeGenFinal) {
                       mixFinal(c.count, c.low, c.high, m.sinuses, m.mixed, streamed, streamRng);
                   }),
                   c.kind);
+        for (const bool stretch : {false, true}) {
+            Random wholeRng;
+            wholeRng.useDeterministicClock(5);
+            EXPECT_EQ(test::kindRaisedBy([&] {
+                          wholeMasterTable(c.count, c.low, c.high, m.sinuses, m.mixed, stretch,
+                                           wholeRng);
+                      }),
+                      c.kind);
+            EXPECT_EQ(wholeRng.below(1 << 30), streamRng.below(1 << 30)) << c.name;
+            streamRng.useDeterministicClock(5);
+            EXPECT_EQ(test::kindRaisedBy([&] {
+                          mixFinal(c.count, c.low, c.high, m.sinuses, m.mixed, streamed,
+                                   streamRng);
+                      }),
+                      c.kind);
+        }
         EXPECT_EQ(final.length(), 5);
         EXPECT_EQ(streamed.length(), 5);
         EXPECT_EQ(rng.below(1 << 30), streamRng.below(1 << 30)) << c.name;
