@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils x11-apps xclip imagemagick fonts-liberation2
   clang libclang-rt-14-dev libfuzzer-14-dev
   64tass nasm cc65 acme z80asm binutils-m68k-linux-gnu fp-compiler default-jdk-headless
-  perl python3
+  perl python3 python3-numpy
 )
 # Tools that may already come from outside Debian's packages on this machine.
 declare -A command_for=( [nodejs]=node [rustc]=rustc )
