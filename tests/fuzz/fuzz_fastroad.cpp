@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 using namespace brevolin;
 
@@ -139,7 +141,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     streamRng.useDeterministicClock(seed);
     const auto streamError =
         kindOf([&] { mixFinal(mixCount, low, high, sinuses, mixed, streamed, streamRng); });
+    const bool stretch = in.flag();
+    Random wholeRng;
+    wholeRng.useDeterministicClock(seed);
+    std::vector<std::int64_t> whole;
+    const auto wholeError = kindOf([&] {
+        whole = wholeMasterTable(mixCount, low, high, sinuses, mixed, stretch, wholeRng);
+    });
     setSamplingThreads(0);
+
+    // What the generator made of the x87 road's table before: scaleData if
+    // asked, then every value rounded.
+    std::optional<ErrorKind> refWholeError = refError;
+    std::vector<std::int64_t> refWhole;
+    if (!refError) {
+        refWholeError = kindOf([&] {
+            if (stretch) {
+                std::string minlabel;
+                scaleData(low, high, refFinal, minlabel);
+            }
+            for (const Extended v : refFinal.values())
+                refWhole.push_back(roundEven(v));
+        });
+    }
+    require(wholeError == refWholeError, "whole table error");
+    require(wholeError || whole == refWhole, "whole table");
+    require(wholeRng.below(1 << 30) == Random(refRng).below(1 << 30), "whole table generator");
 
     require(error == refError && streamError == refError, "mix error");
     require(sameBits(final, refFinal), "master table");
