@@ -28,36 +28,45 @@ namespace detail {
 
 namespace {
 
-// The fast road's error budget, from the angle x (extended, exact as the x87
-// road has it) to the rounded sample.
+// The fast road's error budget, from the angle x and amplitude a (extended,
+// exactly as the x87 road has them) to the rounded sample. e = 2^-53.
 //
-// 1. Angles. The x87 road takes fsin/fcos of u = (x*pi [+171]) / d rounded
-//    to 64 bits; the double road of the same expression with x, pi rounded to
-//    53 bits and every step rounded to 53 bits. For |x| <= kMaxAngle,
-//    |u| <= (kMaxAngle*pi + 171) / 11.25 < 1160 and the two arguments differ
-//    by less than 8 * 2^-53 * 1160 < 1.1e-12 (the 64-bit roundings add
-//    less than 1e-15).
-// 2. Each trig term: that argument difference (|sin'| <= 1), the double
-//    trig's own error (kFastTrigError), and fsin/fcos's error against the
-//    true function. The x87 reduces with a 66-bit pi, which costs at most
-//    |u|/pi * 2^-66 < 1e-17 at these arguments, plus a last-place rounding;
-//    we allow 1e-15, a hundred times what the tests measure.
-//    Sum: under kTermError.
-// 3. Each pattern combines at most four terms, each at most 1 in magnitude:
-//    sums and products of them move by at most 4 term errors, and the
-//    quotients (denominator s + 2 >= 1, numerator at most 2) by at most
-//    2 + 2 = 4 term errors plus second order. The dozen double and extended
-//    roundings of the combination (values below 4) add under 1e-14.
-//    So |v (double) - v (x87)| <= kPatternError, and |v| <= 3.
+// 1. Arguments. The x87 road takes fsin/fcos of u = (x*pi [+171]) / d with
+//    pi and both steps rounded to 64 bits (relative error under 3 * 2^-64);
+//    the double road evaluates the same expression after rounding x and pi
+//    to 53 bits, every step rounded to 53 bits. Without the 171 that is a
+//    relative error under 4.01e; with it the product's 3e is relative to
+//    |x*pi|/d <= 4096*pi/45 < 290 even where x*pi and 171 cancel. For
+//    |x| <= kMaxAngle, |u| <= (4096*pi + 171)/11.25 < 1160, so the two
+//    arguments differ by less than 8e * 1160 < 1.1e-12.
+// 2. Each trig term: that difference (|sin'|, |cos'| <= 1), plus the double
+//    trig's own error (under kFastTrigError = 1e-15, FastTrig.h), plus
+//    fsin/fcos's error against the true function. The x87 reduces with a
+//    66-bit pi: at k = u/(pi/2) < 740 quarter turns that costs at most
+//    740 * 2^-67 < 1e-17, plus one rounding of the result (5e-20). We allow
+//    1e-15, several hundred times what the tests measure on this unit.
+//    Sum: under kTermError = 2e-12.
+// 3. Each pattern combines at most four terms, each at most 1 in magnitude
+//    (fsin/fcos never return more): sums and products move by at most 4 term
+//    errors to first order, and the quotients (denominator s + 2 >= 1,
+//    numerator at most 2) by at most 2 + 2 = 4. The dozen roundings of the
+//    combination on either road (values below 4) add under 1e-14. So
+//    |v (double) - v (x87)| <= kPatternError = 5 * kTermError + 1e-13, and
+//    |v| <= 3 for every pattern.
 // 4. The mapping t = ((((v*a)/100) - pMin)*R)/span + low: its slope in v is
 //    a*R/(100*span), giving |R|/|span| * A/100 * kPatternError for A the
-//    largest |a|. Rounding a, pMin and span to double and the six operations
-//    on either road each move t by at most 2^-53 times G = (3A/100 + 2) *
-//    |R|/|span| (the largest intermediate, seen at the output) or, for the
-//    last addition, H = G + |low|; fewer than 16 such terms in all, so
-//    2^-48 * (G + H) covers them.
-// A sample is decided only when t (double) lies more than that bound away
-// from every half-integer: then t (x87) rounds to the same whole number.
+//    largest |a| (the ramp lies between startPercent and endPercent; +1
+//    covers the drift of its repeated additions). Rounding a, pMin and span
+//    to double, and the six operations on either road, each move t by at
+//    most e times G = (3A/100 + 2) * |R|/|span| (every intermediate, scaled
+//    by what follows it, is at most G) or, for the last addition, e times
+//    H = G + |low|; fewer than 16 such terms in all, so 2^-48 * (G + H)
+//    covers them. planSlot adds both parts, times 1.01, into tError.
+// A sample is decided only when t (double) lies more than 2 * tError from
+// the nearest half-integer (strictly): then t (x87) lies strictly between
+// the same two halves, and rounds, ties or no ties, to the same whole
+// number. Everything else (and every slot whose tError is not small, or a
+// block with an angle beyond kMaxAngle) takes the x87 road.
 constexpr Extended kMaxAngle = 4096;
 constexpr double kTermError = 2e-12;
 constexpr double kPatternError = 5 * kTermError + 1e-13;
@@ -269,7 +278,7 @@ void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Extended *out) {
         const double t = ((((v[i] * ad[i]) / 100) - p.patternMinD) * p.rangeD) / p.spanD + p.bottomD;
         whole[i] = (t + kShifter) - kShifter; // nearest whole number for |t| < 2^51
         // Decided only far from a half: false for NaN and huge t as well.
-        decided[i] = (std::fabs(t) < 0x1p50) & (std::fabs(t - whole[i]) <= limit);
+        decided[i] = (std::fabs(t) < 0x1p50) & (std::fabs(t - whole[i]) < limit);
     }
     // The undecided ones (rare) are walked to again from the block's start.
     RunningPoint walk = start;
