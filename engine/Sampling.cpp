@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -81,8 +82,13 @@ template <typename Job> void runJobs(int jobs, int workers, const Job &job) {
     std::vector<std::thread> helpers;
     const int helperCount = std::min(workers, jobs) - 1;
     helpers.reserve(static_cast<std::size_t>(helperCount));
-    for (int t = 0; t < helperCount; ++t)
-        helpers.emplace_back(work);
+    try {
+        for (int t = 0; t < helperCount; ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // No more threads to be had: the ones started and this one share
+        // the jobs all the same.
+    }
     work();
     for (std::thread &t : helpers)
         t.join();
