@@ -268,8 +268,10 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
                 const detail::SlotPlan &plan = mix.plans[s];
                 detail::roundedSamples(plan, at[s], len, piece.data());
                 if (workers > 1) {
-                    const std::uint8_t *d = drawn[static_cast<std::size_t>(s)].data() + first;
-                    detail::finishSamples(plan, len, piece.data(), [&] { return *d++; });
+                    // Only noisy slots have drawn values (and draw from them).
+                    const std::vector<std::uint8_t> &noise = drawn[static_cast<std::size_t>(s)];
+                    std::size_t k = noise.empty() ? 0 : static_cast<std::size_t>(first);
+                    detail::finishSamples(plan, len, piece.data(), [&] { return noise[k++]; });
                 } else {
                     detail::finishSamples(plan, len, piece.data(), mix.generators[s]);
                 }
