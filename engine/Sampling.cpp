@@ -360,9 +360,17 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
             out.push_back(roundEven(v));
         return out;
     }
+    // The element-wise steps below are independent: every core takes a stretch.
+    const int workers = workersFor(count, count);
+    auto eachStretch = [&](const auto &step) {
+        runJobs(workers, workers, [&](int part) {
+            const std::int32_t end = partStart(count, part + 1, workers);
+            for (std::int32_t i = partStart(count, part, workers); i < end; ++i)
+                step(twice[static_cast<std::size_t>(i)]);
+        });
+    };
     if (!stretch) {
-        for (std::int64_t &v : twice)
-            v = detail::roundEvenX87(meanOf(v));
+        eachStretch([&](std::int64_t &v) { v = detail::roundEvenX87(meanOf(v)); });
         return twice;
     }
     // scaleData on the means; the mean grows with the sum, so the extremes
@@ -375,13 +383,18 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
     const Extended spread = hi - lo;
     const Extended stretchBy = checkedSub(high, low);
     const Extended bottom = low;
-    for (std::int64_t &v : twice) {
+    // An all-equal table fails at element 0 (0/0), as scaleData does; any
+    // other failure (none is possible for sums that fit) would be raised
+    // after the stretches end, with the first of them.
+    if (spread == 0)
+        checkedDiv(stretchBy * (meanOf(twice[0]) - lo), spread);
+    eachStretch([&](std::int64_t &v) {
         const Extended e = meanOf(v);
         Extended q = (stretchBy * (e - lo)) / spread;
-        if (spread == 0 || !std::isfinite(q)) [[unlikely]]
+        if (!std::isfinite(q)) [[unlikely]]
             q = checkedDiv(stretchBy * (e - lo), spread);
         v = detail::roundEvenX87(q + bottom);
-    }
+    });
     return twice;
 }
 
