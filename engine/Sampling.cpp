@@ -251,6 +251,9 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
         });
     }
 
+    bool whole = true;
+    for (const detail::SlotPlan &plan : mix.plans)
+        whole = whole && plan.wholeFits;
     runJobs(workers, workers, [&](int part) {
         const std::int32_t begin = partStart(count, part, workers);
         const std::int32_t end = partStart(count, part + 1, workers);
@@ -261,6 +264,36 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
         }
         std::vector<Extended> sum(kPiece);
         std::vector<Extended> piece(kPiece);
+        if (whole) {
+            // Twice every sample as a 64-bit integer: the same exact sums
+            // without 80-bit loads and stores.
+            std::vector<std::int64_t> sum2(kPiece);
+            std::vector<std::int64_t> piece2(kPiece);
+            for (std::int32_t first = begin; first < end; first += kPiece) {
+                const std::int32_t len = std::min(kPiece, end - first);
+                std::fill_n(sum2.begin(), len, std::int64_t(0));
+                for (int s = 0; s < slotCount; ++s) {
+                    const detail::SlotPlan &plan = mix.plans[s];
+                    detail::roundedWhole(plan, at[s], len, piece2.data());
+                    if (workers > 1) {
+                        const std::vector<std::uint8_t> &noise =
+                            drawn[static_cast<std::size_t>(s)];
+                        std::size_t k = noise.empty() ? 0 : static_cast<std::size_t>(first);
+                        detail::finishTwice(plan, len, piece2.data(), [&] { return noise[k++]; });
+                    } else {
+                        detail::finishTwice(plan, len, piece2.data(), [&] {
+                            return mix.generators[s].below(plan.randomAmount);
+                        });
+                    }
+                    for (std::int32_t i = 0; i < len; ++i)
+                        sum2[i] += piece2[i];
+                }
+                for (std::int32_t i = 0; i < len; ++i)
+                    sum[i] = static_cast<Extended>(sum2[i]) * 0.5L;
+                sink(first, len, sum.data());
+            }
+            return;
+        }
         for (std::int32_t first = begin; first < end; first += kPiece) {
             const std::int32_t len = std::min(kPiece, end - first);
             std::fill_n(sum.begin(), len, Extended(0));

@@ -218,20 +218,21 @@ void patternValues(int pattern, const Terms &t, int n, double *v) {
 }
 
 // The x87 road for one sample: exactly the arithmetic of the reference.
-inline Extended referenceSample(const SlotPlan &p, Extended x, Extended a) {
+inline std::int64_t referenceSample(const SlotPlan &p, Extended x, Extended a) {
     const Extended v = p.f(x);
     // Amplitude first, then map [patternMin, patternMax] onto [low, high].
     // span is never 0 for a catalogue row, so plain division is safe.
     const Extended t = ((((v * a) / 100) - p.patternMin) * p.range) / p.span + p.bottom;
     // Bounded far inside 64 bits for any 32-bit inputs, so this cannot raise.
-    return static_cast<Extended>(roundEvenX87(t));
+    return roundEvenX87(t);
 }
 
-void referenceRun(const SlotPlan &p, RunningPoint &at, std::int32_t n, Extended *out) {
+template <typename Out>
+void referenceRun(const SlotPlan &p, RunningPoint &at, std::int32_t n, Out *out) {
     Extended x = at.x;
     Extended a = at.a;
     for (std::int32_t i = 0; i < n; ++i) {
-        out[i] = referenceSample(p, x, a);
+        out[i] = static_cast<Out>(referenceSample(p, x, a));
         x += p.angleStep;
         if (x > 180)
             x -= 180;
@@ -241,7 +242,7 @@ void referenceRun(const SlotPlan &p, RunningPoint &at, std::int32_t n, Extended 
     at.a = a;
 }
 
-void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Extended *out) {
+template <typename Out> void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Out *out) {
     double xd[kBlock] = {};
     double ad[kBlock];
     double v[kBlock];
@@ -285,12 +286,12 @@ void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Extended *out) {
     int walked = 0;
     for (int i = 0; i < n; ++i) {
         if (decided[i] != 0) [[likely]] {
-            out[i] = static_cast<Extended>(static_cast<std::int64_t>(whole[i]));
+            out[i] = static_cast<Out>(static_cast<std::int64_t>(whole[i]));
             continue;
         }
         advance(p, walk, i - walked);
         walked = i;
-        out[i] = referenceSample(p, walk.x, walk.a);
+        out[i] = static_cast<Out>(referenceSample(p, walk.x, walk.a));
     }
 }
 
@@ -334,6 +335,11 @@ SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const
     const double h = g + std::fabs(p.bottomD);
     p.tError = slope * (amplitude / 100) * kPatternError * 1.01 + 0x1p-48 * (g + h);
     p.fast = p.tError < 1e-3;
+    // |t| <= h on both roads (|v| <= 3); inversion and noise add at most
+    // |high| + |low| and the noise amount.
+    const double largest = h * 1.01 + 1 + std::fabs(double(high)) + std::fabs(double(low)) +
+                           std::fabs(double(slot.randomAmount));
+    p.wholeFits = largest < 0x1p50;
     return p;
 }
 
@@ -354,13 +360,26 @@ void advance(const SlotPlan &plan, RunningPoint &at, std::int64_t steps) {
     at.a = a;
 }
 
-void roundedSamples(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Extended *out) {
+namespace {
+
+template <typename Out>
+void rounded(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Out *out) {
     if (!plan.fast || samplingRoad() == SamplingRoad::Reference) {
         referenceRun(plan, at, n, out);
         return;
     }
     for (std::int32_t done = 0; done < n; done += kBlock)
         fastBlock(plan, at, std::min<std::int32_t>(kBlock, n - done), out + done);
+}
+
+} // namespace
+
+void roundedSamples(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Extended *out) {
+    rounded(plan, at, n, out);
+}
+
+void roundedWhole(const SlotPlan &plan, RunningPoint &at, std::int32_t n, std::int64_t *out) {
+    rounded(plan, at, n, out);
 }
 
 } // namespace detail

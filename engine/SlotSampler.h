@@ -48,6 +48,10 @@ struct SlotPlan {
     double rangeD = 0;
     double bottomD = 0;
     double tError = 0; // proven bound on |t (double road) - t (x87 road)|
+    // Every sample, inverted and noisy, is a whole number of halves far
+    // below 2^62, so twice it is exact in 64-bit integers (and the extended
+    // arithmetic on it exact too).
+    bool wholeFits = false;
 };
 
 // The checks and working values of a sampling, in the order sampling makes
@@ -66,6 +70,26 @@ void advance(const SlotPlan &plan, RunningPoint &at, std::int64_t steps);
 // The rounded samples (before inversion and noise) of n consecutive indices
 // from `at`, which moves on by n. Never raises for a plan that planSlot made.
 void roundedSamples(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Extended *out);
+
+// The same rounded samples as whole numbers.
+void roundedWhole(const SlotPlan &plan, RunningPoint &at, std::int32_t n, std::int64_t *out);
+
+// Twice the finished samples (inverted, noisy) of n rounded ones, for a plan
+// whose wholeFits holds: exactly twice what finishSamples gives.
+template <typename Draw>
+void finishTwice(const SlotPlan &plan, std::int32_t n, std::int64_t *samples, Draw &&draw) {
+    const std::int64_t top2 = 2 * std::int64_t(static_cast<std::int32_t>(plan.top));
+    const std::int64_t bottom2 = 2 * std::int64_t(static_cast<std::int32_t>(plan.bottom));
+    const std::int64_t amount = plan.randomAmount;
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::int64_t sample = 2 * samples[i];
+        if (plan.invert)
+            sample = (top2 - sample) + bottom2;
+        if (plan.noisy)
+            sample = (2 * std::int64_t(draw()) + sample) - amount;
+        samples[i] = sample;
+    }
+}
 
 // Inversion and noise of n rounded samples; draw() gives the next noise
 // value, in index order.
