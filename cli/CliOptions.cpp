@@ -443,17 +443,11 @@ Generated runGenerator(const CliOptions &options) {
     std::array<Sinus, kSlotCount> sinuses{};
     std::array<bool, kSlotCount> mixed{};
     mixOf(options, sinuses, mixed);
-    std::array<SampleArray, kSlotCount> slotData;
-    SampleArray finalData;
-    genFinal(options.points, options.minimum, options.maximum, sinuses, mixed, slotData, finalData,
-             rng);
-    if (options.stretch) {
-        std::string minlabel;
-        scaleData(options.minimum, options.maximum, finalData, minlabel);
-    }
-
+    // Only the rounded master table is needed: no slot tables, no extended
+    // copy (the numbers of genFinal, scaleData and roundTable).
     Generated g;
-    g.values = roundTable(finalData.values());
+    g.values = wholeMasterTable(options.points, options.minimum, options.maximum, sinuses, mixed,
+                                options.stretch, rng);
     g.writeText = !options.binary || options.output;
     if (g.writeText) {
         TextOptions text;

@@ -1,71 +1,176 @@
 #include "Sampling.h"
 
 #include "Errors.h"
-#include "PatternsUnit.h"
+#include "SlotSampler.h"
 #include "X87Inline.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace brevolin {
 
 void generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
               SampleArray &target, Random &rng) {
-    const Extended angleStep = checkedDiv(checkedMul(slot.noPhases, 180), count);
-    Extended x = slot.phaseShift;
-    const Extended ampStep = checkedDiv(checkedSub(slot.endPercent, slot.startPercent), count);
-    Extended a = slot.startPercent;
-
-    PatternFunc f = nullptr;
-    Extended patternMin = 0;
-    Extended patternMax = 0;
-    lookupPattern(slot.preset, f, patternMin, patternMax);
-    // The editor never stores a bad index; anything else gets an error, not a crash.
-    if (f == nullptr && count > 0)
-        raise(ErrorKind::RangeCheck);
-
-    const Extended range = checkedSub(high, low);
-    const Extended span = patternMax - patternMin;
-    const Extended top = high;
-    const Extended bottom = low;
-    const Extended halfNoise = Extended(slot.randomAmount) / 2;
-    const bool invert = slot.invert;
-    const bool noisy = slot.randomize;
+    const detail::SlotPlan plan = detail::planSlot(count, low, high, slot);
 
     // The bounds check is hoisted: write what fits, then fail at the first
     // index past the end exactly as a checked store there would, without
     // drawing its noise or reseeding.
     const std::int32_t fits = count < target.length() ? count : target.length();
-    Extended *out = fits > 0 ? &target.at(0) : nullptr;
-
-    // Two passes over the target: first the pattern values, then the
-    // mapping. The second pass makes no calls, so its divisions overlap
-    // from one element to the next instead of queueing behind the trig.
-    // Every element still gets exactly the arithmetic of one combined loop.
-    for (std::int32_t i = 0; i < fits; ++i) {
-        out[i] = f(x);
-        x += angleStep;
-        if (x > 180)
-            x -= 180;
-    }
-    for (std::int32_t i = 0; i < fits; ++i) {
-        const Extended v = out[i];
-        // Amplitude first, then map [patternMin, patternMax] onto [low, high].
-        // span is never 0 for a catalogue row, so plain division is safe.
-        const Extended t = ((((v * a) / 100) - patternMin) * range) / span + bottom;
-        // Bounded far inside 64 bits for any 32-bit inputs, so this cannot
-        // raise halfway through the pass.
-        Extended sample = static_cast<Extended>(detail::roundEvenX87(t));
-        if (invert)
-            sample = (top - sample) + bottom;
-        if (noisy)
-            sample = (static_cast<Extended>(rng.below(slot.randomAmount)) + sample) - halfNoise;
-        out[i] = sample;
-        a += ampStep;
+    if (fits > 0) {
+        Extended *out = &target.at(0);
+        detail::RunningPoint at = detail::startOf(plan);
+        detail::roundedSamples(plan, at, fits, out);
+        detail::finishSamples(plan, fits, out, rng);
     }
     if (fits < count)
         raise(ErrorKind::RangeCheck);
     rng.randomize();
+}
+
+namespace {
+
+std::atomic<int> threadSetting{0};
+
+// Below this many samples in all, starting threads costs more than it saves
+// (the editor's 340-point master view stays on the calling thread).
+constexpr std::int64_t kParallelSamples = 32768;
+// Master-table pieces are produced this many at a time, so that only the
+// master table is held at full length.
+constexpr std::int32_t kPiece = 4096;
+
+int workersFor(std::int64_t samples, std::int32_t count) {
+    if (samples < kParallelSamples)
+        return 1;
+    int threads = threadSetting.load(std::memory_order_relaxed);
+    if (threads <= 0)
+        threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Every worker gets at least a few pieces' worth of one table.
+    return std::max(1, std::min<int>(threads, count / (2 * kPiece)));
+}
+
+// Runs job(0) .. job(jobs-1) on `workers` threads, the caller being one of
+// them. The jobs write disjoint data; an error in one is raised here after
+// all have finished.
+template <typename Job> void runJobs(int jobs, int workers, const Job &job) {
+    if (workers <= 1 || jobs <= 1) {
+        for (int j = 0; j < jobs; ++j)
+            job(j);
+        return;
+    }
+    std::atomic<int> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+        for (int j = next.fetch_add(1); j < jobs; j = next.fetch_add(1)) {
+            try {
+                job(j);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int helperCount = std::min(workers, jobs) - 1;
+    helpers.reserve(static_cast<std::size_t>(helperCount));
+    try {
+        for (int t = 0; t < helperCount; ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // No more threads to be had: the ones started and this one share
+        // the jobs all the same.
+    }
+    work();
+    for (std::thread &t : helpers)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The first index of piece p of `parts` equal pieces of count.
+std::int32_t partStart(std::int32_t count, int p, int parts) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(count) * p / parts);
+}
+
+// The mixed slots as a sequential run of generate would meet them: each
+// slot's plan and the generator as that slot's sampling would find it. The
+// generator ends as the run leaves it (reseeded once per sampled slot). A
+// slot whose checks fail ends the list; its error is kept in `failure`.
+struct MixPlan {
+    std::vector<int> slots;
+    std::vector<detail::SlotPlan> plans;
+    std::vector<Random> generators;
+    std::exception_ptr failure;
+};
+
+MixPlan planMix(std::int32_t count, std::int32_t low, std::int32_t high,
+                const std::array<Sinus, kSlotCount> &sinuses,
+                const std::array<bool, kSlotCount> &mixed, Random &rng) {
+    MixPlan mix;
+    for (int k = 0; k < kSlotCount; ++k) {
+        if (!mixed[k])
+            continue;
+        try {
+            mix.plans.push_back(detail::planSlot(count, low, high, sinuses[k]));
+        } catch (...) {
+            mix.failure = std::current_exception();
+            break;
+        }
+        mix.slots.push_back(k);
+        // Sampling reseeds the generator afterwards, whatever it drew, so
+        // the next slot's noise starts from that fresh seed.
+        mix.generators.push_back(rng);
+        rng.randomize();
+    }
+    return mix;
+}
+
+// finalData = the mean of the mixed slot tables, element by element; with
+// no slot mixed that is 0/0 at the first element, as in the editor.
+void meanOfSlots(std::int32_t count, const std::array<bool, kSlotCount> &mixed,
+                 const std::array<SampleArray, kSlotCount> &slotData, SampleArray &finalData,
+                 int workers) {
+    finalData.setLength(count);
+    int mixCount = 0;
+    for (const bool m : mixed)
+        mixCount += m ? 1 : 0;
+    if (count <= 0)
+        return;
+    if (mixCount == 0) {
+        finalData.at(0) = 0;
+        finalData.at(0) = checkedDiv(finalData.at(0), Extended(0));
+    }
+    Extended *out = &finalData.at(0);
+    const Extended *tables[kSlotCount];
+    int used = 0;
+    for (int k = 0; k < kSlotCount; ++k)
+        if (mixed[k])
+            tables[used++] = slotData[k].data();
+    const Extended n = static_cast<Extended>(mixCount);
+    runJobs(workers, workers, [&](int p) {
+        const std::int32_t end = partStart(count, p + 1, workers);
+        for (std::int32_t i = partStart(count, p, workers); i < end; ++i) {
+            Extended element = 0;
+            for (int u = 0; u < used; ++u)
+                element += tables[u][i];
+            out[i] = element / n; // n >= 1 and the sums are finite: nothing to check
+        }
+    });
+}
+
+} // namespace
+
+void setSamplingThreads(int threads) {
+    threadSetting.store(threads, std::memory_order_relaxed);
 }
 
 void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
@@ -74,22 +179,256 @@ void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
               std::array<SampleArray, kSlotCount> &slotData, SampleArray &finalData, Random &rng) {
     for (SampleArray &data : slotData)
         data.setLength(count);
-    for (int k = 0; k < kSlotCount; ++k)
-        if (mixed[k])
-            generate(count, low, high, sinuses[k], slotData[k], rng);
-    finalData.setLength(count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        Extended &element = finalData.at(i);
-        element = 0;
-        std::int32_t n = 0;
-        for (int k = 0; k < kSlotCount; ++k) {
-            if (mixed[k]) {
-                element += slotData[k].at(i);
-                n = checkedAdd(n, 1);
-            }
-        }
-        element = checkedDiv(element, static_cast<Extended>(n));
+    MixPlan mix = planMix(count, low, high, sinuses, mixed, rng);
+    const int slotCount = static_cast<int>(mix.slots.size());
+    const int workers = workersFor(std::int64_t(count) * slotCount, count);
+    if (count > 0 && slotCount > 0) {
+        // The rounded samples, every slot in `workers` stretches; then each
+        // slot's inversion and noise, in index order.
+        runJobs(workers * slotCount, workers, [&](int job) {
+            const int s = job % slotCount;
+            const int part = job / slotCount;
+            const std::int32_t begin = partStart(count, part, workers);
+            const std::int32_t end = partStart(count, part + 1, workers);
+            detail::RunningPoint at = detail::startOf(mix.plans[s]);
+            detail::advance(mix.plans[s], at, begin);
+            detail::roundedSamples(mix.plans[s], at, end - begin,
+                                   &slotData[mix.slots[s]].at(begin));
+        });
+        runJobs(slotCount, workers, [&](int s) {
+            detail::finishSamples(mix.plans[s], count, &slotData[mix.slots[s]].at(0),
+                                  mix.generators[s]);
+        });
     }
+    if (mix.failure)
+        std::rethrow_exception(mix.failure);
+    meanOfSlots(count, mixed, slotData, finalData, workers);
+}
+
+namespace {
+
+// Samples the mixed slots piece by piece and hands each piece's sums (in
+// slot order, starting from 0, as genFinal adds them) to
+// sink(first, length, sums). Raises what genFinal raises before it sizes its
+// master table; after the checks, prepare(number of mixed slots) runs once.
+template <typename Prepare, typename Sink>
+void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
+               const std::array<Sinus, kSlotCount> &sinuses,
+               const std::array<bool, kSlotCount> &mixed, Random &rng, const Prepare &prepare,
+               const Sink &sink) {
+    // The checks genFinal's sizing of the slot tables makes.
+    if (count < 0)
+        raise(ErrorKind::RangeCheck);
+    if (count > SampleArray::kMaxLength)
+        raise(ErrorKind::OutOfMemory);
+    MixPlan mix = planMix(count, low, high, sinuses, mixed, rng);
+    if (mix.failure)
+        std::rethrow_exception(mix.failure);
+    const int slotCount = static_cast<int>(mix.slots.size());
+    prepare(slotCount);
+    if (slotCount == 0 || count == 0)
+        return;
+
+    // Noise is drawn in index order from each slot's own generator. On one
+    // thread the pieces come in order and draw as they go; several threads
+    // take the draws from a table made first (a byte each: the editor's
+    // amounts go up to 200).
+    int workers = workersFor(std::int64_t(count) * slotCount, count);
+    for (const detail::SlotPlan &plan : mix.plans)
+        if (plan.noisy && plan.randomAmount > 256)
+            workers = 1;
+    std::vector<std::vector<std::uint8_t>> drawn(static_cast<std::size_t>(slotCount));
+    if (workers > 1) {
+        runJobs(slotCount, workers, [&](int s) {
+            const detail::SlotPlan &plan = mix.plans[s];
+            if (!plan.noisy)
+                return;
+            std::vector<std::uint8_t> &table = drawn[static_cast<std::size_t>(s)];
+            table.resize(static_cast<std::size_t>(count));
+            Random &r = mix.generators[s];
+            for (std::uint8_t &d : table)
+                d = static_cast<std::uint8_t>(r.below(plan.randomAmount));
+        });
+    }
+
+    bool whole = true;
+    for (const detail::SlotPlan &plan : mix.plans)
+        whole = whole && plan.wholeFits;
+    runJobs(workers, workers, [&](int part) {
+        const std::int32_t begin = partStart(count, part, workers);
+        const std::int32_t end = partStart(count, part + 1, workers);
+        std::vector<detail::RunningPoint> at;
+        for (const detail::SlotPlan &plan : mix.plans) {
+            at.push_back(detail::startOf(plan));
+            detail::advance(plan, at.back(), begin);
+        }
+        std::vector<Extended> sum(kPiece);
+        std::vector<Extended> piece(kPiece);
+        if (whole) {
+            // Twice every sample as a 64-bit integer: the same exact sums
+            // without 80-bit loads and stores.
+            std::vector<std::int64_t> sum2(kPiece);
+            std::vector<std::int64_t> piece2(kPiece);
+            for (std::int32_t first = begin; first < end; first += kPiece) {
+                const std::int32_t len = std::min(kPiece, end - first);
+                std::fill_n(sum2.begin(), len, std::int64_t(0));
+                for (int s = 0; s < slotCount; ++s) {
+                    const detail::SlotPlan &plan = mix.plans[s];
+                    detail::roundedWhole(plan, at[s], len, piece2.data());
+                    if (workers > 1) {
+                        const std::vector<std::uint8_t> &noise =
+                            drawn[static_cast<std::size_t>(s)];
+                        std::size_t k = noise.empty() ? 0 : static_cast<std::size_t>(first);
+                        detail::finishTwice(plan, len, piece2.data(), [&] { return noise[k++]; });
+                    } else {
+                        detail::finishTwice(plan, len, piece2.data(), [&] {
+                            return mix.generators[s].below(plan.randomAmount);
+                        });
+                    }
+                    for (std::int32_t i = 0; i < len; ++i)
+                        sum2[i] += piece2[i];
+                }
+                for (std::int32_t i = 0; i < len; ++i)
+                    sum[i] = static_cast<Extended>(sum2[i]) * 0.5L;
+                sink(first, len, sum.data());
+            }
+            return;
+        }
+        for (std::int32_t first = begin; first < end; first += kPiece) {
+            const std::int32_t len = std::min(kPiece, end - first);
+            std::fill_n(sum.begin(), len, Extended(0));
+            for (int s = 0; s < slotCount; ++s) {
+                const detail::SlotPlan &plan = mix.plans[s];
+                detail::roundedSamples(plan, at[s], len, piece.data());
+                if (workers > 1) {
+                    // Only noisy slots have drawn values (and draw from them).
+                    const std::vector<std::uint8_t> &noise = drawn[static_cast<std::size_t>(s)];
+                    std::size_t k = noise.empty() ? 0 : static_cast<std::size_t>(first);
+                    detail::finishSamples(plan, len, piece.data(), [&] { return noise[k++]; });
+                } else {
+                    detail::finishSamples(plan, len, piece.data(), mix.generators[s]);
+                }
+                for (std::int32_t i = 0; i < len; ++i)
+                    sum[i] += piece[i];
+            }
+            sink(first, len, sum.data());
+        }
+    });
+}
+
+} // namespace
+
+void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
+              const std::array<Sinus, kSlotCount> &sinuses,
+              const std::array<bool, kSlotCount> &mixed, SampleArray &finalData, Random &rng) {
+    Extended *out = nullptr;
+    Extended n = 0;
+    sumPieces(
+        count, low, high, sinuses, mixed, rng,
+        [&](int slotCount) {
+            if (slotCount == 0) {
+                // 0/0 at the first element, as genFinal.
+                const std::array<SampleArray, kSlotCount> none{};
+                meanOfSlots(count, mixed, none, finalData, 1);
+                return;
+            }
+            finalData.setLength(count);
+            out = count > 0 ? &finalData.at(0) : nullptr;
+            n = static_cast<Extended>(slotCount);
+        },
+        [&](std::int32_t first, std::int32_t len, const Extended *sum) {
+            for (std::int32_t i = 0; i < len; ++i)
+                out[first + i] = sum[i] / n; // as in genFinal
+        });
+}
+
+std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t high,
+                                           const std::array<Sinus, kSlotCount> &sinuses,
+                                           const std::array<bool, kSlotCount> &mixed, bool stretch,
+                                           Random &rng) {
+    // Every sum is a whole number of halves; twice it is kept, exactly, as a
+    // 64-bit integer, and the mean (sum / n) made again from it when needed.
+    // Any sum that is not (only settings far outside the editor's make
+    // such) sends the whole table down the extended road instead.
+    const Random before = rng;
+    std::vector<std::int64_t> twice;
+    Extended n = 0;
+    std::atomic<bool> exact{true};
+    sumPieces(
+        count, low, high, sinuses, mixed, rng,
+        [&](int slotCount) {
+            if (slotCount == 0) {
+                SampleArray unused;
+                const std::array<SampleArray, kSlotCount> none{};
+                meanOfSlots(count, mixed, none, unused, 1); // raises as genFinal
+            }
+            twice.resize(static_cast<std::size_t>(count));
+            n = static_cast<Extended>(slotCount);
+        },
+        [&](std::int32_t first, std::int32_t len, const Extended *sum) {
+            bool fits = true;
+            for (std::int32_t i = 0; i < len; ++i) {
+                const Extended t = sum[i] * 2;
+                fits = fits && std::fabs(t) < 0x1p62L;
+                const auto whole = fits ? static_cast<std::int64_t>(t) : 0;
+                fits = fits && static_cast<Extended>(whole) == t;
+                twice[static_cast<std::size_t>(first + i)] = whole;
+            }
+            if (!fits)
+                exact.store(false, std::memory_order_relaxed);
+        });
+    auto meanOf = [&](std::int64_t t) { return (static_cast<Extended>(t) * 0.5L) / n; };
+
+    if (!exact.load()) {
+        rng = before;
+        SampleArray finalData;
+        mixFinal(count, low, high, sinuses, mixed, finalData, rng);
+        if (stretch) {
+            std::string minlabel;
+            scaleData(low, high, finalData, minlabel);
+        }
+        std::vector<std::int64_t> out;
+        out.reserve(static_cast<std::size_t>(count));
+        for (const Extended v : finalData.values())
+            out.push_back(roundEven(v));
+        return out;
+    }
+    // The element-wise steps below are independent: every core takes a stretch.
+    const int workers = workersFor(count, count);
+    auto eachStretch = [&](const auto &step) {
+        runJobs(workers, workers, [&](int part) {
+            const std::int32_t end = partStart(count, part + 1, workers);
+            for (std::int32_t i = partStart(count, part, workers); i < end; ++i)
+                step(twice[static_cast<std::size_t>(i)]);
+        });
+    };
+    if (!stretch) {
+        eachStretch([&](std::int64_t &v) { v = detail::roundEvenX87(meanOf(v)); });
+        return twice;
+    }
+    // scaleData on the means; the mean grows with the sum, so the extremes
+    // are the means of the extreme sums.
+    if (twice.empty())
+        raise(ErrorKind::RangeCheck); // scaleData reads element 0
+    const auto [least, most] = std::minmax_element(twice.begin(), twice.end());
+    const Extended lo = meanOf(*least);
+    const Extended hi = meanOf(*most);
+    const Extended spread = hi - lo;
+    const Extended stretchBy = checkedSub(high, low);
+    const Extended bottom = low;
+    // An all-equal table fails at element 0 (0/0), as scaleData does; any
+    // other failure (none is possible for sums that fit) would be raised
+    // after the stretches end, with the first of them.
+    if (spread == 0)
+        checkedDiv(stretchBy * (meanOf(twice[0]) - lo), spread);
+    eachStretch([&](std::int64_t &v) {
+        const Extended e = meanOf(v);
+        Extended q = (stretchBy * (e - lo)) / spread;
+        if (!std::isfinite(q)) [[unlikely]]
+            q = checkedDiv(stretchBy * (e - lo), spread);
+        v = detail::roundEvenX87(q + bottom);
+    });
+    return twice;
 }
 
 namespace {
@@ -97,12 +436,12 @@ namespace {
 void extremes(const SampleArray &data, Extended &lo, Extended &hi) {
     lo = data.at(0);
     hi = lo;
+    const Extended *e = data.data();
     for (std::int32_t i = 0; i < data.length(); ++i) {
-        const Extended e = data.at(i);
-        if (e < lo)
-            lo = e;
-        if (e > hi)
-            hi = e;
+        if (e[i] < lo)
+            lo = e[i];
+        if (e[i] > hi)
+            hi = e[i];
     }
 }
 
@@ -118,9 +457,14 @@ void scaleData(std::int32_t minimum, std::int32_t maximum, SampleArray &finalDat
     const Extended stretch = checkedSub(maximum, minimum);
     const Extended bottom = minimum;
     // An all-equal table divides 0 by 0 at element 0, before anything changed.
+    const Extended spread = hi - lo;
+    Extended *e = finalData.length() > 0 ? &finalData.at(0) : nullptr;
     for (std::int32_t i = 0; i < finalData.length(); ++i) {
-        Extended &e = finalData.at(i);
-        e = static_cast<Extended>(roundEven(checkedDiv(stretch * (e - lo), hi - lo) + bottom));
+        Extended q = (stretch * (e[i] - lo)) / spread;
+        // checkedDiv's checks, taken only where they can raise.
+        if (spread == 0 || !std::isfinite(q)) [[unlikely]]
+            q = checkedDiv(stretch * (e[i] - lo), spread);
+        e[i] = static_cast<Extended>(detail::roundEvenX87(q + bottom));
     }
 
     extremes(finalData, lo, hi);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace brevolin {
 
@@ -25,6 +26,26 @@ void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
               const std::array<Sinus, kSlotCount> &sinuses,
               const std::array<bool, kSlotCount> &mixed,
               std::array<SampleArray, kSlotCount> &slotData, SampleArray &finalData, Random &rng);
+
+// genFinal without the slot tables: the same finalData, the same generator
+// state afterwards and the same errors, holding only the master table at
+// full length (the slots are sampled and summed piece by piece).
+void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
+              const std::array<Sinus, kSlotCount> &sinuses,
+              const std::array<bool, kSlotCount> &mixed, SampleArray &finalData, Random &rng);
+
+// What the generator writes: the master table of mixFinal(count, low, high),
+// stretched by scaleData(low, high) when `stretch`, every value rounded to
+// the nearest whole number (ties to even); the same numbers, generator state
+// and errors, without an extended table.
+std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t high,
+                                           const std::array<Sinus, kSlotCount> &sinuses,
+                                           const std::array<bool, kSlotCount> &mixed, bool stretch,
+                                           Random &rng);
+
+// Threads that genFinal and mixFinal use for large tables: 0 (the default)
+// for one per core. Results are the same bits for any number.
+void setSamplingThreads(int threads);
 
 // Stretches finalData so that its extremes become minimum and maximum, every
 // value rounded. minlabel receives "lo - hi" before the stretch and

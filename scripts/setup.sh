@@ -24,7 +24,7 @@ test_packages=(
   desktop-file-utils appstream groff-base bash-completion shared-mime-info libxml2-utils
 )
 fuzz_packages=(clang libclang-rt-14-dev libfuzzer-14-dev)
-bench_packages=(libbenchmark-dev)
+bench_packages=(libbenchmark-dev python3-numpy)
 package_packages=(dpkg-dev file)
 # Tools that may already come from outside Debian's packages on this machine.
 declare -A command_for=()

@@ -1,8 +1,10 @@
 // Cost per sample of every pattern's bare trig against generate() on the same
-// pattern, and one master-view mix. The summary at the end lists the ratio
+// pattern, the master-view mix (on both roads) and the generator's largest
+// table. The summary at the end lists the ratio
 // generate / bare per pattern; generate should stay within 1.5x.
 #include "PatternsUnit.h"
 #include "Sampling.h"
+#include "SlotSampler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +100,37 @@ void BM_GenFinalMasterView(benchmark::State &state, std::array<int, kSlotCount> 
     perSample(state, 340);
 }
 
+// The same mix on the x87 road alone: what the fast road saves.
+void BM_GenFinalMasterViewX87(benchmark::State &state, std::array<int, kSlotCount> presets) {
+    setSamplingRoad(SamplingRoad::Reference);
+    BM_GenFinalMasterView(state, presets);
+    setSamplingRoad(SamplingRoad::Fast);
+}
+
+// The generator's largest table: 1,048,576 points of four slots, stretched
+// and rounded, as brevolin-cli makes it (all cores).
+void BM_WholeMasterTableMillion(benchmark::State &state) {
+    std::array<Sinus, kSlotCount> sinuses{};
+    const int presets[kSlotCount] = {22, 25, 40, 41};
+    for (int k = 0; k < kSlotCount; ++k) {
+        sinuses[k].preset = presets[k];
+        sinuses[k].noPhases = 2 * k + 1;
+        sinuses[k].phaseShift = 40 * k;
+    }
+    sinuses[1].randomize = true;
+    sinuses[1].randomAmount = 30;
+    sinuses[2].invert = true;
+    sinuses[3].startPercent = 30;
+    const std::array<bool, kSlotCount> mixed{true, true, true, true};
+    Random rng;
+    rng.useDeterministicClock(3);
+    for (auto _ : state) {
+        auto table = wholeMasterTable(1 << 20, -32768, 32768, sinuses, mixed, true, rng);
+        benchmark::DoNotOptimize(table.data());
+    }
+    perSample(state, 4 << 20);
+}
+
 } // namespace
 
 BENCHMARK(BM_PatternBare)->DenseRange(0, kPatternCount - 1);
@@ -107,6 +140,9 @@ BENCHMARK_CAPTURE(BM_GenFinalMasterView, light, std::array<int, kSlotCount>{2, 3
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_GenFinalMasterView, heaviest, std::array<int, kSlotCount>{22, 25, 40, 41})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_GenFinalMasterViewX87, heaviest, std::array<int, kSlotCount>{22, 25, 40, 41})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WholeMasterTableMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 

@@ -1,0 +1,386 @@
+#include "SlotSampler.h"
+
+#include "Errors.h"
+#include "FastTrig.h"
+#include "X87Inline.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace brevolin {
+
+namespace {
+
+std::atomic<SamplingRoad> currentRoad{SamplingRoad::Fast};
+
+} // namespace
+
+void setSamplingRoad(SamplingRoad road) {
+    currentRoad.store(road, std::memory_order_relaxed);
+}
+
+SamplingRoad samplingRoad() {
+    return currentRoad.load(std::memory_order_relaxed);
+}
+
+namespace detail {
+
+namespace {
+
+// The fast road's error budget, from the angle x and amplitude a (extended,
+// exactly as the x87 road has them) to the rounded sample. e = 2^-53.
+//
+// 1. Arguments. The x87 road takes fsin/fcos of u = (x*pi [+171]) / d with
+//    pi and both steps rounded to 64 bits (relative error under 3 * 2^-64);
+//    the double road evaluates the same expression after rounding x and pi
+//    to 53 bits, every step rounded to 53 bits. Without the 171 that is a
+//    relative error under 4.01e; with it the product's 3e is relative to
+//    |x*pi|/d <= 4096*pi/45 < 290 even where x*pi and 171 cancel. For
+//    |x| <= kMaxAngle, |u| <= (4096*pi + 171)/11.25 < 1160, so the two
+//    arguments differ by less than 8e * 1160 < 1.1e-12.
+// 2. Each trig term: that difference (|sin'|, |cos'| <= 1), plus the double
+//    trig's own error (under kFastTrigError = 1e-15, FastTrig.h), plus
+//    fsin/fcos's error against the true function. The x87 reduces with a
+//    66-bit pi: at k = u/(pi/2) < 740 quarter turns that costs at most
+//    740 * 2^-67 < 1e-17, plus one rounding of the result (5e-20). We allow
+//    1e-15, several hundred times what the tests measure on this unit.
+//    Sum: under kTermError = 2e-12.
+// 3. Each pattern combines at most four terms, each at most 1 in magnitude
+//    (fsin/fcos never return more): sums and products move by at most 4 term
+//    errors to first order, and the quotients (denominator s + 2 >= 1,
+//    numerator at most 2) by at most 2 + 2 = 4. The dozen roundings of the
+//    combination on either road (values below 4) add under 1e-14. So
+//    |v (double) - v (x87)| <= kPatternError = 5 * kTermError + 1e-13, and
+//    |v| <= 3 for every pattern.
+// 4. The mapping t = ((((v*a)/100) - pMin)*R)/span + low: its slope in v is
+//    a*R/(100*span), giving |R|/|span| * A/100 * kPatternError for A the
+//    largest |a| (the ramp lies between startPercent and endPercent; +1
+//    covers the drift of its repeated additions). Rounding a, pMin and span
+//    to double, and the six operations on either road, each move t by at
+//    most e times G = (3A/100 + 2) * |R|/|span| (every intermediate, scaled
+//    by what follows it, is at most G) or, for the last addition, e times
+//    H = G + |low|; fewer than 16 such terms in all, so 2^-48 * (G + H)
+//    covers them. planSlot adds both parts, times 1.01, into tError.
+// A sample is decided only when t (double) lies more than 2 * tError from
+// the nearest half-integer (strictly): then t (x87) lies strictly between
+// the same two halves, and rounds, ties or no ties, to the same whole
+// number. Everything else (and every slot whose tError is not small, or a
+// block with an angle beyond kMaxAngle) takes the x87 road.
+constexpr Extended kMaxAngle = 4096;
+constexpr double kTermError = 2e-12;
+constexpr double kPatternError = 5 * kTermError + 1e-13;
+
+// Which angles each pattern needs: bits 0-4 are the divisors 180, 90, 45,
+// 22.5 and 11.25 (sine and cosine together), bits 5 and 6 the shifted
+// cosines of divisors 45 and 90.
+enum : unsigned {
+    A180 = 1u << 0,
+    A90 = 1u << 1,
+    A45 = 1u << 2,
+    A22 = 1u << 3,
+    A11 = 1u << 4,
+    K45 = 1u << 5,
+    K90 = 1u << 6,
+};
+constexpr unsigned kAnglesOf[kPatternCount] = {
+    A180, A180, A90, A90 | A45, A45 | A90, A22 | A90, A90 | A22, A90 | A11, A11 | A90,
+    A45 | A90, A45 | A90, A45 | A90, A22 | A45 | A90, A22 | A90, A22 | A90, A45 | A90,
+    A22 | A45 | A90, A22 | A90, A22 | A45 | A90, A45 | A90, A90 | A22, A90 | A22,
+    A22 | A90 | A45, A22 | A45, A45 | A22 | A90, A45 | A90 | A22, A22 | A45, A45 | A90 | A22,
+    A22 | A45 | A90, A22 | A45 | A90, A22 | A45 | A90, A22 | A45 | A90, A22 | A90 | A45,
+    A90 | A22 | A45, A90 | A22 | A45, A90 | A45, A90 | A45 | A22, A90 | A45, A22 | A45,
+    A90 | A22 | A45, A22 | A90 | A45, K45 | K90,
+};
+
+constexpr int kBlock = 128;
+
+struct Terms {
+    double s[5][kBlock];
+    double c[5][kBlock];
+    double k45[kBlock];
+    double k90[kBlock];
+};
+
+constexpr double kPiD = 3.14159265358979323846;
+constexpr double kDivisors[5] = {180.0, 90.0, 45.0, 22.5, 11.25};
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Four doubles at a time where the processor has them; the same IEEE
+// operations either way (no contraction), so the same values.
+#define BREVOLIN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define BREVOLIN_WIDE_VECTORS
+#endif
+
+BREVOLIN_WIDE_VECTORS
+void fillTerms(unsigned angles, const double *x, int n, Terms &t) {
+    for (int d = 0; d < 5; ++d) {
+        if ((angles & (1u << d)) == 0)
+            continue;
+        const double divisor = kDivisors[d];
+        double *s = t.s[d];
+        double *c = t.c[d];
+        for (int i = 0; i < n; ++i)
+            sinCosFast((x[i] * kPiD) / divisor, s[i], c[i]);
+    }
+    if ((angles & K45) != 0) {
+        for (int i = 0; i < n; ++i) {
+            double unused;
+            sinCosFast((x[i] * kPiD + 171.0) / 45.0, unused, t.k45[i]);
+        }
+    }
+    if ((angles & K90) != 0) {
+        for (int i = 0; i < n; ++i) {
+            double unused;
+            sinCosFast((x[i] * kPiD + 171.0) / 90.0, unused, t.k90[i]);
+        }
+    }
+}
+
+// The catalogue's formulas in double, bracketed exactly as the x87 ones.
+BREVOLIN_WIDE_VECTORS
+void patternValues(int pattern, const Terms &t, int n, double *v) {
+#define S180 t.s[0][i]
+#define S90 t.s[1][i]
+#define S45 t.s[2][i]
+#define S22 t.s[3][i]
+#define S11 t.s[4][i]
+#define C90 t.c[1][i]
+#define C45 t.c[2][i]
+#define C22 t.c[3][i]
+#define C11 t.c[4][i]
+#define KK45 t.k45[i]
+#define KK90 t.k90[i]
+#define PATTERN(index, expr)                                                                       \
+    case index:                                                                                    \
+        for (int i = 0; i < n; ++i)                                                                \
+            v[i] = (expr);                                                                         \
+        break;
+    switch (pattern) {
+        PATTERN(0, 2 * S180 - 1)
+        PATTERN(1, 1 - 2 * S180)
+        PATTERN(2, S90)
+        PATTERN(3, S90 * C45)
+        PATTERN(4, S45 * C90)
+        PATTERN(5, S22 * C90)
+        PATTERN(6, S90 * C22)
+        PATTERN(7, S90 * C11)
+        PATTERN(8, S11 * C90)
+        PATTERN(9, (S45 * C90) * C90)
+        PATTERN(10, (-C45 * S90) * S90)
+        PATTERN(11, (-C45 * S45) * S90)
+        PATTERN(12, (S22 * C45) * C90)
+        PATTERN(13, (-C22 * S90) * S90)
+        PATTERN(14, (S22 * C90) * C90)
+        PATTERN(15, (S45 * S45) * S90)
+        PATTERN(16, (S22 * S45) * S90)
+        PATTERN(17, (C22 * C90) * S90)
+        PATTERN(18, (C22 * C45) * S90)
+        PATTERN(19, S45 + C90)
+        PATTERN(20, C90 - S22)
+        PATTERN(21, S90 - S22)
+        PATTERN(22, S22 * C90 + S22 * S45)
+        PATTERN(23, -(S22 * S45 + C45))
+        PATTERN(24, S45 - S22 * S90)
+        PATTERN(25, S45 * C90 - S22 * S90)
+        PATTERN(26, S22 * S45 + S22)
+        PATTERN(27, S45 * C90 + S22)
+        PATTERN(28, S22 - S45 * C90)
+        PATTERN(29, (S22 - S45) + C90)
+        PATTERN(30, (S45 + S22) - C90)
+        PATTERN(31, (S45 + S22) + S90)
+        PATTERN(32, -(C22 * C90 + C45))
+        PATTERN(33, S90 * C22 - C45)
+        PATTERN(34, S90 * S22 - S45)
+        PATTERN(35, S90 * S45 + S45)
+        PATTERN(36, (S90 * C45) / (S22 + 2))
+        PATTERN(37, (S90 * C45) / (S45 + 2))
+        PATTERN(38, (C22 + S45) / (C45 + 2))
+        PATTERN(39, (S90 - S22) / (S45 + 2))
+        PATTERN(40, S22 * C90 - S45 * C45)
+        PATTERN(41, KK45 + (KK90 - KK90 * KK45))
+    default:
+        break;
+    }
+#undef PATTERN
+#undef S180
+#undef S90
+#undef S45
+#undef S22
+#undef S11
+#undef C90
+#undef C45
+#undef C22
+#undef C11
+#undef KK45
+#undef KK90
+}
+
+// The x87 road for one sample: exactly the arithmetic of the reference.
+inline std::int64_t referenceSample(const SlotPlan &p, Extended x, Extended a) {
+    const Extended v = p.f(x);
+    // Amplitude first, then map [patternMin, patternMax] onto [low, high].
+    // span is never 0 for a catalogue row, so plain division is safe.
+    const Extended t = ((((v * a) / 100) - p.patternMin) * p.range) / p.span + p.bottom;
+    // Bounded far inside 64 bits for any 32-bit inputs, so this cannot raise.
+    return roundEvenX87(t);
+}
+
+template <typename Out>
+void referenceRun(const SlotPlan &p, RunningPoint &at, std::int32_t n, Out *out) {
+    Extended x = at.x;
+    Extended a = at.a;
+    for (std::int32_t i = 0; i < n; ++i) {
+        out[i] = static_cast<Out>(referenceSample(p, x, a));
+        x += p.angleStep;
+        if (x > 180)
+            x -= 180;
+        a += p.ampStep;
+    }
+    at.x = x;
+    at.a = a;
+}
+
+template <typename Out> void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Out *out) {
+    double xd[kBlock] = {};
+    double ad[kBlock];
+    double v[kBlock];
+    const RunningPoint start = at;
+    Extended x = at.x;
+    Extended a = at.a;
+    bool inRange = true;
+    for (int i = 0; i < n; ++i) {
+        inRange = inRange && std::fabs(x) <= kMaxAngle;
+        xd[i] = static_cast<double>(x);
+        ad[i] = static_cast<double>(a);
+        x += p.angleStep;
+        if (x > 180)
+            x -= 180;
+        a += p.ampStep;
+    }
+    at.x = x;
+    at.a = a;
+    if (!inRange) {
+        RunningPoint again = start;
+        referenceRun(p, again, n, out);
+        return;
+    }
+
+    Terms terms;
+    fillTerms(kAnglesOf[p.pattern], xd, n, terms);
+    patternValues(p.pattern, terms, n, v);
+
+    constexpr double kShifter = 0x1.8p52;
+    const double limit = 0.5 - 2 * p.tError;
+    double whole[kBlock];
+    std::int64_t decided[kBlock];
+    for (int i = 0; i < n; ++i) {
+        const double t = ((((v[i] * ad[i]) / 100) - p.patternMinD) * p.rangeD) / p.spanD + p.bottomD;
+        whole[i] = (t + kShifter) - kShifter; // nearest whole number for |t| < 2^51
+        // Decided only far from a half: false for NaN and huge t as well.
+        decided[i] = (std::fabs(t) < 0x1p50) & (std::fabs(t - whole[i]) < limit);
+    }
+    // The undecided ones (rare) are walked to again from the block's start.
+    RunningPoint walk = start;
+    int walked = 0;
+    for (int i = 0; i < n; ++i) {
+        if (decided[i] != 0) [[likely]] {
+            out[i] = static_cast<Out>(static_cast<std::int64_t>(whole[i]));
+            continue;
+        }
+        advance(p, walk, i - walked);
+        walked = i;
+        out[i] = static_cast<Out>(referenceSample(p, walk.x, walk.a));
+    }
+}
+
+} // namespace
+
+SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot) {
+    SlotPlan p;
+    p.angleStep = checkedDiv(checkedMul(slot.noPhases, 180), count);
+    p.x0 = slot.phaseShift;
+    p.ampStep = checkedDiv(checkedSub(slot.endPercent, slot.startPercent), count);
+    p.a0 = slot.startPercent;
+
+    Extended patternMax = 0;
+    lookupPattern(slot.preset, p.f, p.patternMin, patternMax);
+    // The editor never stores a bad index; anything else gets an error, not a crash.
+    if (p.f == nullptr && count > 0)
+        raise(ErrorKind::RangeCheck);
+    p.pattern = slot.preset;
+
+    p.range = checkedSub(high, low);
+    p.span = patternMax - p.patternMin;
+    p.top = high;
+    p.bottom = low;
+    p.halfNoise = Extended(slot.randomAmount) / 2;
+    p.invert = slot.invert;
+    p.noisy = slot.randomize;
+    p.randomAmount = slot.randomAmount;
+
+    if (p.f == nullptr)
+        return p;
+    p.patternMinD = static_cast<double>(p.patternMin);
+    p.spanD = static_cast<double>(p.span);
+    p.rangeD = static_cast<double>(p.range);
+    p.bottomD = static_cast<double>(p.bottom);
+    // The amplitude runs from startPercent towards endPercent; 1 more covers
+    // the rounding of its repeated additions many times over.
+    const double amplitude =
+        std::max(std::fabs(double(slot.startPercent)), std::fabs(double(slot.endPercent))) + 1;
+    const double slope = std::fabs(p.rangeD) / std::fabs(p.spanD) * (1 + 0x1p-40);
+    const double g = (3 * amplitude / 100 + 2) * slope;
+    const double h = g + std::fabs(p.bottomD);
+    p.tError = slope * (amplitude / 100) * kPatternError * 1.01 + 0x1p-48 * (g + h);
+    p.fast = p.tError < 1e-3;
+    // |t| <= h on both roads (|v| <= 3); inversion and noise add at most
+    // |high| + |low| and the noise amount.
+    const double largest = h * 1.01 + 1 + std::fabs(double(high)) + std::fabs(double(low)) +
+                           std::fabs(double(slot.randomAmount));
+    p.wholeFits = largest < 0x1p50;
+    return p;
+}
+
+RunningPoint startOf(const SlotPlan &plan) {
+    return {plan.x0, plan.a0};
+}
+
+void advance(const SlotPlan &plan, RunningPoint &at, std::int64_t steps) {
+    Extended x = at.x;
+    Extended a = at.a;
+    for (std::int64_t i = 0; i < steps; ++i) {
+        x += plan.angleStep;
+        if (x > 180)
+            x -= 180;
+        a += plan.ampStep;
+    }
+    at.x = x;
+    at.a = a;
+}
+
+namespace {
+
+template <typename Out>
+void rounded(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Out *out) {
+    if (!plan.fast || samplingRoad() == SamplingRoad::Reference) {
+        referenceRun(plan, at, n, out);
+        return;
+    }
+    for (std::int32_t done = 0; done < n; done += kBlock)
+        fastBlock(plan, at, std::min<std::int32_t>(kBlock, n - done), out + done);
+}
+
+} // namespace
+
+void roundedSamples(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Extended *out) {
+    rounded(plan, at, n, out);
+}
+
+void roundedWhole(const SlotPlan &plan, RunningPoint &at, std::int32_t n, std::int64_t *out) {
+    rounded(plan, at, n, out);
+}
+
+} // namespace detail
+} // namespace brevolin

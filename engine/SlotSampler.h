@@ -1,0 +1,114 @@
+// The sampling of one slot, split into its setup and a run over any stretch
+// of consecutive indices, so that the stretches of one table can be sampled
+// apart (on other threads, or one piece at a time) with the very same
+// results as one pass from index 0.
+#pragma once
+
+#include "PatternsUnit.h"
+#include "Random.h"
+#include "SinusUnit.h"
+
+#include <cstdint>
+
+namespace brevolin {
+
+// How the sampler reaches each rounded sample. Both give the same bits:
+// Fast decides most samples from a double-precision evaluation with a proven
+// error bound and takes the exact x87 road for the rest; Reference evaluates
+// every sample on the x87 road. Reference exists for the tests that prove
+// the two equal; it is process-wide.
+enum class SamplingRoad { Fast, Reference };
+void setSamplingRoad(SamplingRoad road);
+SamplingRoad samplingRoad();
+
+namespace detail {
+
+// Everything a slot's samples depend on, computed once.
+struct SlotPlan {
+    std::int32_t pattern = 0;
+    PatternFunc f = nullptr;
+    Extended angleStep = 0;
+    Extended ampStep = 0;
+    Extended x0 = 0; // angle of sample 0
+    Extended a0 = 0; // amplitude of sample 0
+    Extended patternMin = 0;
+    Extended range = 0;
+    Extended span = 0;
+    Extended top = 0;
+    Extended bottom = 0;
+    Extended halfNoise = 0;
+    bool invert = false;
+    bool noisy = false;
+    std::int32_t randomAmount = 0;
+
+    // The fast road: usable only when the bound below is small.
+    bool fast = false;
+    double patternMinD = 0;
+    double spanD = 0;
+    double rangeD = 0;
+    double bottomD = 0;
+    double tError = 0; // proven bound on |t (double road) - t (x87 road)|
+    // Every sample, inverted and noisy, is a whole number of halves far
+    // below 2^62, so twice it is exact in 64-bit integers (and the extended
+    // arithmetic on it exact too).
+    bool wholeFits = false;
+};
+
+// The checks and working values of a sampling, in the order sampling makes
+// them; raises the same errors. count must be at least 1.
+SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot);
+
+// The running angle and amplitude at index i (by the same repeated additions
+// as sampling from index 0).
+struct RunningPoint {
+    Extended x;
+    Extended a;
+};
+RunningPoint startOf(const SlotPlan &plan);
+void advance(const SlotPlan &plan, RunningPoint &at, std::int64_t steps);
+
+// The rounded samples (before inversion and noise) of n consecutive indices
+// from `at`, which moves on by n. Never raises for a plan that planSlot made.
+void roundedSamples(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Extended *out);
+
+// The same rounded samples as whole numbers.
+void roundedWhole(const SlotPlan &plan, RunningPoint &at, std::int32_t n, std::int64_t *out);
+
+// Twice the finished samples (inverted, noisy) of n rounded ones, for a plan
+// whose wholeFits holds: exactly twice what finishSamples gives.
+template <typename Draw>
+void finishTwice(const SlotPlan &plan, std::int32_t n, std::int64_t *samples, Draw &&draw) {
+    const std::int64_t top2 = 2 * std::int64_t(static_cast<std::int32_t>(plan.top));
+    const std::int64_t bottom2 = 2 * std::int64_t(static_cast<std::int32_t>(plan.bottom));
+    const std::int64_t amount = plan.randomAmount;
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::int64_t sample = 2 * samples[i];
+        if (plan.invert)
+            sample = (top2 - sample) + bottom2;
+        if (plan.noisy)
+            sample = (2 * std::int64_t(draw()) + sample) - amount;
+        samples[i] = sample;
+    }
+}
+
+// Inversion and noise of n rounded samples; draw() gives the next noise
+// value, in index order.
+template <typename Draw>
+void finishSamples(const SlotPlan &plan, std::int32_t n, Extended *samples, Draw &&draw) {
+    if (!plan.invert && !plan.noisy)
+        return;
+    for (std::int32_t i = 0; i < n; ++i) {
+        Extended sample = samples[i];
+        if (plan.invert)
+            sample = (plan.top - sample) + plan.bottom;
+        if (plan.noisy)
+            sample = (static_cast<Extended>(draw()) + sample) - plan.halfNoise;
+        samples[i] = sample;
+    }
+}
+inline void finishSamples(const SlotPlan &plan, std::int32_t n, Extended *samples, Random &rng) {
+    finishSamples(plan, n, samples, [&] { return rng.below(plan.randomAmount); });
+}
+
+} // namespace detail
+} // namespace brevolin

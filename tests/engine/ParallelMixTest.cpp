@@ -1,0 +1,222 @@
+// genFinal and mixFinal on several threads must give the bits of one thread
+// on the x87 road, leave the generator where a sequential run leaves it, and
+// fail the same way.
+#include "ErrorKindOf.h"
+#include "Sampling.h"
+#include "SlotSampler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+using namespace brevolin;
+
+namespace {
+
+struct Mix {
+    std::array<Sinus, kSlotCount> sinuses{};
+    std::array<bool, kSlotCount> mixed{};
+};
+
+Mix randomMix(std::uint64_t seed) {
+    std::mt19937_64 gen(seed);
+    auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+    Mix m;
+    for (int k = 0; k < kSlotCount; ++k) {
+        Sinus &s = m.sinuses[k];
+        s.preset = in(0, kPatternCount - 1);
+        s.noPhases = in(1, 16);
+        s.phaseShift = in(0, 180);
+        s.startPercent = in(1, 100);
+        s.endPercent = in(1, 100);
+        s.invert = in(0, 1) == 1;
+        s.randomize = in(0, 1) == 1;
+        s.randomAmount = in(0, 200);
+        m.mixed[k] = in(0, 3) != 0;
+    }
+    if (!(m.mixed[0] || m.mixed[1] || m.mixed[2] || m.mixed[3]))
+        m.mixed[in(0, 3)] = true;
+    return m;
+}
+
+bool sameBits(const SampleArray &a, const SampleArray &b) {
+    if (a.length() != b.length())
+        return false;
+    for (std::int32_t i = 0; i < a.length(); ++i)
+        if (std::memcmp(&a.values()[i], &b.values()[i], 10) != 0)
+            return false;
+    return true;
+}
+
+std::vector<std::int64_t> rounded(const SampleArray &table) {
+    std::vector<std::int64_t> out;
+    for (const Extended v : table.values())
+        out.push_back(roundEven(v));
+    return out;
+}
+
+class Settings : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        setSamplingRoad(SamplingRoad::Fast);
+        setSamplingThreads(0);
+    }
+};
+
+using ParallelMix = Settings;
+
+TEST_F(ParallelMix, AnyThreadCountGivesTheSequentialX87Bits) {
+    const std::int32_t counts[] = {340, 32768, 60000};
+    const int threadCounts[] = {1, 2, 3, 7};
+    for (std::uint64_t design = 0; design < 6; ++design) {
+        const Mix m = randomMix(design);
+        const std::int32_t count = counts[design % 3];
+        const std::int32_t low = design % 2 ? -32768 : 0;
+        const std::int32_t high = design % 2 ? 32768 : 255;
+
+        setSamplingRoad(SamplingRoad::Reference);
+        setSamplingThreads(1);
+        std::array<SampleArray, kSlotCount> refSlots{};
+        SampleArray refFinal;
+        Random refRng;
+        refRng.useDeterministicClock(design);
+        genFinal(count, low, high, m.sinuses, m.mixed, refSlots, refFinal, refRng);
+        const std::int32_t refNext = refRng.below(1 << 30);
+        setSamplingRoad(SamplingRoad::Fast);
+
+        for (const int threads : threadCounts) {
+            setSamplingThreads(threads);
+            std::array<SampleArray, kSlotCount> slots{};
+            SampleArray final;
+            Random rng;
+            rng.useDeterministicClock(design);
+            genFinal(count, low, high, m.sinuses, m.mixed, slots, final, rng);
+            ASSERT_TRUE(sameBits(final, refFinal)) << "design " << design << ", " << threads;
+            for (int k = 0; k < kSlotCount; ++k) {
+                if (m.mixed[k]) {
+                    ASSERT_TRUE(sameBits(slots[k], refSlots[k])) << "slot " << k;
+                }
+            }
+            EXPECT_EQ(rng.below(1 << 30), refNext);
+
+            SampleArray streamed;
+            Random streamRng;
+            streamRng.useDeterministicClock(design);
+            mixFinal(count, low, high, m.sinuses, m.mixed, streamed, streamRng);
+            ASSERT_TRUE(sameBits(streamed, refFinal)) << "mixFinal, design " << design;
+            EXPECT_EQ(streamRng.below(1 << 30), refNext);
+
+            Random wholeRng;
+            wholeRng.useDeterministicClock(design);
+            EXPECT_EQ(wholeMasterTable(count, low, high, m.sinuses, m.mixed, false, wholeRng),
+                      rounded(refFinal));
+            EXPECT_EQ(wholeRng.below(1 << 30), refNext);
+            SampleArray stretched = refFinal;
+            std::string label;
+            scaleData(low, high, stretched, label);
+            wholeRng.useDeterministicClock(design);
+            EXPECT_EQ(wholeMasterTable(count, low, high, m.sinuses, m.mixed, true, wholeRng),
+                      rounded(stretched));
+        }
+    }
+}
+
+// A slot whose checks fail stops both at that slot: the slots before it
+// have drawn their noise and reseeded, the master table is untouched.
+struct FailingCase {
+    const char *name;
+    std::int32_t count;
+    std::int32_t low;
+    std::int32_t high;
+    int badSlot; // -1: none of the slots is at fault
+    Sinus bad;
+    ErrorKind kind;
+};
+
+Sinus overflowingPhases() {
+    Sinus s;
+    s.noPhases = 1 << 30;
+    return s;
+}
+Sinus badPattern() {
+    Sinus s;
+    s.preset = 42;
+    return s;
+}
+
+class MixErrors : public ::testing::TestWithParam<FailingCase> {
+  protected:
+    void TearDown() override { setSamplingThreads(0); }
+};
+
+// Stretching a table whose values are all equal divides 0 by 0.
+TEST_F(ParallelMix, WholeTableStretchOfOnePointFails) {
+    const Mix m = randomMix(4);
+    Random rng;
+    EXPECT_EQ(test::kindRaisedBy(
+                  [&] { wholeMasterTable(1, 0, 255, m.sinuses, m.mixed, true, rng); }),
+              ErrorKind::InvalidOp);
+    EXPECT_EQ(wholeMasterTable(1, 0, 255, m.sinuses, m.mixed, false, rng).size(), 1u);
+}
+
+TEST_P(MixErrors, MixFinalFailsLikeGenFinal) {
+    const FailingCase &c = GetParam();
+    Mix m = randomMix(99);
+    m.mixed = {true, true, true, true};
+    if (c.badSlot >= 0)
+        m.sinuses[c.badSlot] = c.bad;
+    for (const int threads : {1, 2}) {
+        setSamplingThreads(threads);
+        std::array<SampleArray, kSlotCount> slots{};
+        SampleArray final(5);
+        SampleArray streamed(5);
+        Random rng;
+        Random streamRng;
+        rng.useDeterministicClock(5);
+        streamRng.useDeterministicClock(5);
+        EXPECT_EQ(test::kindRaisedBy([&] {
+                      genFinal(c.count, c.low, c.high, m.sinuses, m.mixed, slots, final, rng);
+                  }),
+                  c.kind);
+        EXPECT_EQ(test::kindRaisedBy([&] {
+                      mixFinal(c.count, c.low, c.high, m.sinuses, m.mixed, streamed, streamRng);
+                  }),
+                  c.kind);
+        for (const bool stretch : {false, true}) {
+            Random wholeRng;
+            wholeRng.useDeterministicClock(5);
+            EXPECT_EQ(test::kindRaisedBy([&] {
+                          wholeMasterTable(c.count, c.low, c.high, m.sinuses, m.mixed, stretch,
+                                           wholeRng);
+                      }),
+                      c.kind);
+            EXPECT_EQ(wholeRng.below(1 << 30), streamRng.below(1 << 30)) << c.name;
+            streamRng.useDeterministicClock(5);
+            EXPECT_EQ(test::kindRaisedBy([&] {
+                          mixFinal(c.count, c.low, c.high, m.sinuses, m.mixed, streamed,
+                                   streamRng);
+                      }),
+                      c.kind);
+        }
+        EXPECT_EQ(final.length(), 5);
+        EXPECT_EQ(streamed.length(), 5);
+        EXPECT_EQ(rng.below(1 << 30), streamRng.below(1 << 30)) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixErrors,
+    ::testing::Values(FailingCase{"zeroCount", 0, 0, 255, -1, {}, ErrorKind::ZeroDivide},
+                      FailingCase{"negativeCount", -3, 0, 255, -1, {}, ErrorKind::RangeCheck},
+                      FailingCase{"hugeCount", 1 << 30, 0, 255, -1, {}, ErrorKind::OutOfMemory},
+                      FailingCase{"rangeOverflow", 40000, INT32_MIN, INT32_MAX, -1, {},
+                                  ErrorKind::IntegerOverflow},
+                      FailingCase{"slotCPhases", 40000, 0, 255, 2, overflowingPhases(),
+                                  ErrorKind::IntegerOverflow},
+                      FailingCase{"slotDPattern", 40000, 0, 255, 3, badPattern(),
+                                  ErrorKind::RangeCheck}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
