@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "DesignFile.h"
 #include "ExportFormats.h"
 #include "PatternsUnit.h"
 #include "Random.h"
@@ -10,6 +11,7 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <sstream>
 
 namespace brevolin::cli {
@@ -241,7 +243,7 @@ bool hasControlCharacter(std::string_view s) {
 void checkCombinations(const CliOptions &o) {
     if (o.action != Action::Generate)
         return;
-    const FormatRow &row = formatRow(o.format);
+    const FormatRow &row = formatRow(o.design.format);
     const std::string format = "format " + std::string(row.cliName);
     if (o.label && row.prefix.find("%s") == std::string_view::npos)
         throw UsageError("--label: " + format + " has no label");
@@ -271,9 +273,10 @@ void checkCombinations(const CliOptions &o) {
     }
     if ((o.binaryWidth || o.bigEndian) && !o.binary)
         throw UsageError("--width and --endian need --binary FILE");
-    const std::optional<std::string> *files[] = {&o.output, &o.binary, &o.png};
-    for (std::size_t a = 0; a < 3; ++a)
-        for (std::size_t b = a + 1; b < 3; ++b)
+    const std::optional<std::string> *files[] = {&o.output, &o.binary, &o.png, &o.saveDesign};
+    constexpr std::size_t fileCount = std::size(files);
+    for (std::size_t a = 0; a < fileCount; ++a)
+        for (std::size_t b = a + 1; b < fileCount; ++b)
             if (*files[a] && *files[b] && **files[a] == **files[b])
                 throw UsageError("two outputs name the same file '" + **files[a] + "'");
 }
@@ -282,6 +285,9 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
     CliOptions o;
     o.arguments = args;
     bool pngSizeGiven = false;
+    // --wave fills slots A.. in order; the first one (after the start or after
+    // --design) clears all four slots, so the waves given are the whole mix.
+    int wavesGiven = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> inlineValue;
@@ -304,15 +310,37 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
         };
 
         if (name == "--wave") {
-            if (o.waves.size() == kMaxWaves)
+            if (wavesGiven == kMaxWaves)
                 throw UsageError("--wave: at most four waves (slots A to D)");
-            o.waves.push_back(parseWaveSpec(value()));
+            const Sinus wave = parseWaveSpec(value());
+            if (wavesGiven == 0) {
+                o.design.slots = {};
+                o.design.mixed = {};
+                o.design.selectedSlot = 0;
+            }
+            o.design.slots[static_cast<std::size_t>(wavesGiven)] = wave;
+            o.design.mixed[static_cast<std::size_t>(wavesGiven)] = true;
+            ++wavesGiven;
+        } else if (name == "--design") {
+            const std::string v = value();
+            if (v.empty())
+                throw UsageError(name + " needs a file name");
+            try {
+                o.design = readDesignFile(v);
+            } catch (const DesignError &e) {
+                throw DesignFileError("--design " + std::string(e.what()));
+            }
+            wavesGiven = 0;
+        } else if (name == "--save-design") {
+            o.saveDesign = value();
+            if (o.saveDesign->empty())
+                throw UsageError(name + " needs a file name");
         } else if (name == "--points") {
-            o.points = integerIn(name, value(), 1, kMaxPoints);
+            o.design.points = integerIn(name, value(), kMinPoints, kMaxPoints);
         } else if (name == "--min") {
-            o.minimum = integerIn(name, value(), -32768, 32768);
+            o.design.minimum = integerIn(name, value(), -kValueLimit, kValueLimit);
         } else if (name == "--max") {
-            o.maximum = integerIn(name, value(), -32768, 32768);
+            o.design.maximum = integerIn(name, value(), -kValueLimit, kValueLimit);
         } else if (name == "--format") {
             const std::string v = value();
             int index = findAnyFormat(v);
@@ -321,14 +349,14 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
                     index = static_cast<int>(*n);
             if (index < 0)
                 throw UsageError("--format: unknown format '" + v + "' (see --list-formats)");
-            o.format = index;
+            o.design.format = index;
         } else if (name == "--stretch") {
             flag();
-            o.stretch = true;
+            o.design.stretch = true;
         } else if (name == "--seed") {
             const std::string v = value();
-            o.seed = parseUnsigned(v);
-            if (!o.seed)
+            o.design.seed = parseUnsigned(v);
+            if (!o.design.seed)
                 throw UsageError("--seed: '" + v + "' is not a whole number from 0 to 2^64-1");
         } else if (name == "-o" || name == "--output") {
             o.output = value();
@@ -415,28 +443,37 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
 CliOptions parseCommandLine(const std::vector<std::string> &args) {
     try {
         return parseOptions(args);
+    } catch (const DesignFileError &e) {
+        throw DesignFileError(withControlsEscaped(e.what()));
     } catch (const UsageError &e) {
         throw UsageError(withControlsEscaped(e.what()));
     }
 }
 
-void mixOf(const CliOptions &options, std::array<Sinus, 4> &sinuses, std::array<bool, 4> &mixed) {
-    sinuses = {};
-    mixed = {};
-    if (options.waves.empty()) {
-        mixed[0] = true;
+void pickSeedForNoise(Design &design) {
+    if (design.seed || !designHasNoise(design))
         return;
-    }
-    for (std::size_t i = 0; i < options.waves.size(); ++i) {
-        sinuses[i] = options.waves[i];
-        mixed[i] = true;
-    }
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch();
+    // Two clocks stirred (splitmix64's finaliser) so that runs close
+    // together still get unrelated seeds.
+    std::uint64_t z = static_cast<std::uint64_t>(now.count()) ^
+                      (static_cast<std::uint64_t>(ticks.count()) << 17);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    design.seed = z ^ (z >> 31);
+}
+
+void mixOf(const CliOptions &options, std::array<Sinus, 4> &sinuses, std::array<bool, 4> &mixed) {
+    sinuses = options.design.slots;
+    mixed = options.design.mixed;
 }
 
 Generated runGenerator(const CliOptions &options) {
     Random &rng = programRandom();
-    if (options.seed)
-        rng.useDeterministicClock(*options.seed);
+    const Design &design = options.design;
+    if (design.seed)
+        rng.useDeterministicClock(*design.seed);
     else
         rng.randomize();
 
@@ -446,8 +483,8 @@ Generated runGenerator(const CliOptions &options) {
     // Only the rounded master table is needed: no slot tables, no extended
     // copy (the numbers of genFinal, scaleData and roundTable).
     Generated g;
-    g.values = wholeMasterTable(options.points, options.minimum, options.maximum, sinuses, mixed,
-                                options.stretch, rng);
+    g.values = wholeMasterTable(design.points, design.minimum, design.maximum, sinuses, mixed,
+                                design.stretch, rng);
     g.writeText = !options.binary || options.output;
     if (g.writeText) {
         TextOptions text;
@@ -459,7 +496,7 @@ Generated runGenerator(const CliOptions &options) {
         if (options.header)
             text.header = headerLines(options);
         g.text =
-            exportText(g.values, formatRow(options.format), options.minimum, options.maximum, text);
+            exportText(g.values, formatRow(design.format), design.minimum, design.maximum, text);
     }
     if (options.binary)
         g.binary = exportBinary(g.values, options.binaryWidth, options.bigEndian.value_or(false),
@@ -469,25 +506,6 @@ Generated runGenerator(const CliOptions &options) {
 
 std::string generateTable(const CliOptions &options) {
     return runGenerator(options).text;
-}
-
-std::string shellQuote(std::string_view word) {
-    auto safe = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               std::string_view("_-+=,./:@%").find(c) != std::string_view::npos;
-    };
-    if (!word.empty() && std::all_of(word.begin(), word.end(), safe))
-        return std::string(word);
-    // Inside single quotes everything is literal except the quote itself,
-    // which closes, is written escaped, and reopens.
-    std::string out = "'";
-    for (const char c : word) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
 }
 
 std::string shellQuoteForComment(std::string_view word, const FormatRow &row) {
@@ -523,7 +541,7 @@ std::string shellQuoteForComment(std::string_view word, const FormatRow &row) {
 }
 
 std::vector<std::string> headerLines(const CliOptions &options) {
-    const FormatRow &row = formatRow(options.format);
+    const FormatRow &row = formatRow(options.design.format);
     std::string command = shellQuoteForComment(options.program, row);
     for (const std::string &a : options.arguments)
         command += " " + shellQuoteForComment(a, row);
@@ -544,19 +562,57 @@ std::string formatListText() {
     return out.str();
 }
 
+namespace {
+
+// "(1-16)": a slot setting's range as the slots and the design file have it.
+std::string settingRange(std::string_view name, std::string_view note = {}) {
+    const SlotSetting *s = findSlotSetting(name);
+    std::string out = "(" + std::to_string(s->minimum) + "-" + std::to_string(s->maximum);
+    if (!note.empty())
+        out += ", " + std::string(note);
+    return out + ")";
+}
+
+// The --wave settings, two lines, in the columns of the help text.
+std::string waveSettingsHelp() {
+    const std::string indent(21, ' ');
+    const std::string phases = "phases=N " + settingRange("phases") + "  ";
+    std::string invert = "invert";
+    invert.resize(phases.size(), ' ');
+    return indent + phases + "shift=N " + settingRange("shift") + "  start=N, end=N " +
+           settingRange("start") + "\n" + indent + invert + "noise=N " +
+           settingRange("noise", "turns noise on") + "\n";
+}
+
+} // namespace
+
 std::string helpText() {
     return R"(Usage: brevolin-cli [OPTION]...
 Generates a periodic lookup table from up to four mixed wave slots and writes
 it as source text, exactly as the editor's Save (or, with --stretch, Clip) does,
 or in one of the generator's own dialects, or as a binary table.
 
+Designs:
+  --design FILE    start from the design in FILE (a .brevolin file, as
+                   --save-design writes it). Options are applied left to
+                   right: an option after --design changes the file's value,
+                   one before it is replaced by the file's.
+                     --design sine.brevolin --format c --points 16
+  --save-design FILE
+                   write the design of this run (slots, mixed set, points,
+                   range, format, stretch, seed) to FILE, together with the
+                   other outputs. Noise without --seed gets a seed from the
+                   clock, which the file records, so --design FILE makes the
+                   same bytes again.
+                     --wave 2,noise=40 -o noisy.s --save-design noisy.brevolin
+
 Table:
   --wave SPEC      add a mixed slot (up to four, A to D). SPEC is a pattern, by
                    index 0-41 or exact name (case-insensitive), followed by
                    optional comma-separated settings:
-                     phases=N (1-16)  shift=N (0-180)  start=N, end=N (1-100)
-                     invert           noise=N (0-200, turns noise on)
-                   Without --wave: one slot of pattern 0 with the defaults.
+)" + waveSettingsHelp() +
+           R"(                   Without --wave: one slot of pattern 0 with the defaults.
+                   The first --wave after --design replaces the file's slots.
                      --wave 'Complete Sinus,phases=2,shift=90'
   --points N       number of values, 1-1048576 (default 256)
   --min N          minimum, -32768..32768 (default 0)
@@ -635,7 +691,8 @@ Examples:
   brevolin-cli --wave 'Complete Sinus' --min -128 --max 127 --format z80-hex \
                --label wobble --per-line 8 --header -o wobble.asm
 
-Exit status: 0 on success, 2 for a bad option or value, 1 when the table
+Exit status: 0 on success, 2 for a bad option or value or a design file that
+cannot be read (the message names the file and the field), 1 when the table
 cannot be generated or written (a value that does not fit its width, a file
 error); no file is written unless the whole run succeeded.
 )";

@@ -1,6 +1,8 @@
 // Command line of the headless generator: options, wave SPECs, and the run.
 #pragma once
 
+#include "Design.h"
+#include "GeneratorCommand.h"
 #include "GeneratorExport.h"
 #include "SinusUnit.h"
 
@@ -20,18 +22,22 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A design file that cannot be read: exit code 2 like a bad value, but the
+// message names the file and field and needs no hint at --help.
+class DesignFileError : public UsageError {
+  public:
+    using UsageError::UsageError;
+};
+
 enum class Action { Generate, ListPatterns, ListFormats, Help, Version };
 
 struct CliOptions {
     Action action = Action::Generate;
-    std::vector<Sinus> waves; // mixed slots A.. in order; empty = one default slot
-    std::int32_t points = 256;
-    std::int32_t minimum = 0;
-    std::int32_t maximum = 255;
-    int format = 1; // index for formatRow: the editor's ten rows, then the generator's
-    bool stretch = false;
-    std::optional<std::uint64_t> seed;
-    std::optional<std::string> output; // -o FILE
+    // The table: --design's file, then every option after it, left to right.
+    // Without --design and --wave: slot A alone with its defaults.
+    Design design;
+    std::optional<std::string> output;     // -o FILE
+    std::optional<std::string> saveDesign; // --save-design FILE
 
     // Text options beyond the editor's.
     WidthChoice hexWidth = WidthChoice::Default;
@@ -63,8 +69,7 @@ struct Generated {
     std::string binary;               // --binary bytes
 };
 
-inline constexpr int kMaxWaves = 4;
-inline constexpr std::int32_t kMaxPoints = 1048576;
+inline constexpr int kMaxWaves = kDesignSlotCount;
 
 // "PATTERN[,setting...]": PATTERN is an index 0-41 or a pattern's exact name
 // (case-insensitive; names may themselves hold commas, the longest matching
@@ -78,17 +83,18 @@ CliOptions parseCommandLine(const std::vector<std::string> &args);
 // ExportError.
 Generated runGenerator(const CliOptions &options);
 
-// The four slots the options describe and which of them are mixed: the waves
-// in order A.., or slot A alone with its defaults when no wave is given.
+// Gives a design with noise and no seed a fresh seed from the clock, so that
+// the run is deterministic and a saved design rebuilds the same bytes.
+void pickSeedForNoise(Design &design);
+
+// The four slots the options describe and which of them are mixed.
 void mixOf(const CliOptions &options, std::array<Sinus, 4> &sinuses, std::array<bool, 4> &mixed);
 
 // The exported text alone; in the editor's formats without the generator's
 // options exactly as a saved file holds it (every line ended by CR LF).
 std::string generateTable(const CliOptions &options);
 
-// One word for a POSIX shell: unchanged when it is made of safe characters,
-// else in single quotes.
-std::string shellQuote(std::string_view word);
+using brevolin::shellQuote;
 // The same, for a comment of the row: bytes the comment would not keep as
 // they are (controls, bytes that are not UTF-8, line separators, ...) come
 // from printf's octal escapes instead, so that the comment holds the exact

@@ -19,6 +19,8 @@ RunOutputs::RunOutputs(const CliOptions &options) {
         planned_.push_back({"--binary", writerPath(*options.binary), Planned::Binary});
     if (options.png)
         planned_.push_back({"--png", writerPath(*options.png), Planned::Png});
+    if (options.saveDesign)
+        planned_.push_back({"--save-design", writerPath(*options.saveDesign), Planned::Design});
 }
 
 std::optional<std::string> RunOutputs::sameFileTwice() const {
@@ -32,12 +34,14 @@ std::optional<std::string> RunOutputs::sameFileTwice() const {
            " name the same file";
 }
 
-void RunOutputs::write(std::string_view text, std::string_view binary, std::string_view png) const {
+void RunOutputs::write(std::string_view text, std::string_view binary, std::string_view png,
+                       std::string_view design) const {
     FileTransaction transaction;
     for (const Planned &p : planned_)
         transaction.add(p.path, p.what == Planned::Text     ? text
                                 : p.what == Planned::Binary ? binary
-                                                            : png);
+                                : p.what == Planned::Png    ? png
+                                                            : design);
     transaction.commit();
 }
 

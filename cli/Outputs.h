@@ -1,4 +1,4 @@
-// The files of one generator run (-o, --binary, --png), written together:
+// The files of one generator run (-o, --binary, --png, --save-design), written together:
 // none is replaced unless all of them could be written.
 #pragma once
 
@@ -14,7 +14,8 @@ namespace brevolin::cli {
 
 class RunOutputs {
   public:
-    // The outputs the options ask for, in the order of text, binary, picture;
+    // The outputs the options ask for, in the order of text, binary, picture,
+    // design;
     // the text goes to standard output when there is no -o or it is "-".
     explicit RunOutputs(const CliOptions &options);
 
@@ -22,13 +23,14 @@ class RunOutputs {
     std::optional<std::string> sameFileTwice() const;
 
     // Writes them all as one transaction. Throws FileWriteError.
-    void write(std::string_view text, std::string_view binary, std::string_view png) const;
+    void write(std::string_view text, std::string_view binary, std::string_view png,
+               std::string_view design = {}) const;
 
   private:
     struct Planned {
         std::string option; // as the message names it
         std::string path;   // as the writer takes it
-        enum { Text, Binary, Png } what;
+        enum { Text, Binary, Png, Design } what;
     };
     std::vector<Planned> planned_;
 };

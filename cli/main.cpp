@@ -1,6 +1,7 @@
 // brevolin-cli: the editor's road from slot settings to source text, without a window.
 #include "CliOptions.h"
 #include "BrevolinVersion.h"
+#include "DesignFile.h"
 #include "Errors.h"
 #include "FileWriter.h"
 #include "Outputs.h"
@@ -29,6 +30,9 @@ int main(int argc, char **argv) {
     CliOptions options;
     try {
         options = parseCommandLine(args);
+    } catch (const DesignFileError &e) {
+        std::cerr << "brevolin-cli: " << e.what() << ".\n";
+        return 2;
     } catch (const UsageError &e) {
         std::cerr << "brevolin-cli: " << e.what() << " (try --help)\n";
         return 2;
@@ -54,13 +58,18 @@ int main(int argc, char **argv) {
         std::cerr << "brevolin-cli: " << *clash << " (try --help)\n";
         return 2;
     }
+    // Noise without a seed gets one, so that the saved design rebuilds
+    // exactly this table.
+    pickSeedForNoise(options.design);
     try {
         // Everything is made first, so a failure leaves every file alone.
         const Generated g = runGenerator(options);
         std::string png;
         if (options.png)
             png = renderPng(options);
-        outputs.write(g.text, g.binary, png);
+        const std::string design =
+            options.saveDesign ? brevolin::designToJson(options.design) : std::string();
+        outputs.write(g.text, g.binary, png, design);
         if (options.preview && !writePlot(g.values))
             return 1;
         return 0;

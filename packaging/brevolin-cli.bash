@@ -5,8 +5,12 @@ _brevolin_cli() {
     _init_completion || return
 
     case $prev in
-        -o | --output | --binary | --png)
+        -o | --output | --binary | --png | --save-design)
             _filedir
+            return
+            ;;
+        --design)
+            _filedir brevolin
             return
             ;;
         --format)

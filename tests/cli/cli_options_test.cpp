@@ -101,13 +101,13 @@ TEST(WaveSpec, MalformedSpecsNameWhatIsWrong) {
 TEST(CommandLine, DefaultsMatchTheEditor) {
     const CliOptions o = parseCommandLine({});
     EXPECT_EQ(o.action, Action::Generate);
-    EXPECT_TRUE(o.waves.empty());
-    EXPECT_EQ(o.points, 256);
-    EXPECT_EQ(o.minimum, 0);
-    EXPECT_EQ(o.maximum, 255);
-    EXPECT_EQ(o.format, 1);
-    EXPECT_FALSE(o.stretch);
-    EXPECT_FALSE(o.seed);
+    EXPECT_EQ(o.design, Design{});
+    EXPECT_EQ(o.design.points, 256);
+    EXPECT_EQ(o.design.minimum, 0);
+    EXPECT_EQ(o.design.maximum, 255);
+    EXPECT_EQ(o.design.format, 1);
+    EXPECT_FALSE(o.design.stretch);
+    EXPECT_FALSE(o.design.seed);
     EXPECT_FALSE(o.output);
 }
 
@@ -115,23 +115,23 @@ TEST(CommandLine, ValuesInBothSpellings) {
     const CliOptions o =
         parseCommandLine({"--points=1048576", "--min", "-32768", "--max=32768", "--format",
                           "x86-hex", "--stretch", "--seed", "18446744073709551615", "-o", "t.asm"});
-    EXPECT_EQ(o.points, 1048576);
-    EXPECT_EQ(o.minimum, -32768);
-    EXPECT_EQ(o.maximum, 32768);
-    EXPECT_EQ(o.format, 4);
-    EXPECT_TRUE(o.stretch);
-    EXPECT_EQ(*o.seed, 18446744073709551615ull);
+    EXPECT_EQ(o.design.points, 1048576);
+    EXPECT_EQ(o.design.minimum, -32768);
+    EXPECT_EQ(o.design.maximum, 32768);
+    EXPECT_EQ(o.design.format, 4);
+    EXPECT_TRUE(o.design.stretch);
+    EXPECT_EQ(*o.design.seed, 18446744073709551615ull);
     EXPECT_EQ(*o.output, "t.asm");
-    EXPECT_EQ(parseCommandLine({"--format", "9"}).format, 9);
-    EXPECT_EQ(parseCommandLine({"--format", "CSV"}).format, 0);
+    EXPECT_EQ(parseCommandLine({"--format", "9"}).design.format, 9);
+    EXPECT_EQ(parseCommandLine({"--format", "CSV"}).design.format, 0);
     // The generator's dialects follow the editor's ten.
-    EXPECT_EQ(parseCommandLine({"--format", "10"}).format, findAnyFormat("ca65"));
-    EXPECT_EQ(parseCommandLine({"--format", "rust-hex"}).format, findAnyFormat("rust-hex"));
+    EXPECT_EQ(parseCommandLine({"--format", "10"}).design.format, findAnyFormat("ca65"));
+    EXPECT_EQ(parseCommandLine({"--format", "rust-hex"}).design.format, findAnyFormat("rust-hex"));
 }
 
 TEST(CommandLine, Conventions) {
     // -- ends the options.
-    EXPECT_EQ(parseCommandLine({"--points", "4", "--"}).points, 4);
+    EXPECT_EQ(parseCommandLine({"--points", "4", "--"}).design.points, 4);
     EXPECT_EQ(parseCommandLine({"-o", "--", "--"}).output, "--"); // a value, then the end
     for (const std::vector<std::string> &args :
          {std::vector<std::string>{"--", "--points"}, {"--", "x"}, {"stray"}}) {
@@ -149,8 +149,8 @@ TEST(CommandLine, Conventions) {
     EXPECT_EQ(*parseCommandLine({"--output=t.s"}).output, "t.s");
     // --seed reads numbers as --points does.
     for (const char *seed : {"5", " 5", "+5", "5 ", "\t+5\n"})
-        EXPECT_EQ(parseCommandLine({"--seed", seed}).seed, 5u) << seed;
-    EXPECT_EQ(parseCommandLine({"--points", " +5"}).points, 5);
+        EXPECT_EQ(parseCommandLine({"--seed", seed}).design.seed, 5u) << seed;
+    EXPECT_EQ(parseCommandLine({"--points", " +5"}).design.points, 5);
     for (const char *seed : {"-5", "+-5", "++5", "5x", "", " ", "18446744073709551616"})
         EXPECT_THROW(parseCommandLine({"--seed", seed}), UsageError) << seed;
 }
@@ -306,7 +306,7 @@ TEST(Documentation, NamesEveryOptionAndFormat) {
           "--help",          "--version",       "--hex-width",  "--label",
           "--per-line",      "--lowercase-hex", "--split lohi", "--header",    "--binary",
           "--width",         "--endian",        "--preview",    "--png",       "--png-size",
-          "--list-patterns", "--list-formats"}) {
+          "--list-patterns", "--list-formats", "--design",   "--save-design"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
         EXPECT_NE(readme.str().find(std::string("`") + option), std::string::npos) << option;
     }

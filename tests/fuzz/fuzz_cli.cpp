@@ -65,22 +65,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const UsageError &) {
         return 0;
     }
-    require(options.waves.size() <= kMaxWaves, "at most four waves");
-    for (const Sinus &s : options.waves)
+    for (const Sinus &s : options.design.slots)
         checkSlot(s);
-    require(options.points >= 1 && options.points <= kMaxPoints, "points in range");
+    require(options.design.points >= 1 && options.design.points <= kMaxPoints, "points in range");
 
     // Large tables are correct but slow; they would only make the fuzzer crawl.
-    if (options.action != Action::Generate || options.points > 4096)
+    if (options.action != Action::Generate || options.design.points > 4096)
         return 0;
     try {
         const Generated g = runGenerator(options);
-        require(g.values.size() == static_cast<std::size_t>(options.points),
+        require(g.values.size() == static_cast<std::size_t>(options.design.points),
                 "one value per point");
         require(g.writeText || !g.binary.empty(), "something to write");
         if (options.header && g.writeText) {
             // Both header lines are comments made only of what a comment keeps.
-            const FormatRow &row = formatRow(options.format);
+            const FormatRow &row = formatRow(options.design.format);
             std::size_t from = 0;
             for (int line = 0; line < 2; ++line) {
                 std::size_t end = g.text.find('\n', from);

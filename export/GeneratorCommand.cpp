@@ -1,0 +1,91 @@
+#include "GeneratorCommand.h"
+
+#include "ExportFormats.h"
+
+#include <algorithm>
+
+namespace brevolin {
+
+bool designHasNoise(const Design &design) {
+    for (std::size_t k = 0; k < design.slots.size(); ++k)
+        if (design.mixed[k] && design.slots[k].randomize && design.slots[k].randomAmount > 0)
+            return true;
+    return false;
+}
+
+namespace {
+
+// "PATTERN,setting,...": the pattern by name, then the settings that differ
+// from a fresh slot's.
+std::string waveSpec(const Sinus &slot) {
+    std::string spec = slot.preset >= 0 && slot.preset < kPatternCount
+                           ? std::string(patternTable[static_cast<std::size_t>(slot.preset)].name)
+                           : std::to_string(slot.preset);
+    for (const SlotSetting &setting : kSlotSettings) {
+        const std::int32_t value = slot.*setting.member;
+        if (setting.member == &Sinus::randomAmount) {
+            // noise=N is what switches noise on; without it the width is unused.
+            if (slot.randomize)
+                spec += "," + std::string(setting.name) + "=" + std::to_string(value);
+        } else if (value != setting.defaultValue) {
+            spec += "," + std::string(setting.name) + "=" + std::to_string(value);
+        }
+    }
+    if (slot.invert)
+        spec += ",invert";
+    return spec;
+}
+
+} // namespace
+
+std::string generatorCommand(const Design &design, std::string_view program) {
+    const Design defaults;
+    std::string command = shellQuote(program);
+    auto add = [&](std::string_view option, const std::string &value) {
+        command += " ";
+        command += option;
+        if (!value.empty())
+            command += " " + shellQuote(value);
+    };
+
+    // Without --wave the generator mixes slot A alone with its defaults.
+    const bool onlyDefaultSlotA = design.mixed == defaults.mixed && design.slots[0] == Sinus{};
+    if (!onlyDefaultSlotA)
+        for (std::size_t k = 0; k < design.slots.size(); ++k)
+            if (design.mixed[k])
+                add("--wave", waveSpec(design.slots[k]));
+    if (design.points != defaults.points)
+        add("--points", std::to_string(design.points));
+    if (design.minimum != defaults.minimum)
+        add("--min", std::to_string(design.minimum));
+    if (design.maximum != defaults.maximum)
+        add("--max", std::to_string(design.maximum));
+    if (design.stretch)
+        add("--stretch", "");
+    if (design.seed && designHasNoise(design))
+        add("--seed", std::to_string(*design.seed));
+    if (design.format != defaults.format)
+        add("--format", std::string(formatRow(design.format).cliName));
+    return command;
+}
+
+std::string shellQuote(std::string_view word) {
+    auto safe = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("_-+=,./:@%").find(c) != std::string_view::npos;
+    };
+    if (!word.empty() && std::all_of(word.begin(), word.end(), safe))
+        return std::string(word);
+    // Inside single quotes everything is literal except the quote itself,
+    // which closes, is written escaped, and reopens.
+    std::string out = "'";
+    for (const char c : word) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+} // namespace brevolin

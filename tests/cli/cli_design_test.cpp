@@ -1,0 +1,319 @@
+// Designs in the generator: --design, --save-design and the command line that
+// rebuilds a design's table.
+#include "CliOptions.h"
+#include "DesignFile.h"
+#include "ExportFormats.h"
+#include "GeneratorCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace brevolin;
+using namespace brevolin::cli;
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path &p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path &p, const std::string &bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class CliDesign : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("cli_design_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // A shell command line run in dir; "CLI" stands for the generator.
+    Result shell(const std::string &command) const {
+        const fs::path out = dir / ".out", err = dir / ".err";
+        const std::string full = "cd " + shellQuote(dir.string()) + " && CLI=" +
+                                 shellQuote(BREVOLIN_CLI_PATH) + " /bin/sh -c " +
+                                 shellQuote(command) + " >" + out.string() + " 2>" + err.string();
+        const int raw = std::system(full.c_str());
+        Result r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = readFile(out);
+        r.err = readFile(err);
+        fs::remove(out);
+        fs::remove(err);
+        return r;
+    }
+
+    std::set<std::string> names() const {
+        std::set<std::string> n;
+        for (const auto &e : fs::directory_iterator(dir))
+            n.insert(e.path().filename().string());
+        return n;
+    }
+
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(CliDesign, SavedDesignRebuildsTheSameBytes) {
+    const struct {
+        const char *options;
+        bool noise;
+    } cases[] = {
+        {"", false},
+        {"--wave 2,noise=40 --seed 7", true},
+        {"--wave 2,noise=40", true}, // the seed comes from the clock and is saved
+        {"--wave 'Complete Sinus,phases=3,invert,noise=120' --wave 5,shift=45,start=20,end=80 "
+         "--points 300 --min -1000 --max 1000 --format rust-hex",
+         true},
+        {"--wave 7,phases=16,shift=180,start=1,end=1 --wave 0 --wave 1 --wave 2 --stretch "
+         "--points 64 --min -128 --max 127 --seed 99 --format json",
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options);
+        const Result saved =
+            shell(std::string("\"$CLI\" ") + c.options + " -o a.txt --save-design d.brevolin");
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        const Design design = readDesignFile((dir / "d.brevolin").string());
+        EXPECT_EQ(design.seed.has_value(),
+                  c.noise || std::string(c.options).find("--seed") != std::string::npos);
+        const Result rebuilt = shell("\"$CLI\" --design d.brevolin -o b.txt");
+        ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+        EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "b.txt"));
+        // The design saved again from the design is the same file.
+        ASSERT_EQ(shell("\"$CLI\" --design d.brevolin --save-design e.brevolin").status, 0);
+        EXPECT_EQ(readFile(dir / "d.brevolin"), readFile(dir / "e.brevolin"));
+    }
+    // Two unseeded noisy runs draw different noise, and each saved design
+    // holds its own.
+    ASSERT_EQ(shell("\"$CLI\" --wave 2,noise=200 -o n1 --save-design n1.brevolin && "
+                    "\"$CLI\" --wave 2,noise=200 -o n2 --save-design n2.brevolin")
+                  .status,
+              0);
+    EXPECT_NE(readFile(dir / "n1"), readFile(dir / "n2"));
+    EXPECT_NE(readDesignFile((dir / "n1.brevolin").string()).seed,
+              readDesignFile((dir / "n2.brevolin").string()).seed);
+}
+
+TEST_F(CliDesign, OptionsApplyLeftToRight) {
+    Design file;
+    file.slots[0].preset = 3;
+    file.slots[1].preset = 9;
+    file.slots[1].invert = true;
+    file.mixed = {true, true, false, false};
+    file.selectedSlot = 1;
+    file.points = 100;
+    file.format = findAnyFormat("c");
+    file.seed = 5;
+    const std::string path = (dir / "f.brevolin").string();
+    writeFile(path, designToJson(file));
+
+    // Options after --design change the file's values; the rest stay.
+    CliOptions o = parseCommandLine({"--design", path, "--points", "16", "--format", "csv"});
+    Design want = file;
+    want.points = 16;
+    want.format = findAnyFormat("csv");
+    EXPECT_EQ(o.design, want);
+
+    // Options before it are replaced by the file's.
+    o = parseCommandLine({"--points", "16", "--seed", "1", "--wave", "4", "--design", path});
+    EXPECT_EQ(o.design, file);
+
+    // The first --wave after --design replaces all four slots; later ones add.
+    o = parseCommandLine({"--wave", "1", "--design", path, "--wave", "20", "--wave", "21"});
+    want = file;
+    want.slots = {};
+    want.slots[0].preset = 20;
+    want.slots[1].preset = 21;
+    want.mixed = {true, true, false, false};
+    want.selectedSlot = 0;
+    EXPECT_EQ(o.design, want);
+    // Waves before --design do not count towards the four.
+    EXPECT_NO_THROW(parseCommandLine({"--wave", "1", "--wave", "1", "--wave", "1", "--design",
+                                      path, "--wave", "1", "--wave", "1", "--wave", "1", "--wave",
+                                      "1"}));
+    EXPECT_THROW(parseCommandLine({"--design", path, "--wave", "1", "--wave", "1", "--wave", "1",
+                                   "--wave", "1", "--wave", "1"}),
+                 UsageError);
+
+    // The command line gives the same bytes.
+    writeFile(dir / "g.brevolin", designToJson(file));
+    const Result a = shell("\"$CLI\" --design g.brevolin --points 16 --format csv -o a.txt");
+    const Result b = shell("\"$CLI\" --points 64 --design g.brevolin --points 16 --format csv "
+                           "-o b.txt");
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "b.txt"));
+    const Result c = shell("\"$CLI\" --wave 3 --wave 9,invert --points 16 --format csv -o c.txt");
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "c.txt"));
+}
+
+TEST_F(CliDesign, BadDesignFileIsRefusedAndNothingIsWritten) {
+    const std::string good = designToJson(Design{});
+    std::string newer = good;
+    newer.replace(newer.find("\"brevolin-design\": 1"), 20, "\"brevolin-design\": 2");
+    std::string outOfRange = good;
+    outOfRange.replace(outOfRange.find("\"points\": 256"), 13, "\"points\": 0");
+    const struct {
+        const char *name;
+        std::optional<std::string> contents; // none: no such file
+        const char *says;                    // besides the file's name
+    } cases[] = {
+        {"text.brevolin", "not a design\n", "not JSON"},
+        {"cut.brevolin", good.substr(0, good.size() / 2), "not JSON"},
+        {"newer.brevolin", newer, "\"brevolin-design\""},
+        {"range.brevolin", outOfRange, "\"points\""},
+        {"gone.brevolin", std::nullopt, "No such file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.contents)
+            writeFile(dir / c.name, *c.contents);
+        writeFile(dir / "out.txt", "old");
+        const Result r = shell(std::string("\"$CLI\" --design ") + c.name +
+                               " -o out.txt --save-design saved.brevolin");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("brevolin-cli: --design " + std::string(c.name) + ": ", 0), 0u)
+            << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(readFile(dir / "out.txt"), "old");
+        EXPECT_FALSE(fs::exists(dir / "saved.brevolin"));
+        fs::remove(dir / c.name);
+    }
+}
+
+TEST_F(CliDesign, SavedDesignIsPartOfTheRunsTransaction) {
+    writeFile(dir / "d.brevolin", "old");
+    // Another output fails: the design is not written either.
+    Result r = shell("\"$CLI\" --points 8 --save-design d.brevolin --binary /dev/full");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(readFile(dir / "d.brevolin"), "old");
+    r = shell("\"$CLI\" --points 8 --max 100000 --save-design d.brevolin");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(readFile(dir / "d.brevolin"), "old");
+    for (const char *outputs :
+         {"-o d.brevolin --save-design ./d.brevolin", "--binary d.brevolin --save-design d.brevolin",
+          "--png ./x --save-design x"}) {
+        SCOPED_TRACE(outputs);
+        r = shell(std::string("\"$CLI\" ") + outputs);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("name the same file"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(dir / "d.brevolin"), "old");
+    }
+    EXPECT_EQ(names(), std::set<std::string>{"d.brevolin"});
+    // Written beside the text, it holds the design of the run.
+    r = shell("\"$CLI\" --points 8 -o t.txt --save-design d.brevolin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Design want;
+    want.points = 8;
+    EXPECT_EQ(readDesignFile((dir / "d.brevolin").string()), want);
+    EXPECT_EQ(readFile(dir / "d.brevolin"), designToJson(want));
+}
+
+TEST(GeneratorCommand, NamesOnlyWhatDiffersInAFixedOrder) {
+    EXPECT_EQ(generatorCommand(Design{}), "brevolin-cli");
+    Design d;
+    d.slots[0].noPhases = 2;
+    d.slots[0].invert = true;
+    d.slots[2].preset = 5;        // not mixed: not part of the table
+    d.slots[1].randomAmount = 30; // noise width, but noise is off
+    d.mixed = {true, true, false, false};
+    d.points = 16;
+    d.format = findAnyFormat("c");
+    d.stretch = true;
+    d.seed = 12; // no noise: no --seed
+    EXPECT_EQ(generatorCommand(d, "/opt/my tools/brevolin-cli"),
+              "'/opt/my tools/brevolin-cli' --wave 'Hi Sinus,phases=2,invert' "
+              "--wave 'Hi Sinus' --points 16 --stretch --format c");
+}
+
+TEST_F(CliDesign, GeneratorCommandMakesTheSameBytesAsTheDesign) {
+    std::vector<Design> designs;
+    {
+        Design d; // noise in slots B and D only, with a seed
+        d.slots[1].preset = 2;
+        d.slots[1].randomize = true;
+        d.slots[1].randomAmount = 77;
+        d.slots[3].preset = 30;
+        d.slots[3].randomize = true;
+        d.slots[3].randomAmount = 200;
+        d.slots[0].preset = 11; // unmixed
+        d.mixed = {false, true, false, true};
+        d.seed = 424242;
+        d.format = findAnyFormat("6502-hex");
+        designs.push_back(d);
+    }
+    {
+        Design d; // every setting, inverted, stretched
+        for (const SlotSetting &s : kSlotSettings)
+            d.slots[0].*s.member = s.maximum - 1;
+        d.slots[0].randomize = true;
+        d.slots[0].invert = true;
+        d.slots[0].preset = 41;
+        d.mixed = {true, false, false, false};
+        d.stretch = true;
+        d.points = 1000;
+        d.minimum = -32768;
+        d.maximum = 32768;
+        d.seed = 1;
+        d.format = findAnyFormat("c-stdint");
+        designs.push_back(d);
+    }
+    {
+        Design d; // settings at their minimums, a name with a comma, csv
+        for (int k = 0; k < kDesignSlotCount; ++k) {
+            for (const SlotSetting &s : kSlotSettings)
+                d.slots[static_cast<std::size_t>(k)].*s.member = s.minimum;
+            d.slots[static_cast<std::size_t>(k)].preset = 10 * k + 1;
+        }
+        d.slots[0].preset = findPattern("Two up, two down");
+        d.mixed = {true, true, true, true};
+        d.points = 3;
+        d.minimum = 10;
+        d.maximum = 20;
+        d.format = findAnyFormat("csv");
+        designs.push_back(d);
+    }
+    {
+        Design d; // the default slot A alone, other table options
+        d.points = 1;
+        d.format = findAnyFormat("json");
+        designs.push_back(d);
+    }
+    for (std::size_t k = 0; k < designs.size(); ++k) {
+        SCOPED_TRACE(k);
+        const Design &d = designs[k];
+        writeFile(dir / "d.brevolin", designToJson(d));
+        const Result fromDesign = shell("\"$CLI\" --design d.brevolin -o a.txt");
+        ASSERT_EQ(fromDesign.status, 0) << fromDesign.err;
+        const std::string command = generatorCommand(d, BREVOLIN_CLI_PATH);
+        SCOPED_TRACE(command);
+        const Result fromCommand = shell(command + " -o b.txt");
+        ASSERT_EQ(fromCommand.status, 0) << fromCommand.err;
+        EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "b.txt"));
+        EXPECT_FALSE(readFile(dir / "a.txt").empty());
+    }
+}
