@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: setup configure build run test bench clean test-asan fuzz
+.PHONY: setup configure build run test bench clean test-asan fuzz windows
 
 setup:
 	@bash scripts/setup.sh
@@ -18,8 +18,9 @@ build: configure
 run: build
 	@bash scripts/run.sh $(BUILD)
 
-test: build
+test: build windows
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd build-windows && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
 
 bench: setup
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -53,5 +54,16 @@ fuzz: setup
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	@bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+# brevolin-cli.exe for 64-bit Windows, cross-built with MinGW-w64 and linked
+# statically; its engine, export and generator tests run under Wine, in a
+# Wine prefix of its own inside the build tree (made once, without a display).
+WINE_ENV = WINEPREFIX=$(CURDIR)/build-windows/wine-prefix WINEDEBUG=-all DISPLAY=
+windows:
+	@bash scripts/setup.sh windows
+	@cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-toolchain.cmake \
+		-DBREVOLIN_BUILD_UI=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-windows -j $(JOBS)
+	@test -d build-windows/wine-prefix || $(WINE_ENV) wineboot --init >/dev/null 2>&1
+
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-fuzz
+	rm -rf $(BUILD) build-bench build-asan build-fuzz build-windows

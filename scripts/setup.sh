@@ -13,8 +13,17 @@ packages=(
   64tass nasm cc65 acme z80asm binutils-m68k-linux-gnu fp-compiler default-jdk-headless
   perl python3
 )
+# `setup.sh windows`: the cross toolchain and Wine for the Windows build and
+# its tests (`make windows`, part of `make test`), and nothing else.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix wine wine64 googletest
+)
 # Tools that may already come from outside Debian's packages on this machine.
 declare -A command_for=( [nodejs]=node [rustc]=rustc )
+if [ "${1:-}" = windows ]; then
+  packages=("${windows_packages[@]}")
+  command_for=()
+fi
 
 missing=()
 for p in "${packages[@]}"; do
