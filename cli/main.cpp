@@ -51,8 +51,10 @@ std::vector<std::string> utf8Arguments() {
 int main(int argc, char **argv) {
     using namespace brevolin::cli;
 #ifdef _WIN32
-    // Tables and texts go out byte for byte: no CR LF for LF.
+    // Tables, messages and the preview go out byte for byte, as on Linux:
+    // no CR LF for LF.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     std::vector<std::string> args = utf8Arguments();
     if (!args.empty())
         args.erase(args.begin());

@@ -5,7 +5,7 @@
 #   same_bytes.sh LINUX_CLI WINDOWS_EXE WINE_PREFIX
 set -u
 linux_cli=$1 exe=$2
-export WINEPREFIX=$3 WINEDEBUG=-all DISPLAY=
+export WINEPREFIX=$(realpath -m "$3") WINEDEBUG=-all DISPLAY=
 if [ ! -f "$exe" ] || ! command -v wine >/dev/null 2>&1; then
   echo "no Windows build at $exe (make windows) or no wine: skipped"
   exit 77
