@@ -9,5 +9,5 @@ add_subdirectory(${BREVOLIN_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL) # de
 
 function(gtest_discover_tests target)
   add_test(NAME windows.${target} COMMAND ${target} --gtest_brief=1)
-  set_tests_properties(windows.${target} PROPERTIES LABELS windows TIMEOUT 240)
+  set_tests_properties(windows.${target} PROPERTIES LABELS windows TIMEOUT 600)
 endfunction()

@@ -7,6 +7,7 @@
 // links gets a new file of its own. Paths are UTF-8 and turned into UTF-16.
 #include "FileWriter.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cwctype>
 #include <string>
@@ -144,7 +145,10 @@ void inspect(Output &o) {
     if (isSeparator(o.target.back()))
         fail(ENOENT); // a folder that is not there
     if (attributes != INVALID_FILE_ATTRIBUTES) {
-        // The user's right to write this very file decides, not the folder's.
+        // The user's right to write this very file decides, not the folder's;
+        // a read-only file is refused even where its user could write it.
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            fail(EACCES);
         HANDLE h = CreateFileW(o.target.c_str(), GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -177,7 +181,7 @@ void dropTemp(Output &o) {
 void stage(Output &o) {
     if (o.way != Way::NewFile && o.way != Way::Replace)
         return;
-    static unsigned counter = 0;
+    static std::atomic<unsigned> counter{0};
     // Shortened so that a name near the length limit leaves room for the tail.
     const std::wstring stem =
         folderOf(o.target) + L"\\." + baseOf(o.target).substr(0, 180) + L"." +

@@ -108,14 +108,45 @@ TEST_F(PortableWriterTest, AFailedTransactionChangesNoFile) {
 
 TEST_F(PortableWriterTest, SeveralFilesGoInTogether) {
     std::ofstream(dir_ / "a.s", std::ios::binary) << "old a";
+    const std::string binary("\x01\x00\x02", 3); // the transaction only borrows it
     FileTransaction t;
     t.add(at("a.s"), "new a");
-    t.add(at("b.bin"), std::string("\x01\x00\x02", 3));
+    t.add(at("b.bin"), binary);
     t.commit();
     EXPECT_EQ(readAll(at("a.s")), "new a");
-    EXPECT_EQ(readAll(at("b.bin")), std::string("\x01\x00\x02", 3));
+    EXPECT_EQ(readAll(at("b.bin")), binary);
     EXPECT_EQ(names(), (std::set<std::string>{"a.s", "b.bin"}));
 }
+
+TEST_F(PortableWriterTest, TheNullDeviceTakesTheBytesAndStaysADevice) {
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/null";
+#endif
+    writeFileSafely(device, "anything\n");
+    FileTransaction t;
+    t.add(device, "text");
+    t.add(at("b.bin"), "bin");
+    t.commit();
+    EXPECT_EQ(readAll(at("b.bin")), "bin");
+    EXPECT_EQ(names(), std::set<std::string>{"b.bin"});
+}
+
+#ifdef _WIN32
+// As root on POSIX a file without write permission is still writable, so
+// this row is the Windows side's own (the POSIX one runs as uid 65534).
+TEST_F(PortableWriterTest, AReadOnlyFileIsRefusedAndKept) {
+    std::ofstream(dir_ / "ro.s", std::ios::binary) << "old";
+    fs::permissions(dir_ / "ro.s", fs::perms::owner_write | fs::perms::group_write |
+                                       fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_EQ(codeOfFailedWrite(at("ro.s"), "new"), 5);
+    EXPECT_EQ(readAll(at("ro.s")), "old");
+    EXPECT_EQ(names(), std::set<std::string>{"ro.s"});
+    fs::permissions(dir_ / "ro.s", fs::perms::owner_write, fs::perm_options::add);
+}
+#endif
 
 TEST_F(PortableWriterTest, SameTargetIsFoundThroughOtherSpellings) {
     using Pair = std::pair<std::size_t, std::size_t>;

@@ -11,6 +11,10 @@ if [ ! -f "$exe" ] || ! command -v wine >/dev/null 2>&1; then
   exit 77
 fi
 
+# One Wine server for all the runs below (it ends 10 s after the last one):
+# starting it for each run costs seconds on a busy machine.
+wineserver -p 10 2>/dev/null
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
