@@ -6,7 +6,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench clean test-asan fuzz package
+.PHONY: all setup configure build run test bench clean test-asan fuzz package windows
 
 all: build
 
@@ -32,7 +32,9 @@ run:
 test:
 	@bash scripts/setup.sh test
 	@$(MAKE) --no-print-directory build TESTING=ON
+	@$(MAKE) --no-print-directory windows
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd build-windows && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
 
 # A .deb of the programs in build/package/ (CPack; dependencies from
 # dpkg-shlibdeps).
@@ -76,5 +78,16 @@ fuzz:
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
 	@bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+# brevolin-cli.exe for 64-bit Windows, cross-built with MinGW-w64 and linked
+# statically; its engine, export and generator tests run under Wine, in a
+# Wine prefix of its own inside the build tree (made once, without a display).
+WINE_ENV = WINEPREFIX=$(CURDIR)/build-windows/wine-prefix WINEDEBUG=-all DISPLAY=
+windows:
+	@bash scripts/setup.sh windows
+	@cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-toolchain.cmake \
+		-DBREVOLIN_BUILD_UI=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-windows -j $(JOBS)
+	@test -d build-windows/wine-prefix || $(WINE_ENV) wineboot --init >/dev/null 2>&1
+
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-fuzz
+	rm -rf $(BUILD) build-bench build-asan build-fuzz build-windows

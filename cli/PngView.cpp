@@ -10,18 +10,25 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#ifndef _WIN32
 extern char **environ;
+#endif
 
 namespace fs = std::filesystem;
 
 namespace brevolin::cli {
 
+// The renderer runs as a child process with pipes; the Windows build has no
+// renderer and refuses --png.
+#ifndef _WIN32
 namespace {
 
 struct Finished {
@@ -140,8 +147,12 @@ fs::path findPngRenderer() {
 }
 
 } // namespace
+#endif
 
 std::vector<fs::path> pngRendererCandidates() {
+#ifdef _WIN32
+    return {};
+#else
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec)
@@ -149,6 +160,7 @@ std::vector<fs::path> pngRendererCandidates() {
     const fs::path bin = self.parent_path();
     return {bin / kPngRendererName,
             (bin / BREVOLIN_LIBEXEC_FROM_BIN / kPngRendererName).lexically_normal()};
+#endif
 }
 
 std::string encodeSamples(const std::vector<long double> &values) {
@@ -161,6 +173,12 @@ std::string encodeSamples(const std::vector<long double> &values) {
     return text;
 }
 
+#ifdef _WIN32
+std::string renderPng(const CliOptions &) {
+    throw ExportError(std::string("--png needs the renderer ") + kPngRendererName +
+                      ", which the Windows build does not have");
+}
+#else
 std::string renderPng(const CliOptions &options) {
     const fs::path renderer = findPngRenderer();
     std::array<Sinus, kSlotCount> sinuses{};
@@ -191,5 +209,7 @@ std::string renderPng(const CliOptions &options) {
                                        : std::string(" was stopped by a signal"));
     throw ExportError(message);
 }
+
+#endif
 
 } // namespace brevolin::cli

@@ -10,6 +10,13 @@
 
 #include <cstdio>
 #include <iostream>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 namespace {
 
@@ -22,11 +29,40 @@ int writeStdout(const std::string &bytes) {
     return 0;
 }
 
+#ifdef _WIN32
+// main's argv is in the system's code page; the writer takes UTF-8 names.
+std::vector<std::string> utf8Arguments() {
+    std::vector<std::string> out;
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide && i < count; ++i) {
+        const int n = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string arg(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
+        if (n > 0)
+            WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), n, nullptr, nullptr);
+        arg.pop_back(); // the terminating NUL
+        out.push_back(std::move(arg));
+    }
+    LocalFree(wide);
+    return out;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv) {
     using namespace brevolin::cli;
+#ifdef _WIN32
+    // Tables, messages and the preview go out byte for byte, as on Linux:
+    // no CR LF for LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::string> args = utf8Arguments();
+    if (!args.empty())
+        args.erase(args.begin());
+#else
     const std::vector<std::string> args(argv + 1, argv + argc);
+#endif
     CliOptions options;
     try {
         options = parseCommandLine(args);

@@ -3,8 +3,12 @@
 #include "X87Inline.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace brevolin {
@@ -74,8 +78,31 @@ std::size_t numberLength(std::string_view text, std::size_t pos) {
 // The extended value nearest to the decimal, as the compiler reads a long
 // double literal. Locale-independent.
 bool readDecimal(std::string_view digits, Extended &value) {
+#ifdef _WIN32
+    // MinGW's libstdc++ reads a long double through a double, losing the
+    // last 11 bits; its C library's strtold rounds correctly. strtold reads
+    // the locale's decimal point, so the text is given in its terms.
+    std::string text(digits);
+    const char *point = std::localeconv()->decimal_point;
+    if (point && point[0] && !point[1])
+        std::replace(text.begin(), text.end(), '.', point[0]);
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+' ||
+        text.find_first_of("xX") != std::string::npos)
+        return false; // strtold would take them, from_chars does not
+    errno = 0;
+    char *end = nullptr;
+    const Extended read = std::strtold(text.c_str(), &end);
+    // As from_chars: an overflow or an underflow to zero is no value; a
+    // subnormal one is.
+    if (end != text.c_str() + text.size() ||
+        (errno == ERANGE && (std::isinf(read) || read == 0)))
+        return false;
+    value = read;
+    return true;
+#else
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return result.ec == std::errc() && result.ptr == digits.data() + digits.size();
+#endif
 }
 
 // The x87's tangent, under the same rule for huge arguments as its sine.

@@ -17,65 +17,6 @@
 
 namespace brevolin {
 
-// errno -> I/O code of the error report
-//
-//   errno                                 code  message
-//   ------------------------------------  ----  ---------------------
-//   ENOENT, ENOTDIR                          2  "File not found"
-//   ENAMETOOLONG, EINVAL, EILSEQ             3  "Invalid filename"
-//   EMFILE, ENFILE                           4  "Too many open files"
-//   EACCES, EPERM, EROFS, EISDIR, ETXTBSY    5  "File access denied"
-//   ENOSPC, EDQUOT, EFBIG                  101  "Disk full"
-//   anything else                        errno  "I/O error <errno>"
-//   ... whose errno is 3, 4, 5 or 101    errno + 1000  (so that EIO, 5, is not
-//                                               shown as "File access denied")
-int inOutCodeForErrno(int err) {
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return 2;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ:
-        return 3;
-    case EMFILE:
-    case ENFILE:
-        return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-        return 5;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return 101;
-    default:
-        return (err == 3 || err == 4 || err == 5 || err == 101) ? err + 1000 : err;
-    }
-}
-
-FileWriteError::FileWriteError(std::string path, int systemError)
-    : BrevolinError(ErrorKind::InOut, inOutMessage(inOutCodeForErrno(systemError)),
-                    inOutCodeForErrno(systemError)),
-      path_(std::move(path)), systemError_(systemError) {}
-
-std::string FileWriteError::reason() const {
-    if (systemError_ == EISDIR)
-        return "Is a folder";
-    switch (code()) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 101:
-        return what();
-    default:
-        return std::strerror(systemError_);
-    }
-}
-
 namespace {
 
 // ---- interrupts ---------------------------------------------------------------
@@ -682,12 +623,6 @@ void FileTransaction::commit() {
 }
 
 void setInPlaceWriteHookForTest(void (*hook)()) { g_inPlaceHook = hook; }
-
-void writeFileSafely(const std::string &path, std::string_view bytes) {
-    FileTransaction t;
-    t.add(path, bytes);
-    t.commit();
-}
 
 namespace {
 

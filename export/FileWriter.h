@@ -57,6 +57,12 @@ class FileWriteError : public BrevolinError {
 // SIGHUP, SIGINT, SIGTERM and SIGPIPE (where they have their default action)
 // remove the temporaries before the program ends by them; while files are
 // being put in place they wait until that is done.
+//
+// That is the POSIX side (FileWriter.cpp). The Windows side
+// (FileWriterWindows.cpp) takes UTF-8 names, replaces a file by moving a
+// temporary over it, knows /dev/stdout and /dev/stderr as the standard
+// handles and writes devices such as NUL directly; it has no owners, modes,
+// in-place rewrites or signals.
 class FileTransaction {
   public:
     FileTransaction();

@@ -26,6 +26,9 @@ test_packages=(
 fuzz_packages=(clang libclang-rt-14-dev libfuzzer-14-dev)
 bench_packages=(libbenchmark-dev python3-numpy)
 package_packages=(dpkg-dev file)
+# The cross toolchain and Wine for the Windows build and its tests
+# (`make windows`, part of `make test`).
+windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
 # Tools that may already come from outside Debian's packages on this machine.
 declare -A command_for=()
 
@@ -41,8 +44,9 @@ case $need in
     ;;
   bench) packages=("${run_packages[@]}" "${bench_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  windows) packages=("${windows_packages[@]}") ;;
   *)
-    echo "setup: unknown need '$need' (run, test, asan, fuzz, bench or package)" >&2
+    echo "setup: unknown need '$need' (run, test, asan, fuzz, bench, package or windows)" >&2
     exit 2
     ;;
 esac

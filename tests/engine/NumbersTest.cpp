@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace brevolin;
 
@@ -93,6 +94,20 @@ TEST(CheckedIntegers, RaiseInsteadOfWrapping) {
     EXPECT_EQ(kindRaisedBy([&] { checkedSub(maxI, -1); }), ErrorKind::IntegerOverflow);
     EXPECT_EQ(kindRaisedBy([&] { checkedSub(minI, 1); }), ErrorKind::IntegerOverflow);
     EXPECT_EQ(kindRaisedBy([&] { checkedAdd(maxI, 1); }), ErrorKind::IntegerOverflow);
+}
+
+// The unit must round to the full 64-bit mantissa, on every thread: Windows
+// starts programs with the x87 set to 53 bits unless the runtime resets it.
+TEST(ExtendedFormat, TheUnitRoundsToSixtyFourBitsOnEveryThread) {
+    auto keepsTheLastBit = [] {
+        volatile Extended one = 1;
+        volatile Extended lastBit = std::ldexp(Extended(1), -63);
+        return one + lastBit > one && one - lastBit / 2 < one;
+    };
+    EXPECT_TRUE(keepsTheLastBit());
+    bool onThread = false;
+    std::thread([&] { onThread = keepsTheLastBit(); }).join();
+    EXPECT_TRUE(onThread);
 }
 
 TEST(X87Trig, HugeArgumentsGiveZero) {

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace brevolin {
 namespace {
@@ -165,6 +167,7 @@ TEST_F(DesignFileOnDisk, ReadsAFileAndNamesItInEveryError) {
     EXPECT_EQ(errorOf(dir_.string()), dir_.string() + ": is a folder, not a design file");
 }
 
+#ifndef _WIN32
 // A FIFO would block a reader that simply opened it; it is refused unopened.
 TEST_F(DesignFileOnDisk, RefusesWhatIsNotARegularFile) {
     const std::string fifo = (dir_ / "pipe.brevolin").string();
@@ -172,6 +175,7 @@ TEST_F(DesignFileOnDisk, RefusesWhatIsNotARegularFile) {
     EXPECT_EQ(errorOf(fifo), fifo + ": is not a regular file");
     EXPECT_EQ(errorOf("/dev/null"), "/dev/null: is not a regular file");
 }
+#endif
 
 } // namespace
 } // namespace brevolin
