@@ -120,13 +120,6 @@ void checkFits(std::span<const std::int64_t> values, DataWidth width, const std:
     }
 }
 
-void addLines(Memo &memo, std::string_view text) {
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find('\n', from)) != std::string_view::npos; from = at + 1)
-        memo.add(std::string(text.substr(from, at - from)));
-    memo.add(std::string(text.substr(from)));
-}
-
 // The UTF-8 character at text[at]: its length and code point, or length 0
 // when the bytes there are not one (a stray or missing continuation byte, an
 // overlong form, a surrogate, beyond U+10FFFF).
@@ -362,18 +355,47 @@ std::string exportText(std::span<const std::int64_t> values, const FormatRow &ro
         };
     };
 
-    Memo memo;
-    for (const std::string &line : options.header)
-        memo.add(std::string(row.comment) + (line.empty() ? "" : " " + commentText(line, row)));
-    if (!row.preamble.empty())
-        addLines(memo, row.preamble);
-    if (options.splitLoHi) {
-        appendTable(low, layoutFor(label + "_lo"), memo);
-        appendTable(high, layoutFor(label + "_hi"), memo);
-    } else {
-        appendTable(values, layoutFor(label), memo);
+    // Written straight into the returned text: no memo of lines to join and
+    // copy afterwards. Lines are joined by the row's break; both breaks end
+    // in "\n" and no line holds one, so the text ends in "\n" exactly when
+    // its last line is empty, which (as a memo's last line) gets no break.
+    const std::string_view lineBreak = row.lineBreak;
+    std::string out;
+    bool firstLine = true;
+    auto startLine = [&] {
+        if (!firstLine)
+            out += lineBreak;
+        firstLine = false;
+    };
+    for (const std::string &line : options.header) {
+        startLine();
+        out += row.comment;
+        if (!line.empty()) {
+            out += ' ';
+            out += commentText(line, row);
+        }
     }
-    return memo.bytes(row.lineBreak);
+    if (!row.preamble.empty()) {
+        startLine();
+        for (const char c : row.preamble) {
+            if (c == '\n')
+                out += lineBreak;
+            else
+                out += c;
+        }
+    }
+    if (options.splitLoHi) {
+        startLine();
+        appendTableText(low, layoutFor(label + "_lo"), lineBreak, out);
+        startLine();
+        appendTableText(high, layoutFor(label + "_hi"), lineBreak, out);
+    } else {
+        startLine();
+        appendTableText(values, layoutFor(label), lineBreak, out);
+    }
+    if (!out.empty() && out.back() != '\n')
+        out += lineBreak;
+    return out;
 }
 
 std::string exportBinary(std::span<const std::int64_t> values, std::optional<int> width,

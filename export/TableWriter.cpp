@@ -58,6 +58,19 @@ std::string Memo::bytes(std::string_view lineBreak) const {
 
 namespace {
 
+// The text with every "\n" replaced by the line break.
+std::string withLineBreak(std::string_view text, std::string_view lineBreak) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n')
+            out += lineBreak;
+        else
+            out += c;
+    }
+    return out;
+}
+
 // A template is literal text around exactly one conversion: %d or %x (hex is
 // always written in upper case), each with an optional field width and an
 // optional precision (minimum number of digits), as in "%4.4x". "%%" is a
@@ -117,7 +130,37 @@ class NumberTemplate {
         }
     }
 
+    // The most characters one value can take.
+    std::size_t maxLength() const {
+        return 1 + head_.size() + std::max({width_, precision_ + 1, std::size_t{21}}) + tail_.size();
+    }
+
+    // The longer of the two extremes' texts: no value between them is longer
+    // (hex wraps a negative value, and -1 wraps to the most digits).
+    std::size_t longestBetween(std::int64_t lo, std::int64_t hi) const {
+        char buf[160];
+        std::size_t most = 0;
+        for (const std::int64_t v : {lo, hi, lo < 0 ? std::int64_t{-1} : hi}) {
+            if (maxLength() > sizeof buf)
+                return maxLength();
+            most = std::max(most, static_cast<std::size_t>(write(buf, v) - buf));
+        }
+        return most;
+    }
+
+    // A "\n" in the literal text becomes the given line break.
+    void breakLinesWith(std::string_view lineBreak) {
+        head_ = withLineBreak(head_, lineBreak);
+        tail_ = withLineBreak(tail_, lineBreak);
+    }
+
     void append(std::string &out, std::int64_t value) const {
+        std::string buf(maxLength(), '\0');
+        out.append(buf.data(), write(buf.data(), value));
+    }
+
+    // Writes the value at q (room for maxLength() characters); returns the end.
+    char *write(char *q, std::int64_t value) const {
         // 20 decimal digits or 16 hex digits at most.
         char digits[24];
         char *end = digits + sizeof digits;
@@ -154,10 +197,6 @@ class NumberTemplate {
         const std::size_t zeros = precision_ > digitCount ? precision_ - digitCount : 0;
         const std::size_t body = digitCount + zeros + (minusInside ? 1 : 0);
         const std::size_t blanks = width_ > body ? width_ - body : 0;
-        // One resize and plain stores: this runs for every value of a table.
-        const std::size_t at = out.size();
-        out.resize(at + (minusOutside ? 1 : 0) + head_.size() + blanks + body + tail_.size());
-        char *q = out.data() + at;
         if (minusOutside)
             *q++ = '-';
         q = std::copy(head_.begin(), head_.end(), q);
@@ -166,7 +205,7 @@ class NumberTemplate {
             *q++ = '-';
         q = std::fill_n(q, zeros, '0');
         q = std::copy(p, end, q);
-        std::copy(tail_.begin(), tail_.end(), q);
+        return std::copy(tail_.begin(), tail_.end(), q);
     }
 
   private:
@@ -223,51 +262,117 @@ std::vector<std::int64_t> roundTable(std::span<const long double> values) {
     return out;
 }
 
-void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, Memo &memo) {
+namespace {
+
+// Collects text in a small buffer and hands it to the string in pieces: the
+// string grows without being zero-filled first, and values are written with
+// plain stores instead of one resize each.
+class ChunkedText {
+  public:
+    ChunkedText(std::string &out, std::size_t largestPiece)
+        : out_(out), buffer_(std::max<std::size_t>(1 << 16, 2 * largestPiece)) {}
+    ~ChunkedText() { flush(); }
+    ChunkedText(const ChunkedText &) = delete;
+    ChunkedText &operator=(const ChunkedText &) = delete;
+
+    void put(std::string_view text) {
+        if (text.size() > buffer_.size() - used_) {
+            flush();
+            if (text.size() > buffer_.size()) {
+                out_.append(text);
+                return;
+            }
+        }
+        std::copy(text.begin(), text.end(), buffer_.data() + used_);
+        used_ += text.size();
+    }
+    // Room for `size` characters (at most largestPiece), to be ended by done().
+    char *room(std::size_t size) {
+        if (size > buffer_.size() - used_)
+            flush();
+        return buffer_.data() + used_;
+    }
+    void done(char *end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void flush() {
+        out_.append(buffer_.data(), used_);
+        used_ = 0;
+    }
+
+  private:
+    std::string &out_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+};
+
+} // namespace
+
+void appendTableText(std::span<const std::int64_t> values, const TableLayout &layout,
+                     std::string_view lineBreak, std::string &out) {
     if (layout.itemsPerLine < 1)
         throw std::invalid_argument("itemsPerLine must be at least 1");
-    const NumberTemplate number(layout.number);
+    NumberTemplate number(layout.number);
+    number.breakLinesWith(lineBreak);
     const std::size_t n = values.size();
     // A one-line table never fills a line.
     const std::size_t perLine =
         layout.oneLine ? n + 1 : static_cast<std::size_t>(layout.itemsPerLine);
 
-    std::vector<std::string> lines;
     std::string first = layout.prefix + layout.directive;
     if (const std::size_t at = first.find("%d"); at != std::string::npos)
         first.replace(at, 2, std::to_string(n));
-    lines.push_back(std::move(first));
+    const auto text = [&](std::string_view s) { return withLineBreak(s, lineBreak); };
+    first = text(first);
+    const std::string separator = text(layout.separator);
+    // The end of a full line, the line break and the start of the next one.
+    const std::string nextLine = text(layout.lineEnd) + text(layout.lineEndTail) +
+                                 std::string(lineBreak) + text(layout.indent + layout.directive);
+    const std::string suffix = text(layout.suffix);
 
-    std::size_t i = 0;
-    std::size_t onLine = 0; // values on line i so far; (j + 1) % perLine without a division
+    // Room for the whole table from its longest value, so it grows once.
+    std::int64_t lo = 0, hi = 0;
+    if (n > 0) {
+        const auto [smallest, largest] = std::minmax_element(values.begin(), values.end());
+        lo = *smallest;
+        hi = *largest;
+    }
+    const std::size_t lines = n / perLine + 1;
+    out.reserve(out.size() + first.size() + n * (number.longestBetween(lo, hi) + separator.size()) +
+                lines * nextLine.size() + suffix.size() + lineBreak.size() + 1);
+
+    ChunkedText chunks(out, number.maxLength());
+    chunks.put(first);
+    const std::size_t valueRoom = number.maxLength();
+    std::size_t onLine = 0; // values on this line so far; (j + 1) % perLine without a division
+    bool blankLine = false;
     for (std::size_t j = 0; j < n; ++j) {
-        std::string &line = lines[i];
-        number.append(line, values[j]);
+        chunks.done(number.write(chunks.room(valueRoom), values[j]));
         const bool last = j + 1 == n;
         const bool full = ++onLine == perLine;
         if (full)
             onLine = 0;
         if (!last && !full)
-            line += layout.separator;
-        if (full && !last) {
-            line += layout.lineEnd;
-            line += layout.lineEndTail;
-            ++i;
-            lines.push_back(layout.indent + layout.directive);
-        } else if (full && layout.blankAfterFullTable) {
-            // After the last value this blank line stays: a table that fills
-            // its last line exactly ends in a line holding one blank.
-            lines.emplace_back(" ");
-        }
+            chunks.put(separator);
+        if (full && !last)
+            chunks.put(nextLine);
+        else if (full && layout.blankAfterFullTable)
+            // A table that fills its last line exactly ends in a line
+            // holding one blank, after the suffix.
+            blankLine = true;
     }
-    lines[i] += layout.suffix;
+    chunks.put(suffix);
+    if (blankLine) {
+        chunks.put(lineBreak);
+        chunks.put(" ");
+    }
+}
 
-    for (std::string &line : lines) {
-        std::size_t from = 0;
-        for (std::size_t at; (at = line.find('\n', from)) != std::string::npos; from = at + 1)
-            memo.add(line.substr(from, at - from));
-        memo.add(from == 0 ? std::move(line) : line.substr(from));
-    }
+void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, Memo &memo) {
+    std::string text;
+    appendTableText(values, layout, "\n", text);
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
+        memo.add(text.substr(from, at - from));
+    memo.add(from == 0 ? std::move(text) : text.substr(from));
 }
 
 void writeToMemo(std::span<const long double> values, const ExportFormat &format,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brevolin {
@@ -72,6 +73,11 @@ struct TableLayout {
 // Appends the lines of one table to memo; a "\n" in any text of the layout
 // starts a new line.
 void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, Memo &memo);
+
+// Appends the lines of one table to out, joined by lineBreak (none after the
+// last line); a "\n" in any text of the layout is a line break too.
+void appendTableText(std::span<const std::int64_t> values, const TableLayout &layout,
+                     std::string_view lineBreak, std::string &out);
 
 // Nearest whole numbers, ties to even; raises "Invalid floating point
 // operation" for a value that has none in 64 bits.

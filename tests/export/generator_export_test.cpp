@@ -63,9 +63,10 @@ TEST(GeneratorFormats, EditorRowsWithoutOptionsGiveTheEditorsBytes) {
         SCOPED_TRACE(std::string(r.cliName));
         for (const auto &[values, lo, hi] :
              {std::tuple{byteValues, 0, 255}, std::tuple{wordValues, -1000, 1000}}) {
-            for (const int n : {0, 1, 6, 7}) {
+            // 16 and 32 fill their last line exactly: a line of one blank follows.
+            for (const int n : {0, 3, 16, 18, 21, 32}) {
                 std::vector<long double> table;
-                for (int k = 0; k < n * 3; ++k)
+                for (int k = 0; k < n; ++k)
                     table.push_back(values[static_cast<std::size_t>(k) % values.size()]);
                 Memo memo;
                 writeToMemo(table, applyFormat(r), lo, hi, memo);
