@@ -19,8 +19,8 @@ namespace {
 Design busyDesign() {
     Design d;
     d.slots[0].preset = 2;
-    d.slots[1] = {41, 16, true, 180, true, 200, 1, 100};
-    d.slots[2] = {18, 3, false, 45, false, 40, 100, 1};
+    d.slots[1] = {41, 16, true, 180, true, 200, 1, 100, {}, {}, {}};
+    d.slots[2] = {18, 3, false, 45, false, 40, 100, 1, {}, {}, {}};
     d.slots[3].preset = 0;
     d.mixed = {false, true, true, false};
     d.selectedSlot = 3;
