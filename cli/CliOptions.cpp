@@ -602,6 +602,7 @@ std::string patternListText() {
     std::ostringstream out;
     for (int i = 0; i < kPatternCount; ++i)
         out << i << '\t' << patternTable[i].name << '\n';
+    out << "expr=FORMULA\tyour own: a formula of x in degrees, e.g. expr=sin(x*pi/90) (see --help)\n";
     return out.str();
 }
 
@@ -626,6 +627,15 @@ Table:
                      invert           noise=N (0-200, turns noise on)
                    Without --wave: one slot of pattern 0 with the defaults.
                      --wave 'Complete Sinus,phases=2,shift=90'
+                   Or a formula of your own: the item expr=FORMULA stands for
+                   the pattern and takes the rest of SPEC, commas included,
+                   so the settings come before it; max=X and min=X set its
+                   bounds by hand (default: its extremes over one phase, to
+                   six digits). FORMULA is a function of x, the angle in
+                   degrees (one phase is 0-180): numbers, x, pi, + - * / ^,
+                   brackets, sin cos tan (of radians) abs sqrt exp log floor
+                   ceil min(a,b) max(a,b); sin(x*pi/90) is Complete Sinus.
+                     --wave 'phases=2,max=1,min=-1,expr=max(sin(x*pi/90),0)'
   --points N       number of values, 1-1048576 (default 256)
   --min N          minimum, -32768..32768 (default 0)
   --max N          maximum, -32768..32768 (default 255)
@@ -690,7 +700,7 @@ Looking at it:
   --png-size WxH   its size, 32-4096 each (default 360x360, the editor's)
                      --png view.png --png-size 720x360
 
-  --list-patterns  list the 42 patterns
+  --list-patterns  list the 42 patterns (and how to give a formula)
   --list-formats   list the output formats
   -h, --help       this text
   --version        the version

@@ -131,7 +131,8 @@ TEST_F(CliRun, UnwritableTargetNamesTheFileAndTheReason) {
 TEST_F(CliRun, ListsAndHelp) {
     const RunResult patterns = run("--list-patterns");
     EXPECT_EQ(patterns.status, 0);
-    EXPECT_EQ(std::count(patterns.out.begin(), patterns.out.end(), '\n'), 42);
+    EXPECT_EQ(std::count(patterns.out.begin(), patterns.out.end(), '\n'), 43);
+    EXPECT_NE(patterns.out.find("\nexpr=FORMULA\t"), std::string::npos);
     EXPECT_NE(patterns.out.find("41\tBonus F(x): Blunted peak\n"), std::string::npos);
     const RunResult formats = run("--list-formats");
     EXPECT_NE(formats.out.find("9\tpascal\tDelphi\n"), std::string::npos);
