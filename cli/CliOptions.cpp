@@ -1,7 +1,9 @@
 #include "CliOptions.h"
 
+#include "Design.h"
 #include "DesignFile.h"
 #include "ExportFormats.h"
+#include "Formula.h"
 #include "PatternsUnit.h"
 #include "Random.h"
 #include "Sampling.h"
@@ -98,8 +100,17 @@ int patternIndex(std::string_view text) {
     return findPattern(trim(text));
 }
 
+// "--wave 'SPEC': " and a formula error, with its column when it has one.
+std::string formulaMessage(std::string_view waveText, std::string_view what,
+                           const FormulaError &e) {
+    std::string message = "--wave '" + std::string(waveText) + "': " + std::string(what);
+    if (e.column() > 0)
+        message += "column " + std::to_string(e.column()) + ": ";
+    return message + e.detail();
+}
+
 void applySetting(Sinus &slot, std::string_view setting, std::string_view waveText,
-                  std::vector<std::string_view> &seen) {
+                  std::vector<std::string_view> &seen, bool formulaSlot) {
     setting = trim(setting);
     const auto eq = setting.find('=');
     const std::string_view key = trim(setting.substr(0, eq));
@@ -119,20 +130,24 @@ void applySetting(Sinus &slot, std::string_view setting, std::string_view waveTe
     if (eq == std::string_view::npos)
         throw UsageError("--wave '" + std::string(waveText) + "': unknown setting '" +
                          std::string(setting) + "'");
-    if (key == "phases")
-        slot.noPhases = integerIn(where, value, 1, 16);
-    else if (key == "shift")
-        slot.phaseShift = integerIn(where, value, 0, 180);
-    else if (key == "start")
-        slot.startPercent = integerIn(where, value, 1, 100);
-    else if (key == "end")
-        slot.endPercent = integerIn(where, value, 1, 100);
-    else if (key == "noise") {
-        slot.randomAmount = integerIn(where, value, 0, 200);
-        slot.randomize = true;
-    } else
-        throw UsageError("--wave '" + std::string(waveText) + "': unknown setting '" +
-                         std::string(key) + "'");
+    if (const SlotSetting *known = findSlotSetting(key)) {
+        slot.*known->member = integerIn(where, value, known->minimum, known->maximum);
+        if (known->member == &Sinus::randomAmount)
+            slot.randomize = true;
+        return;
+    }
+    if (key == "max" || key == "min") {
+        if (!formulaSlot)
+            throw UsageError(where + " is only for a formula (expr=)");
+        try {
+            (key == "max" ? slot.formulaMax : slot.formulaMin) = parseFormulaNumber(value);
+        } catch (const FormulaError &e) {
+            throw UsageError(formulaMessage(waveText, std::string(key) + ": ", e));
+        }
+        return;
+    }
+    throw UsageError("--wave '" + std::string(waveText) + "': unknown setting '" +
+                     std::string(key) + "'");
 }
 
 bool isBlank(char c) {
@@ -150,7 +165,60 @@ std::size_t longestPatternName() {
     return longest;
 }
 
+// The item "expr=FORMULA": where it begins and where its formula does
+// (just past the '='); none when no item starts with "expr=".
+struct FormulaItem {
+    std::size_t item;
+    std::size_t formula;
+};
+
+std::optional<FormulaItem> findFormulaItem(std::string_view waveText) {
+    for (std::size_t item = 0;;) {
+        std::size_t k = item;
+        while (k < waveText.size() && isBlank(waveText[k]))
+            ++k;
+        if (waveText.substr(k, 4) == "expr") {
+            k += 4;
+            while (k < waveText.size() && isBlank(waveText[k]))
+                ++k;
+            if (k < waveText.size() && waveText[k] == '=')
+                return FormulaItem{item, k + 1};
+        }
+        item = waveText.find(',', item);
+        if (item == std::string_view::npos)
+            return std::nullopt;
+        ++item;
+    }
+}
+
+// "setting,...,expr=FORMULA": the formula takes the rest of the text,
+// commas and all, so the settings come first.
+Sinus parseFormulaWave(std::string_view waveText, const FormulaItem &at) {
+    Sinus slot;
+    std::vector<std::string_view> seen;
+    if (at.item > 0) {
+        const std::string_view settings = waveText.substr(0, at.item - 1); // before its comma
+        for (std::size_t from = 0;;) {
+            const std::size_t comma = std::min(settings.find(',', from), settings.size());
+            applySetting(slot, settings.substr(from, comma - from), waveText, seen, true);
+            if (comma == settings.size())
+                break;
+            from = comma + 1;
+        }
+    }
+    slot.formula = std::string(waveText.substr(at.formula));
+    try {
+        // Compiled now for its errors; the sampler finds it kept.
+        sharedFormula(slot.formula, FormulaBounds{slot.formulaMax, slot.formulaMin});
+    } catch (const FormulaError &e) {
+        throw UsageError(formulaMessage(waveText, "", e));
+    }
+    return slot;
+}
+
 Sinus parseWaveText(std::string_view waveText) {
+    if (const auto item = findFormulaItem(waveText))
+        return parseFormulaWave(waveText, *item);
     // Pattern names may hold commas ("Two up, two down"), so every prefix
     // that ends at a comma is a candidate, and the longest one naming a
     // pattern wins. One pass: the prefixes share their leading blanks, the
@@ -195,7 +263,7 @@ Sinus parseWaveText(std::string_view waveText) {
         std::size_t comma = waveText.find(',', from);
         if (comma == std::string_view::npos)
             comma = waveText.size();
-        applySetting(slot, waveText.substr(from, comma - from), waveText, seen);
+        applySetting(slot, waveText.substr(from, comma - from), waveText, seen, false);
         rest = comma;
     }
     return slot;
@@ -552,6 +620,7 @@ std::string patternListText() {
     std::ostringstream out;
     for (int i = 0; i < kPatternCount; ++i)
         out << i << '\t' << patternTable[i].name << '\n';
+    out << "expr=FORMULA\tyour own: a formula of x in degrees, e.g. expr=sin(x*pi/90) (see --help)\n";
     return out.str();
 }
 
@@ -614,6 +683,15 @@ Table:
            R"(                   Without --wave: one slot of pattern 0 with the defaults.
                    The first --wave after --design replaces the file's slots.
                      --wave 'Complete Sinus,phases=2,shift=90'
+                   Or a formula of your own: the item expr=FORMULA stands for
+                   the pattern and takes the rest of SPEC, commas included,
+                   so the settings come before it; max=X and min=X set its
+                   bounds by hand (default: its extremes over one phase, to
+                   six digits). FORMULA is a function of x, the angle in
+                   degrees (one phase is 0-180): numbers, x, pi, + - * / ^,
+                   brackets, sin cos tan (of radians) abs sqrt exp log floor
+                   ceil min(a,b) max(a,b); sin(x*pi/90) is Complete Sinus.
+                     --wave 'phases=2,max=1,min=-1,expr=max(sin(x*pi/90),0)'
   --points N       number of values, 1-1048576 (default 256)
   --min N          minimum, -32768..32768 (default 0)
   --max N          maximum, -32768..32768 (default 255)
@@ -678,7 +756,7 @@ Looking at it:
   --png-size WxH   its size, 32-4096 each (default 360x360, the editor's)
                      --png view.png --png-size 720x360
 
-  --list-patterns  list the 42 patterns
+  --list-patterns  list the 42 patterns (and how to give a formula)
   --list-formats   list the output formats
   -h, --help       this text
   --version        the version

@@ -9,7 +9,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <mutex>
 
 namespace brevolin {
 
@@ -612,6 +614,42 @@ Formula Formula::parse(std::string_view text, const FormulaBounds &hand) {
     formula.text_ = std::string(text);
     formula.hand_ = hand;
     return formula;
+}
+
+namespace {
+
+bool sameBound(const std::optional<Extended> &a, const std::optional<Extended> &b) {
+    // By the bits: -0 and 0 are kept apart, as the sampler would see them.
+    return a.has_value() == b.has_value() && (!a || std::memcmp(&*a, &*b, 10) == 0);
+}
+
+} // namespace
+
+std::shared_ptr<const Formula> sharedFormula(std::string_view text, const FormulaBounds &hand) {
+    // A handful covers the four slots and an edit in progress.
+    constexpr std::size_t kKept = 8;
+    static std::mutex lock;
+    static std::vector<std::shared_ptr<const Formula>> kept; // most recent first
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            const Formula &f = *kept[k];
+            if (f.text() == text && sameBound(f.handBounds().max, hand.max) &&
+                sameBound(f.handBounds().min, hand.min)) {
+                std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(k),
+                            kept.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+                return kept.front();
+            }
+        }
+    }
+    // Parsed outside the lock: a scan takes milliseconds, and two threads
+    // that parse the same text at once merely both keep a copy.
+    auto made = std::make_shared<const Formula>(Formula::parse(text, hand));
+    const std::lock_guard<std::mutex> hold(lock);
+    kept.insert(kept.begin(), made);
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return made;
 }
 
 } // namespace brevolin

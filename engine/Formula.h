@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -136,6 +137,12 @@ class Formula {
     Extended max_ = 0;
     Extended min_ = 0;
 };
+
+// Formula::parse(text, hand), shared: the last few formulas compiled are
+// kept, so that sampling the same slot again (the editor does so on every
+// change) does not parse and scan it again. Thread-safe; throws what parse
+// throws, and keeps nothing on an error.
+std::shared_ptr<const Formula> sharedFormula(std::string_view text, const FormulaBounds &hand);
 
 // The extremes of one phase, unrounded. The scan is fixed and deterministic:
 // every 1/1000 degree from 0 to 180, then every 1/1000000 degree within

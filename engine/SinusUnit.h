@@ -1,7 +1,11 @@
 // The settings of one wave slot. A plain record; the editor keeps the ranges.
 #pragma once
 
+#include "Extended.h"
+
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace brevolin {
 
@@ -15,6 +19,14 @@ class Sinus {
     std::int32_t randomAmount = 0; // 0..200
     std::int32_t startPercent = 100; // 1..100
     std::int32_t endPercent = 100;   // 1..100
+    // When not empty, the user's own formula of x (Formula.h) takes the
+    // pattern's place; preset is then ignored. Its bounds come from the
+    // formula's scan unless given here.
+    std::string formula;
+    std::optional<Extended> formulaMax;
+    std::optional<Extended> formulaMin;
+
+    bool isFormula() const noexcept { return !formula.empty(); }
 
     bool operator==(const Sinus &) const = default;
 };

@@ -219,11 +219,14 @@ void patternValues(int pattern, const Terms &t, int n, double *v) {
 
 // The x87 road for one sample: exactly the arithmetic of the reference.
 inline std::int64_t referenceSample(const SlotPlan &p, Extended x, Extended a) {
-    const Extended v = p.f(x);
+    const Extended v = p.f != nullptr ? p.f(x) : (*p.formula)(x);
     // Amplitude first, then map [patternMin, patternMax] onto [low, high].
-    // span is never 0 for a catalogue row, so plain division is safe.
+    // span is never 0 for a catalogue row or a parsed formula, so plain
+    // division is safe.
     const Extended t = ((((v * a) / 100) - p.patternMin) * p.range) / p.span + p.bottom;
-    // Bounded far inside 64 bits for any 32-bit inputs, so this cannot raise.
+    // Bounded far inside 64 bits for any 32-bit inputs of a catalogue row,
+    // so this cannot raise for one. A formula can be undefined or huge
+    // between the angles its scan looked at: that raises InvalidOp here.
     return roundEvenX87(t);
 }
 
@@ -305,11 +308,19 @@ SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const
     p.a0 = slot.startPercent;
 
     Extended patternMax = 0;
-    lookupPattern(slot.preset, p.f, p.patternMin, patternMax);
-    // The editor never stores a bad index; anything else gets an error, not a crash.
-    if (p.f == nullptr && count > 0)
-        raise(ErrorKind::RangeCheck);
-    p.pattern = slot.preset;
+    if (slot.isFormula()) {
+        // Checked when the slot was set; a text that no longer parses here
+        // throws its FormulaError.
+        p.formula = sharedFormula(slot.formula, FormulaBounds{slot.formulaMax, slot.formulaMin});
+        patternMax = p.formula->maxBound();
+        p.patternMin = p.formula->minBound();
+    } else {
+        lookupPattern(slot.preset, p.f, p.patternMin, patternMax);
+        // The editor never stores a bad index; anything else gets an error, not a crash.
+        if (p.f == nullptr && count > 0)
+            raise(ErrorKind::RangeCheck);
+        p.pattern = slot.preset;
+    }
 
     p.range = checkedSub(high, low);
     p.span = patternMax - p.patternMin;
@@ -320,6 +331,11 @@ SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const
     p.noisy = slot.randomize;
     p.randomAmount = slot.randomAmount;
 
+    // A formula slot keeps fast and wholeFits false: the fast road's error
+    // budget rests on the catalogue's terms (at most four sines and cosines
+    // of known angles, values within 3), which says nothing of an arbitrary
+    // formula, and its samples need not be small. Every formula sample
+    // takes the x87 road, in extended numbers.
     if (p.f == nullptr)
         return p;
     p.patternMinD = static_cast<double>(p.patternMin);

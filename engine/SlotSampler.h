@@ -4,11 +4,13 @@
 // results as one pass from index 0.
 #pragma once
 
+#include "Formula.h"
 #include "PatternsUnit.h"
 #include "Random.h"
 #include "SinusUnit.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace brevolin {
 
@@ -27,6 +29,7 @@ namespace detail {
 struct SlotPlan {
     std::int32_t pattern = 0;
     PatternFunc f = nullptr;
+    std::shared_ptr<const Formula> formula; // in f's place for a formula slot
     Extended angleStep = 0;
     Extended ampStep = 0;
     Extended x0 = 0; // angle of sample 0

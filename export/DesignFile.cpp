@@ -1,6 +1,7 @@
 #include "DesignFile.h"
 
 #include "ExportFormats.h"
+#include "Formula.h"
 #include "Json.h"
 
 #include <charconv>
@@ -27,6 +28,16 @@ std::string boolText(bool b) {
 
 // ---- writing ---------------------------------------------------------------
 
+// What "pattern" says of a slot that holds a formula (no pattern has this name).
+constexpr std::string_view kFormulaPattern = "formula";
+
+// The shortest decimal that reads back as the very same extended value.
+std::string boundText(Extended v) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
 void writeSlot(std::ostringstream &out, const Design &d, int k) {
     const Sinus &s = d.slots[static_cast<std::size_t>(k)];
     const std::string_view name =
@@ -35,8 +46,16 @@ void writeSlot(std::ostringstream &out, const Design &d, int k) {
     out << "    {\n";
     out << "      \"slot\": \"" << slotLetter(k) << "\",\n";
     out << "      \"mixed\": " << boolText(d.mixed[static_cast<std::size_t>(k)]) << ",\n";
-    out << "      \"pattern\": " << json::quote(name) << ",\n";
-    out << "      \"index\": " << s.preset << ",\n";
+    if (s.isFormula()) {
+        out << "      \"pattern\": \"" << kFormulaPattern << "\",\n";
+        out << "      \"formula\": " << json::quote(s.formula) << ",\n";
+        for (const auto &[bound, key] : {std::pair{s.formulaMax, "max"}, std::pair{s.formulaMin, "min"}})
+            if (bound)
+                out << "      \"" << key << "\": " << boundText(*bound) << ",\n";
+    } else {
+        out << "      \"pattern\": " << json::quote(name) << ",\n";
+        out << "      \"index\": " << s.preset << ",\n";
+    }
     for (const SlotSetting &setting : kSlotSettings)
         out << "      \"" << setting.name << "\": " << s.*setting.member << ",\n";
     out << "      \"randomize\": " << boolText(s.randomize) << ",\n";
@@ -100,10 +119,50 @@ class Reader {
         return v.text[0] - 'A';
     }
 
+    // "pattern": "formula" (or no pattern), "formula": text, and max and min
+    // when set by hand. The formula must compile with its bounds.
+    static void formulaSlot(const json::Value &v, const std::string &where, Sinus &s) {
+        if (const json::Value *p = v.find("pattern")) {
+            expectType(*p, json::Type::String, where + "pattern");
+            if (p->text != kFormulaPattern)
+                fail(where + "pattern", "a slot with a formula has the pattern \"" +
+                                            std::string(kFormulaPattern) + "\", not " + json::quote(p->text));
+        }
+        if (v.find("index") != nullptr)
+            fail(where + "index", "a slot with a formula has no pattern index");
+        const json::Value *text = v.find("formula");
+        if (text == nullptr)
+            fail(where + "formula", "is missing for the pattern \"" + std::string(kFormulaPattern) + "\"");
+        expectType(*text, json::Type::String, where + "formula");
+        FormulaBounds hand;
+        for (const auto &[key, bound] : {std::pair{"max", &hand.max}, std::pair{"min", &hand.min}}) {
+            const json::Value *n = v.find(key);
+            if (n == nullptr)
+                continue;
+            expectType(*n, json::Type::Number, where + key);
+            try {
+                *bound = parseFormulaNumber(n->text);
+            } catch (const FormulaError &e) {
+                fail(where + key, n->text + " is not a number: " + e.detail());
+            }
+        }
+        try {
+            sharedFormula(text->text, hand);
+        } catch (const FormulaError &e) {
+            const bool inText = e.column() > 0;
+            fail(where + "formula",
+                 (inText ? "column " + std::to_string(e.column()) + ": " : std::string()) + e.detail());
+        }
+        s.formula = text->text;
+        s.formulaMax = hand.max;
+        s.formulaMin = hand.min;
+    }
+
     static void slot(const json::Value &v, int k, Design &d) {
         const std::string where = "slots[" + std::to_string(k) + "].";
         expectType(v, json::Type::Object, "slots[" + std::to_string(k) + "]");
-        onlyKeys(v, {"slot", "mixed", "pattern", "index", "randomize", "invert"}, where);
+        onlyKeys(v, {"slot", "mixed", "pattern", "index", "randomize", "invert", "formula", "max", "min"},
+                 where);
         Sinus &s = d.slots[static_cast<std::size_t>(k)];
         if (const json::Value *letter = v.find("slot")) {
             if (slotIndex(*letter, where + "slot") != k)
@@ -113,8 +172,19 @@ class Reader {
         if (const json::Value *m = v.find("mixed"))
             d.mixed[static_cast<std::size_t>(k)] = boolean(*m, where + "mixed");
 
+        const json::Value *formula = v.find("formula");
+        const json::Value *pattern = v.find("pattern");
+        if (formula != nullptr || (pattern != nullptr && pattern->type == json::Type::String &&
+                                   pattern->text == kFormulaPattern)) {
+            formulaSlot(v, where, s);
+            pattern = nullptr;
+        } else {
+            for (const char *key : {"max", "min"})
+                if (v.find(key) != nullptr)
+                    fail(where + key, "is only for a slot that holds a formula");
+        }
         int byName = -1;
-        if (const json::Value *p = v.find("pattern")) {
+        if (const json::Value *p = pattern) {
             expectType(*p, json::Type::String, where + "pattern");
             byName = findPattern(p->text);
             if (byName < 0)

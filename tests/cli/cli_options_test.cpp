@@ -57,7 +57,7 @@ TEST(WaveSpec, EverySettingReachesItsField) {
     expected.randomize = true;
     expected.randomAmount = 200;
     EXPECT_EQ(s, expected);
-    EXPECT_EQ(parseWaveSpec("3"), (Sinus{3, 1, false, 0, false, 0, 100, 100}));
+    EXPECT_EQ(parseWaveSpec("3"), (Sinus{3, 1, false, 0, false, 0, 100, 100, {}, {}, {}}));
     // noise=0 still turns noise on (it then adds nothing)
     EXPECT_TRUE(parseWaveSpec("3,noise=0").randomize);
 }

@@ -131,7 +131,8 @@ TEST_F(CliRun, UnwritableTargetNamesTheFileAndTheReason) {
 TEST_F(CliRun, ListsAndHelp) {
     const RunResult patterns = run("--list-patterns");
     EXPECT_EQ(patterns.status, 0);
-    EXPECT_EQ(std::count(patterns.out.begin(), patterns.out.end(), '\n'), 42);
+    EXPECT_EQ(std::count(patterns.out.begin(), patterns.out.end(), '\n'), 43);
+    EXPECT_NE(patterns.out.find("\nexpr=FORMULA\t"), std::string::npos);
     EXPECT_NE(patterns.out.find("41\tBonus F(x): Blunted peak\n"), std::string::npos);
     const RunResult formats = run("--list-formats");
     EXPECT_NE(formats.out.find("9\tpascal\tDelphi\n"), std::string::npos);
@@ -668,3 +669,82 @@ TEST_F(CliRun, PngRendererIsLookedForBesideTheProgramThenInLibexec) {
     EXPECT_EQ(readFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
 #endif
 }
+
+namespace {
+
+// A catalogue row written as a formula, with the same settings before it.
+struct FormulaRun {
+    const char *name;
+    const char *row;     // --wave SPEC of the row
+    const char *formula; // --wave SPEC of the formula
+    const char *rest;    // the other options
+};
+
+const FormulaRun kFormulaRuns[] = {
+    {"Row2", "2", "expr=sin(x*pi/90)", "--points 64 --format c"},
+    {"Row3", "3,phases=3,shift=45", "phases=3,shift=45,expr=sin(x*pi/90)*cos(x*pi/45)",
+     "--points 1000 --min -128 --max 127 --format 6502-hex"},
+    {"Row9", "9,start=20,end=90,invert", "start=20, end=90, invert, expr=(sin(x*pi/45)*cos(x*pi/90))*cos(x*pi/90)",
+     "--points 300 --min -32768 --max 32767 --format rust-hex --stretch"},
+    {"Row13", "13,phases=5,shift=170,noise=40",
+     "phases=5,shift=170,noise=40,expr=(-cos(x*pi/22.5)*sin(x*pi/90))*sin(x*pi/90)",
+     "--points 4096 --max 1023 --format json --seed 7"},
+    {"Row19", "19,phases=16,invert", "invert,phases=16,expr=sin(x*pi/45)+cos(x*pi/90)",
+     "--points 100000 --min -100 --max 100 --format csv"},
+};
+
+class CliFormula : public ::testing::TestWithParam<FormulaRun> {};
+
+TEST_P(CliFormula, SameBytesAsTheRow) {
+    const FormulaRun &c = GetParam();
+    const RunResult row = run(std::string("--wave '") + c.row + "' " + c.rest);
+    const RunResult formula = run(std::string("--wave '") + c.formula + "' " + c.rest);
+    ASSERT_EQ(row.status, 0) << row.err;
+    ASSERT_EQ(formula.status, 0) << formula.err;
+    EXPECT_GT(row.out.size(), 50u);
+    EXPECT_TRUE(row.out == formula.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CliFormula, ::testing::ValuesIn(kFormulaRuns),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+
+TEST_F(CliRun, FormulaTakesTheRestOfTheSpecCommasIncluded) {
+    // The commas inside max(...) belong to the formula; max= and min= before
+    // expr= are its bounds. Both halves: max(sin, 0) between -1 and 1.
+    const RunResult clipped = run("--wave 'phases=2,max=1,min=-1,expr=max(sin(x*pi/90),0)' --points 8 --format csv");
+    ASSERT_EQ(clipped.status, 0) << clipped.err;
+    EXPECT_EQ(clipped.out, "128,255,128,128,128,255,128,128\r\n");
+}
+
+struct FormulaFault {
+    const char *name;
+    const char *spec;
+    const char *message; // the one line on standard error
+};
+
+class CliFormulaFault : public ::testing::TestWithParam<FormulaFault> {};
+
+TEST_P(CliFormulaFault, ExitsTwoWithOneLine) {
+    const RunResult r = run(std::string("--wave '") + GetParam().spec + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(r.err.substr(0, r.err.find(" (try --help)")), GetParam().message);
+}
+
+const FormulaFault kFormulaFaults[] = {
+    {"Unfinished", "expr=sin(",
+     "brevolin-cli: --wave 'expr=sin(': column 5: expected a number, x, pi, a function or '(', found the end of the formula"},
+    {"Undefined", "expr=sqrt(x-90)",
+     "brevolin-cli: --wave 'expr=sqrt(x-90)': the value at x = 0 is undefined (outside the domain of a function)"},
+    {"SettingAfterFormula", "expr=sin(x*pi/90),phases=2", "brevolin-cli: --wave 'expr=sin(x*pi/90),phases=2': column 13: ',' outside min( ) or max( )"},
+    {"BoundWithoutFormula", "2,max=1", "brevolin-cli: --wave '2,max=1': max is only for a formula (expr=)"},
+    {"BadBound", "max=1x,expr=x", "brevolin-cli: --wave 'max=1x,expr=x': max: column 2: expected the end after the number, found 'x'"},
+    {"PatternAndFormula", "2,expr=x", "brevolin-cli: --wave '2,expr=x': unknown setting '2'"},
+    {"BadSettingBefore", "phases=17,expr=x", "brevolin-cli: --wave 'phases=17,expr=x': phases: 17 is out of range 1..16"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, CliFormulaFault, ::testing::ValuesIn(kFormulaFaults),
+                         [](const auto &info) { return std::string(info.param.name); });
+

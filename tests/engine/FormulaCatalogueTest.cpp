@@ -5,10 +5,14 @@
 // tables come out identical.
 #include "Formula.h"
 #include "PatternsUnit.h"
+#include "Errors.h"
+#include "Sampling.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -164,5 +168,115 @@ INSTANTIATE_TEST_SUITE_P(EveryRow, CatalogueAsFormula, ::testing::ValuesIn(kRows
                          [](const ::testing::TestParamInfo<CatalogueRow> &info) {
                              return "Row" + std::to_string(info.param.index);
                          });
+
+} // namespace
+
+// Whole tables: a slot holding the row's formula against the row itself.
+
+namespace {
+
+struct TableCase {
+    const char *name;
+    int row;
+    std::int32_t phases, shift, start, end;
+    bool invert;
+    std::int32_t noise; // 0: none
+    std::int32_t count, low, high;
+};
+
+// Rows 2, 3, 9, 13 and 19 (and the shifted-cosine row 41) with assorted
+// settings; the large counts go through the threaded mix.
+constexpr TableCase kTables[] = {
+    {"Row2Plain", 2, 1, 0, 100, 100, false, 0, 256, 0, 255},
+    {"Row3PhasesShift", 3, 3, 45, 100, 100, false, 0, 1000, -128, 127},
+    {"Row9RampInvert", 9, 2, 30, 20, 90, true, 0, 777, -32768, 32768},
+    {"Row13NoiseRamp", 13, 5, 170, 100, 1, false, 40, 4096, 0, 65535},
+    {"Row19Inverted", 19, 16, 180, 1, 100, true, 0, 333, 100, -100},
+    {"Row13Threads", 13, 7, 10, 30, 100, true, 200, 200000, -32768, 32767},
+    {"Row41Threads", 41, 4, 90, 100, 50, false, 0, 150000, 0, 1023},
+};
+
+class FormulaSlotTable : public ::testing::TestWithParam<TableCase> {};
+
+Sinus slotOf(const TableCase &c) {
+    Sinus s;
+    s.preset = c.row;
+    s.noPhases = c.phases;
+    s.phaseShift = c.shift;
+    s.startPercent = c.start;
+    s.endPercent = c.end;
+    s.invert = c.invert;
+    s.randomize = c.noise > 0;
+    s.randomAmount = c.noise;
+    return s;
+}
+
+TEST_P(FormulaSlotTable, SameTableAsTheRow) {
+    const TableCase &c = GetParam();
+    const Sinus row = slotOf(c);
+    Sinus typed = row;
+    typed.preset = 0; // ignored for a formula slot
+    typed.formula = kRows[c.row].formula;
+    // Both slots mixed, beside a catalogue slot, so the mean is checked too.
+    Sinus other;
+    other.preset = 7;
+    const std::array<bool, kSlotCount> mixed{true, true, false, false};
+    auto table = [&](const Sinus &s) {
+        std::array<SampleArray, kSlotCount> slots;
+        SampleArray final;
+        Random rng;
+        rng.useDeterministicClock(12345);
+        genFinal(c.count, c.low, c.high, {s, other, Sinus{}, Sinus{}}, mixed, slots, final, rng);
+        Random rng2;
+        rng2.useDeterministicClock(12345);
+        const std::vector<std::int64_t> whole =
+            wholeMasterTable(c.count, c.low, c.high, {s, other, Sinus{}, Sinus{}}, mixed, true, rng2);
+        return std::tuple{slots[0].values(), final.values(), whole, rng.below(1 << 30)};
+    };
+    const auto [rowSlot, rowFinal, rowWhole, rowNext] = table(row);
+    const auto [formulaSlot, formulaFinal, formulaWhole, formulaNext] = table(typed);
+    ASSERT_EQ(rowSlot.size(), static_cast<std::size_t>(c.count));
+    EXPECT_TRUE(rowSlot == formulaSlot); // whole numbers: equal values are equal bits
+    EXPECT_TRUE(rowFinal == formulaFinal);
+    EXPECT_EQ(rowWhole, formulaWhole);
+    EXPECT_EQ(rowNext, formulaNext);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FormulaSlotTable, ::testing::ValuesIn(kTables),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Hand bounds far inside a formula's values can make a sample too large
+// for any table: an error, never a wrapped number.
+TEST(FormulaSlot, SampleBeyondEveryRangeIsAnError) {
+    Sinus s;
+    s.formula = "exp(x)"; // up to e^180
+    s.formulaMax = 1;
+    s.formulaMin = 0;
+    std::array<SampleArray, kSlotCount> slots;
+    SampleArray final;
+    Random rng;
+    rng.useDeterministicClock(1);
+    try {
+        genFinal(64, 0, 255, {s, Sinus{}, Sinus{}, Sinus{}}, {true, false, false, false}, slots, final,
+                 rng);
+        FAIL() << "no error";
+    } catch (const BrevolinError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::InvalidOp);
+    }
+}
+
+// A text that does not compile reaches the sampler only by mistake: it
+// still gives its own error, not a table.
+TEST(FormulaSlot, BadTextThrowsItsError) {
+    Sinus s;
+    s.formula = "sin(";
+    std::array<SampleArray, kSlotCount> slots;
+    SampleArray final;
+    Random rng;
+    rng.useDeterministicClock(1);
+    EXPECT_THROW(genFinal(16, 0, 255, {s, Sinus{}, Sinus{}, Sinus{}}, {true, false, false, false}, slots,
+                          final, rng),
+                 FormulaError);
+}
 
 } // namespace

@@ -21,8 +21,8 @@ namespace {
 Design busyDesign() {
     Design d;
     d.slots[0].preset = 2;
-    d.slots[1] = {41, 16, true, 180, true, 200, 1, 100};
-    d.slots[2] = {18, 3, false, 45, false, 40, 100, 1};
+    d.slots[1] = {41, 16, true, 180, true, 200, 1, 100, {}, {}, {}};
+    d.slots[2] = {18, 3, false, 45, false, 40, 100, 1, {}, {}, {}};
     d.slots[3].preset = 0;
     d.mixed = {false, true, true, false};
     d.selectedSlot = 3;
@@ -59,6 +59,32 @@ std::string readAll(const std::string &path) {
 TEST(DesignFile, TextIsAsReviewed) {
     const std::string path = std::string(BREVOLIN_GOLDEN_DIR) + "/design-busy.brevolin";
     const std::string text = designToJson(busyDesign());
+    if (std::getenv("BREVOLIN_UPDATE_GOLDEN") != nullptr)
+        std::ofstream(path, std::ios::binary) << text;
+    EXPECT_EQ(text, readAll(path));
+}
+
+Design formulaDesign() {
+    Design d;
+    d.slots[0].formula = "max(sin(x*pi/90), 0)";
+    d.slots[0].noPhases = 2;
+    d.slots[0].phaseShift = 30;
+    d.slots[0].formulaMax = 1;
+    d.slots[0].formulaMin = -0.25L;
+    d.slots[1].formula = "x^2/3"; // scanned bounds, none by hand
+    d.slots[1].invert = true;
+    d.slots[2].formula = "sin(x*pi/90)";
+    d.slots[2].formulaMax = 0.7698L; // a bound that is no short binary fraction
+    d.mixed = {true, true, true, false};
+    return d;
+}
+
+TEST(DesignFile, FormulaSlotsReadBackAndStayAsReviewed) {
+    const Design d = formulaDesign();
+    const std::string text = designToJson(d);
+    EXPECT_EQ(designFromJson(text), d) << text;
+    EXPECT_EQ(designToJson(designFromJson(text)), text);
+    const std::string path = std::string(BREVOLIN_GOLDEN_DIR) + "/design-formula.brevolin";
     if (std::getenv("BREVOLIN_UPDATE_GOLDEN") != nullptr)
         std::ofstream(path, std::ios::binary) << text;
     EXPECT_EQ(text, readAll(path));
@@ -127,6 +153,21 @@ const BadDesign kBadDesigns[] = {
     {"NothingMixed", "{\"brevolin-design\": 1, \"slots\": [{\"mixed\": false}]}", "no slot is mixed"},
     {"BadSelected", "{\"brevolin-design\": 1, \"selected\": \"E\"}", "\"selected\": \"E\" is not a slot"},
     {"BadSeed", "{\"brevolin-design\": 1, \"seed\": \"-1\"}", "\"seed\": \"-1\" is not a whole number"},
+    {"FormulaDoesNotParse", "{\"brevolin-design\": 1, \"slots\": [{}, {\"pattern\": \"formula\", \"formula\": \"sin(\"}]}",
+     "field \"slots[1].formula\": column 5: expected"},
+    {"FormulaUndefined", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": \"sqrt(x-90)\"}]}",
+     "field \"slots[0].formula\": the value at x = 0 is undefined"},
+    {"FormulaFlat", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": \"3\"}]}", "\"slots[0].formula\": the formula is flat"},
+    {"FormulaNotText", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": 3}]}", "\"slots[0].formula\": expected a string"},
+    {"FormulaMissing", "{\"brevolin-design\": 1, \"slots\": [{\"pattern\": \"formula\"}]}", "\"slots[0].formula\": is missing"},
+    {"FormulaWithIndex", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": \"x\", \"index\": 2}]}", "\"slots[0].index\""},
+    {"FormulaWithPattern", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": \"x\", \"pattern\": \"Complete Sinus\"}]}",
+     "\"slots[0].pattern\": a slot with a formula"},
+    {"BoundsEqual", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": \"x\", \"max\": 1, \"min\": 1}]}",
+     "\"slots[0].formula\": max and min are both 1"},
+    {"BoundNotANumber", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": \"x\", \"max\": \"1\"}]}", "\"slots[0].max\": expected a number"},
+    {"BoundWithoutFormula", "{\"brevolin-design\": 1, \"slots\": [{\"pattern\": \"Complete Sinus\", \"min\": 0}]}",
+     "\"slots[0].min\": is only for a slot that holds a formula"},
     {"SeedTooBig", "{\"brevolin-design\": 1, \"seed\": 18446744073709551616}", "\"seed\""},
 };
 

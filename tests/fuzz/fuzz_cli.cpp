@@ -5,6 +5,7 @@
 // ExportError; anything else (or a result out of range) aborts.
 #include "CliOptions.h"
 #include "Errors.h"
+#include "Formula.h"
 #include "GeneratorExport.h"
 
 #include <cstdio>
@@ -32,6 +33,14 @@ void checkSlot(const Sinus &s) {
     require(s.startPercent >= 1 && s.startPercent <= 100, "start 1..100");
     require(s.endPercent >= 1 && s.endPercent <= 100, "end 1..100");
     require(s.randomAmount >= 0 && s.randomAmount <= 200, "noise 0..200");
+    require(s.isFormula() || (!s.formulaMax && !s.formulaMin), "bounds only with a formula");
+    if (s.isFormula()) {
+        try {
+            sharedFormula(s.formula, FormulaBounds{s.formulaMax, s.formulaMin});
+        } catch (const FormulaError &) {
+            require(false, "an accepted formula compiles");
+        }
+    }
 }
 
 std::vector<std::string> splitLines(std::string_view text) {
