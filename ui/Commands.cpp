@@ -13,7 +13,7 @@
 
 namespace brevolin::ui {
 
-void TmainForm::redrawAllPreviews() {
+void MainWindow::redrawAllPreviews() {
     const std::int32_t count = sinusAView->width() - 20;
     for (SampleArray &row : slotData_)
         row.setLength(count);
@@ -22,10 +22,10 @@ void TmainForm::redrawAllPreviews() {
         generate(preview->width() - 20, 10, preview->height() - 10, sinuses_[n], slotData_[n]);
         draw(preview, count, slotData_[n]);
     }
-    genAndDraw();
+    regenerate();
 }
 
-void TmainForm::dropFocus() {
+void MainWindow::dropFocus() {
     if (QWidget *focused = focusWidget()) {
         focused->clearFocus();
         // A spin edit confirms its value on losing the focus; make sure it
@@ -38,7 +38,7 @@ void TmainForm::dropFocus() {
         activateWindow();
 }
 
-void TmainForm::shuffleButtonClick() {
+void MainWindow::shuffle() {
     shuffleButton->setText(QStringLiteral("Shuffling"));
     Random &rng = programRandom();
     rng.randomize();
@@ -50,19 +50,19 @@ void TmainForm::shuffleButtonClick() {
         sinuses_[n].phaseShift = h;
         viewLabels_[n]->setText(presetCombo->itemText(p));
     }
-    sinusTabChange();
+    loadSelectedSlot();
     redrawAllPreviews();
     shuffleButton->setText(QStringLiteral("Shuffle"));
 }
 
-void TmainForm::connectButtonClick() {
+void MainWindow::toggleLines() {
     dropFocus();
     linesMode_ = !linesMode_;
     connectButton->setText(linesMode_ ? QStringLiteral("Points") : QStringLiteral("Lines"));
     redrawAllPreviews();
 }
 
-void TmainForm::slideButtonClick() {
+void MainWindow::toggleSlide() {
     if (slideTimer->isActive())
         slideTimer->stop();
     else
@@ -72,7 +72,7 @@ void TmainForm::slideButtonClick() {
 }
 
 // The wrapping tick regenerates twice, at 0 and at 2.
-void TmainForm::slideTimerTick() {
+void MainWindow::slideStep() {
     if (phaseShiftScroll->position() > 179)
         phaseShiftScroll->setPosition(0);
     phaseShiftScroll->setPosition(phaseShiftScroll->position() + 2);

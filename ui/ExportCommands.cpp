@@ -57,7 +57,7 @@ QString savePathFor(const QString &typed, bool exists, const QString &suffix) {
     return typed + QLatin1Char('.') + suffix;
 }
 
-void TmainForm::dataFormatComboBoxChange() {
+void MainWindow::applySelectedFormat() {
     const int index = dataFormatComboBox->itemIndex();
     if (index < 0 || index >= kFormatCount)
         return; // no item chosen: the last format stays in effect
@@ -67,25 +67,25 @@ void TmainForm::dataFormatComboBoxChange() {
     exportFormat_ = applyFormat(row);
 }
 
-void TmainForm::writeToMemo(const SampleArray &table) {
+void MainWindow::writeToMemo(const SampleArray &table) {
     brevolin::writeToMemo(std::span<const long double>(table.values()), exportFormat_,
                           minEdit->value(), maxEdit->value(), memoText_);
     memo->setPlainText(QString::fromStdString(memoText_.text()));
 }
 
-void TmainForm::writeToFile(const QString &fileName) {
+void MainWindow::writeToFile(const QString &fileName) {
     writeFileSafely(QFile::encodeName(fileName).toStdString(), memoText_.fileBytes());
 }
 
-void TmainForm::copyMemoToClipboard() {
+void MainWindow::copyMemoToClipboard() {
     QGuiApplication::clipboard()->setText(QString::fromStdString(memoText_.text()));
 }
 
-TmainForm::ExportSettings TmainForm::readExportSettings() {
+MainWindow::ExportSettings MainWindow::readExportSettings() {
     return {maxEdit->settle(), minEdit->settle(), noPointsEdit->settle()};
 }
 
-std::optional<QString> TmainForm::runSaveDialog() {
+std::optional<QString> MainWindow::runSaveDialog() {
     std::optional<QString> chosen;
     if (saveDialogHook_) {
         chosen = saveDialogHook_();
@@ -110,7 +110,7 @@ std::optional<QString> TmainForm::runSaveDialog() {
     return chosen;
 }
 
-void TmainForm::saveButtonClick() {
+void MainWindow::saveTable() {
     const std::optional<QString> file = runSaveDialog();
     if (!file)
         return;
@@ -121,11 +121,11 @@ void TmainForm::saveButtonClick() {
     writeToFile(*file);
 }
 
-void TmainForm::masterPopupSaveClick() { saveButtonClick(); }
+void MainWindow::saveMasterTable() { saveTable(); }
 
 // Pressing the button has already taken the focus, so no commit step; the
 // only command that stretches the table to the minimum and maximum.
-void TmainForm::clipButtonClick() {
+void MainWindow::copyTable() {
     const ExportSettings s = readExportSettings();
     genFinal(s.points, s.minimum, s.maximum);
     scaleData(s.minimum, s.maximum);
@@ -133,7 +133,7 @@ void TmainForm::clipButtonClick() {
     copyMemoToClipboard();
 }
 
-void TmainForm::masterPopupClipClick() {
+void MainWindow::copyMasterTable() {
     dropFocus();
     const ExportSettings s = readExportSettings();
     genFinal(s.points, s.minimum, s.maximum);
@@ -141,7 +141,7 @@ void TmainForm::masterPopupClipClick() {
     copyMemoToClipboard();
 }
 
-void TmainForm::sinusPopupSaveClick() {
+void MainWindow::saveSlotTable() {
     const std::optional<QString> file = runSaveDialog();
     if (!file)
         return;
@@ -155,7 +155,7 @@ void TmainForm::sinusPopupSaveClick() {
 }
 
 // No commit step: a number typed and not yet confirmed is taken as typed.
-void TmainForm::sinusPopupClipClick() {
+void MainWindow::copySlotTable() {
     const ExportSettings s = readExportSettings();
     for (SampleArray &row : slotData_)
         row.setLength(s.points);

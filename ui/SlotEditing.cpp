@@ -12,13 +12,13 @@
 
 namespace brevolin::ui {
 
-void TmainForm::setLabelBold(int slot, bool bold) {
+void MainWindow::setLabelBold(int slot, bool bold) {
     QFont f = viewLabels_.at(slot)->font();
     f.setBold(bold);
     viewLabels_.at(slot)->setFont(f);
 }
 
-void TmainForm::sinusTabChange() {
+void MainWindow::loadSelectedSlot() {
     const Sinus &s = sinuses_.at(selectedSlot());
     updatingControls_ = true;
     // Every setter below may raise its control's event; the handlers see
@@ -40,7 +40,7 @@ void TmainForm::sinusTabChange() {
     setLabelBold(selectedSlot(), true);
 }
 
-void TmainForm::sinusTabChanging(bool &) {
+void MainWindow::storeLeavingSlot(bool &) {
     const int leaving = selectedSlot();
     Sinus &s = sinuses_.at(leaving);
     s.preset = presetCombo->itemIndex();
@@ -55,77 +55,77 @@ void TmainForm::sinusTabChanging(bool &) {
     presetCombo->setFocus();
 }
 
-void TmainForm::noPhasesScrollChange() {
+void MainWindow::noPhasesScrollChange() {
     if (updatingControls_)
         return;
     noPhasesScroll->setHint(QString::number(noPhasesScroll->position()));
     sinuses_.at(selectedSlot()).noPhases = noPhasesScroll->position();
-    genAndDraw();
+    regenerate();
 }
 
-void TmainForm::presetComboChange() {
+void MainWindow::presetComboChange() {
     if (updatingControls_)
         return;
     sinuses_.at(selectedSlot()).preset = presetCombo->itemIndex();
     viewLabels_.at(selectedSlot())->setText(presetCombo->currentText());
-    genAndDraw();
+    regenerate();
 }
 
-void TmainForm::invertCheckClick() {
+void MainWindow::invertCheckClick() {
     if (updatingControls_)
         return;
     sinuses_.at(selectedSlot()).invert = invertCheck->ticked();
-    genAndDraw();
+    regenerate();
 }
 
-void TmainForm::phaseShiftScrollChange() {
+void MainWindow::phaseShiftScrollChange() {
     if (updatingControls_)
         return;
     phaseShiftScroll->setHint(QString::number(phaseShiftScroll->position()));
     sinuses_.at(selectedSlot()).phaseShift = phaseShiftScroll->position();
-    genAndDraw();
+    regenerate();
 }
 
-void TmainForm::randomScrollChange() {
+void MainWindow::randomScrollChange() {
     if (updatingControls_)
         return;
     randomScroll->setHint(QString::number(randomScroll->position()));
     sinuses_.at(selectedSlot()).randomAmount = randomScroll->position();
-    genAndDraw();
+    regenerate();
 }
 
-void TmainForm::randomCheckClick() {
+void MainWindow::randomCheckClick() {
     if (updatingControls_)
         return;
     sinuses_.at(selectedSlot()).randomize = randomCheck->ticked();
-    genAndDraw();
+    regenerate();
 }
 
-void TmainForm::startScrollChange() {
+void MainWindow::startScrollChange() {
     if (updatingControls_)
         return;
     startScroll->setHint(QString::number(startScroll->position()));
     sinuses_.at(selectedSlot()).startPercent = startScroll->position();
-    genAndDraw();
+    regenerate();
 }
 
-void TmainForm::endScrollChange() {
+void MainWindow::endScrollChange() {
     if (updatingControls_)
         return;
     endScroll->setHint(QString::number(endScroll->position()));
     sinuses_.at(selectedSlot()).endPercent = endScroll->position();
-    genAndDraw();
+    regenerate();
 }
 
 // No saving step here: every control change has already reached the slot.
-void TmainForm::sinusViewClick(int slot) {
+void MainWindow::selectSlot(int slot) {
     setLabelBold(selectedSlot(), false);
     sinusTab->selectTabSilently(slot);
-    sinusTabChange();
+    loadSelectedSlot();
     presetCombo->setFocus();
 }
 
-void TmainForm::sinusViewDblClick(int slot) {
+void MainWindow::toggleMix(int slot) {
     ImageControl *preview = views_.at(slot);
     if (mixed_.at(slot)) {
         // The last mixed slot stays mixed: the master table needs one.
@@ -140,7 +140,7 @@ void TmainForm::sinusViewDblClick(int slot) {
         mixed_[slot] = true;
     }
     snip(preview, palette().color(QPalette::Window).rgb());
-    genAndDraw();
+    regenerate();
 }
 
 } // namespace brevolin::ui

@@ -1,6 +1,6 @@
 // The painters of the five wave views as plain functions on a Canvas, so that
 // tests (and the generator's --png) can call them without a window. The
-// main window's draw, watermark, angleTextOut, hilite and snip delegate here.
+// main window's draw, hilite and snip delegate here.
 #pragma once
 
 #include "SampleArray.h"
@@ -20,8 +20,8 @@ void paintPlot(Canvas &canvas, int pointCount, const SampleArray &table, bool li
                QRgb darkColor, QRgb dotColor);
 void paintWatermark(Canvas &canvas, QRgb darkColor);
 // The 3-pixel mix frame with its thickened inner corners.
-void paintHilite(Canvas &canvas, QRgb colour);
+void paintHilite(Canvas &canvas, QRgb color);
 // The 14-pixel rounded-corner masks at all four corners.
-void paintSnip(Canvas &canvas, QRgb colour);
+void paintSnip(Canvas &canvas, QRgb color);
 
 } // namespace brevolin::ui

@@ -189,11 +189,11 @@ TEST_F(MainWindowTest, ThePatternListShowsSixteenRowsAndScrolls) {
 // One row per slot control: how to edit it and what it must change.
 struct ControlEdit {
     const char *name;
-    std::function<void(TmainForm &)> edit;
+    std::function<void(MainWindow &)> edit;
     std::function<std::int32_t(const Sinus &)> field;
     std::function<void(Sinus &, std::int32_t)> set;
     std::int32_t expected;
-    std::function<QString(TmainForm &)> hint; // empty: the control has no hint
+    std::function<QString(MainWindow &)> hint; // empty: the control has no hint
     QString expectedHint;
 };
 
@@ -224,44 +224,44 @@ INSTANTIATE_TEST_SUITE_P(
     SlotControls, ControlEditTest,
     ::testing::Values(
         ControlEdit{"presetCombo",
-                    [](TmainForm &f) {
+                    [](MainWindow &f) {
                         f.presetCombo->setItemIndex(6);
                         QTest::keyClick(f.presetCombo, Qt::Key_Down);
                     },
                     [](const Sinus &s) { return s.preset; },
                     [](Sinus &s, std::int32_t v) { s.preset = v; }, 7,
-                    [](TmainForm &f) { return f.sinusCViewLabel->text(); },
+                    [](MainWindow &f) { return f.sinusCViewLabel->text(); },
                     QString::fromUtf8(patternTable[7].name.data())},
-        ControlEdit{"noPhasesScroll", [](TmainForm &f) { f.noPhasesScroll->setPosition(5); },
+        ControlEdit{"noPhasesScroll", [](MainWindow &f) { f.noPhasesScroll->setPosition(5); },
                     [](const Sinus &s) { return s.noPhases; },
                     [](Sinus &s, std::int32_t v) { s.noPhases = v; }, 5,
-                    [](TmainForm &f) { return f.noPhasesScroll->hint(); }, "5"},
-        ControlEdit{"invertCheck", [](TmainForm &f) { f.invertCheck->setTicked(true); },
+                    [](MainWindow &f) { return f.noPhasesScroll->hint(); }, "5"},
+        ControlEdit{"invertCheck", [](MainWindow &f) { f.invertCheck->setTicked(true); },
                     [](const Sinus &s) { return std::int32_t(s.invert); },
                     [](Sinus &s, std::int32_t v) { s.invert = v; }, 1, {}, {}},
-        ControlEdit{"phaseShiftScroll", [](TmainForm &f) { f.phaseShiftScroll->setPosition(179); },
+        ControlEdit{"phaseShiftScroll", [](MainWindow &f) { f.phaseShiftScroll->setPosition(179); },
                     [](const Sinus &s) { return s.phaseShift; },
                     [](Sinus &s, std::int32_t v) { s.phaseShift = v; }, 179,
-                    [](TmainForm &f) { return f.phaseShiftScroll->hint(); }, "179"},
-        ControlEdit{"startScroll", [](TmainForm &f) { f.startScroll->setPosition(40); },
+                    [](MainWindow &f) { return f.phaseShiftScroll->hint(); }, "179"},
+        ControlEdit{"startScroll", [](MainWindow &f) { f.startScroll->setPosition(40); },
                     [](const Sinus &s) { return s.startPercent; },
                     [](Sinus &s, std::int32_t v) { s.startPercent = v; }, 40,
-                    [](TmainForm &f) { return f.startScroll->hint(); }, "40"},
-        ControlEdit{"endScroll", [](TmainForm &f) { f.endScroll->setPosition(1); },
+                    [](MainWindow &f) { return f.startScroll->hint(); }, "40"},
+        ControlEdit{"endScroll", [](MainWindow &f) { f.endScroll->setPosition(1); },
                     [](const Sinus &s) { return s.endPercent; },
                     [](Sinus &s, std::int32_t v) { s.endPercent = v; }, 1,
-                    [](TmainForm &f) { return f.endScroll->hint(); }, "1"},
-        ControlEdit{"randomScroll", [](TmainForm &f) { f.randomScroll->setPosition(200); },
+                    [](MainWindow &f) { return f.endScroll->hint(); }, "1"},
+        ControlEdit{"randomScroll", [](MainWindow &f) { f.randomScroll->setPosition(200); },
                     [](const Sinus &s) { return s.randomAmount; },
                     [](Sinus &s, std::int32_t v) { s.randomAmount = v; }, 200,
-                    [](TmainForm &f) { return f.randomScroll->hint(); }, "200"},
-        ControlEdit{"randomCheck", [](TmainForm &f) { f.randomCheck->setTicked(true); },
+                    [](MainWindow &f) { return f.randomScroll->hint(); }, "200"},
+        ControlEdit{"randomCheck", [](MainWindow &f) { f.randomCheck->setTicked(true); },
                     [](const Sinus &s) { return std::int32_t(s.randomize); },
                     [](Sinus &s, std::int32_t v) { s.randomize = v; }, 1, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Slot C gets values unlike anyone else's; then A is selected again.
-void giveSlotCDistinctValues(TmainForm &f) {
+void giveSlotCDistinctValues(MainWindow &f) {
     f.sinusTab->selectTabByUser(2);
     f.presetCombo->setItemIndex(10);
     QTest::keyClick(f.presetCombo, Qt::Key_Down);
@@ -286,7 +286,7 @@ TEST_P(SelectionTest, LoadsAllEightFieldsWithoutWritingBackOrRedrawing) {
 
     const bool byPreview = GetParam().second;
     if (byPreview)
-        form->sinusCViewClick();
+        form->selectSlot(2);
     else
         form->sinusTab->selectTabByUser(2);
 
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SelectionTest,
 TEST_F(MainWindowTest, ClickingTheSelectedPreviewReloadsItAndChangesNothing) {
     const auto before = form->sinuses();
     markAllViews();
-    form->sinusAViewClick();
+    form->selectSlot(0);
     EXPECT_EQ(form->sinuses(), before);
     EXPECT_EQ(shownByControls(), form->sinus(0));
     EXPECT_TRUE(marked(form->sinusAView));
@@ -323,7 +323,7 @@ TEST_F(MainWindowTest, ClickingTheSelectedPreviewReloadsItAndChangesNothing) {
 
 TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
     form->sinusTab->selectTabByUser(2); // keep A and B from being redrawn as the selection
-    form->sinusBViewDblClick();
+    form->toggleMix(1);
     EXPECT_TRUE(form->mixed(0));
     EXPECT_TRUE(form->mixed(1));
     EXPECT_EQ(form->mixCount(), 2);
@@ -338,7 +338,7 @@ TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
     for (int i = 0; i < 340; ++i)
         ASSERT_EQ(form->finalData()[i], mean[i]) << i;
 
-    form->sinusAViewDblClick();
+    form->toggleMix(0);
     EXPECT_FALSE(form->mixed(0));
     EXPECT_EQ(form->mixCount(), 1);
     const QImage &a = form->sinusAView->picture();
@@ -349,7 +349,7 @@ TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
 
     // B is the only mixed slot now: removing it is refused, views still redrawn.
     markAllViews();
-    form->sinusBViewDblClick();
+    form->toggleMix(1);
     EXPECT_TRUE(form->mixed(1));
     EXPECT_EQ(form->mixCount(), 1);
     EXPECT_FALSE(marked(form->masterView));
@@ -385,8 +385,8 @@ TEST_F(MainWindowTest, AnErrorInAHandlerIsReportedAndTheWindowCarriesOn) {
 
 // --- Saved settings --------------------------------------------------------
 
-std::unique_ptr<TmainForm> startAndClose(const std::function<void(TmainForm &)> &whileOpen = {}) {
-    auto form = std::make_unique<TmainForm>();
+std::unique_ptr<MainWindow> startAndClose(const std::function<void(MainWindow &)> &whileOpen = {}) {
+    auto form = std::make_unique<MainWindow>();
     if (whileOpen)
         whileOpen(*form);
     form->close();
@@ -395,7 +395,7 @@ std::unique_ptr<TmainForm> startAndClose(const std::function<void(TmainForm &)> 
 
 TEST(Settings, FirstRunUsesTheDesignedPlaceAndClosingCreatesTheKey) {
     test::clearSettings();
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     EXPECT_EQ(form->pos(), QPoint(134, 74));
     EXPECT_EQ(form->runCount(), 0);
     form->close();
@@ -408,12 +408,12 @@ TEST(Settings, FirstRunUsesTheDesignedPlaceAndClosingCreatesTheKey) {
 TEST(Settings, TheCounterGrowsByOneEachRunAndAMovedWindowReopensThere) {
     test::clearSettings();
     test::writeRawSetting("runcount", "10");
-    startAndClose([](TmainForm &f) {
+    startAndClose([](MainWindow &f) {
         EXPECT_EQ(f.runCount(), 11);
         f.move(300, 200);
     });
     EXPECT_EQ(test::readRawSetting("runcount"), "11");
-    auto again = std::make_unique<TmainForm>();
+    auto again = std::make_unique<MainWindow>();
     EXPECT_EQ(again->pos(), QPoint(300, 200));
     EXPECT_EQ(again->runCount(), 12);
     test::clearSettings();
@@ -453,10 +453,10 @@ TEST_P(SavedPlaceTest, APlaceOffEveryScreenOpensAtTheDesignedPlace) {
     test::writeRawSetting("xpos", row.xpos);
     test::writeRawSetting("ypos", row.ypos);
     test::writeRawSetting("runcount", "0");
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     const QPoint saved(QString::fromLatin1(row.xpos).toInt(), QString::fromLatin1(row.ypos).toInt());
     EXPECT_EQ(form->pos(), row.kept ? saved : QPoint(134, 74));
-    EXPECT_EQ(form->splashForm()->pos(), form->pos() + QPoint(100, 100));
+    EXPECT_EQ(form->splashScreen()->pos(), form->pos() + QPoint(100, 100));
     EXPECT_EQ(form->runCount(), 1);
     test::clearSettings();
 }
@@ -490,7 +490,7 @@ TEST_P(BrokenSettingsTest, StartUpCompletesWithTheDesignedValueForEachBrokenFiel
         test::writeRawSetting("ypos", row.ypos);
     if (row.runcount)
         test::writeRawSetting("runcount", row.runcount);
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     EXPECT_EQ(form->pos(), row.position);
     EXPECT_EQ(form->runCount(), row.runCount);
     EXPECT_EQ(form->mixCount(), 1) << "start-up completed";
@@ -516,7 +516,7 @@ TEST(Settings, AnUnreadableSettingsFileCountsAsNoKeyAndClosingStillWorks) {
     const QString file = QSettings(QStringLiteral("Brevolin"), QStringLiteral("Brevolin")).fileName();
     QFile::remove(file);
     ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file should be: unreadable
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     EXPECT_EQ(form->pos(), QPoint(134, 74));
     EXPECT_EQ(form->runCount(), 0);
     EXPECT_EQ(form->mixCount(), 1) << "start-up completed";

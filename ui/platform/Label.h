@@ -1,4 +1,4 @@
-// A caption label that paints its background in its parent's colour and
+// A caption label that paints its background in its parent's color and
 // reports mouse presses (the window drags from most of its labels).
 #pragma once
 

@@ -28,9 +28,9 @@ const QRect kAboutTextRect(16, 168, 352, 345);
 
 } // namespace
 
-TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *parent)
+AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      mainForm_(mainForm), splashForm_(splashForm) {
+      mainForm_(mainForm), splashScreen_(splashScreen) {
     setObjectName(QStringLiteral("aboutForm"));
     setWindowTitle(QStringLiteral("About Brevolin"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -44,7 +44,7 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
     roundedBorderImage_ = new SkinImage(this);
     roundedBorderImage_->setObjectName(QStringLiteral("roundedBorderImage"));
     roundedBorderImage_->setGeometry(0, 0, 386, 529);
-    connect(roundedBorderImage_, &SkinImage::pressed, this, &TaboutForm::formMouseDown);
+    connect(roundedBorderImage_, &SkinImage::pressed, this, &AboutBox::startDrag);
 
     closeButton_ = new QToolButton(this);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
@@ -53,7 +53,7 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
     closeButton_->setFont(pixelFont(QStringLiteral("System"), 16, true));
     closeButton_->setAutoRaise(true);
     closeButton_->setFocusPolicy(Qt::NoFocus);
-    connect(closeButton_, &QToolButton::clicked, this, &TaboutForm::closeButtonClick);
+    connect(closeButton_, &QToolButton::clicked, this, &AboutBox::closeWindow);
 
     aboutTitleImage_ = new SkinImage(this);
     aboutTitleImage_->setObjectName(QStringLiteral("aboutTitleImage"));
@@ -79,7 +79,7 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
     auto *release = makeLabel("releaseDateLabel", kReleaseDate, QRect(7, 129, 168, 16), lineFont);
     auto *coding = makeLabel("creditsCodingLabel", kCodingCredit, QRect(7, 87, 213, 16), lineFont);
     for (SkinLabel *label : {title, release, coding})
-        connect(label, &SkinLabel::pressed, this, &TaboutForm::formMouseDown);
+        connect(label, &SkinLabel::pressed, this, &AboutBox::startDrag);
     titleLabel_ = title;
     releaseDateLabel_ = release;
     creditsCodingLabel_ = coding;
@@ -88,12 +88,12 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
     screenshotImage_->setObjectName(QStringLiteral("screenshotImage"));
     screenshotImage_->setGeometry(240, 60, 131, 93);
     screenshotImage_->setPicture(loadArtwork(QStringLiteral("screenshot.png")));
-    connect(screenshotImage_, &SkinImage::pressed, this, &TaboutForm::formMouseDown);
+    connect(screenshotImage_, &SkinImage::pressed, this, &AboutBox::startDrag);
 
     // Double-click only: a single press on it neither drags nor does anything.
     auto *art = makeLabel("creditsArtLabel", kArtCredit, QRect(7, 108, 132, 16), lineFont);
     art->setCursor(Qt::PointingHandCursor);
-    connect(art, &SkinLabel::doubleClicked, this, &TaboutForm::creditsArtLabelClick);
+    connect(art, &SkinLabel::doubleClicked, this, &AboutBox::creditsArtLabelClick);
     creditsArtLabel_ = art;
 
     // Disabled, so it takes no input and no focus, and its presses reach the
@@ -117,7 +117,7 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
     hide();
 }
 
-void TaboutForm::formCreate() {
+void AboutBox::formCreate() {
     QPalette textPalette = aboutText_->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         textPalette.setColor(group, QPalette::Base, QColor::fromRgb(kLavender));
@@ -126,7 +126,7 @@ void TaboutForm::formCreate() {
     aboutText_->setPalette(textPalette);
 
     QImage frame(roundedBorderImage_->size(), QImage::Format_RGB32);
-    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColour);
+    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColor);
     roundedBorderImage_->setPicture(frame);
 
     QImage panel(aboutTextCoverupImage_->size(), QImage::Format_RGB32);
@@ -137,10 +137,10 @@ void TaboutForm::formCreate() {
     paintSnip(canvas, kSkyBlue);
     aboutTextCoverupImage_->setPicture(panel);
 
-    applyColorKey(this, kKeyColour);
+    applyColorKey(this, kKeyColor);
 }
 
-void TaboutForm::formMouseDown(QMouseEvent *event) {
+void AboutBox::startDrag(QMouseEvent *event) {
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
     if (event->button() == Qt::LeftButton)
@@ -151,25 +151,25 @@ void TaboutForm::formMouseDown(QMouseEvent *event) {
         activateWindow();
 }
 
-void TaboutForm::closeButtonClick() {
+void AboutBox::closeWindow() {
     hide();
 }
 
-void TaboutForm::creditsArtLabelClick() {
-    if (!splashForm_)
+void AboutBox::creditsArtLabelClick() {
+    if (!splashScreen_)
         return;
-    splashForm_->setFadeTicks(768);
+    splashScreen_->setFadeTicks(768);
     if (mainForm_)
-        splashForm_->move(mainForm_->pos() + QPoint(100, 100));
-    splashForm_->show();
-    splashForm_->raise();
+        splashScreen_->move(mainForm_->pos() + QPoint(100, 100));
+    splashScreen_->show();
+    splashScreen_->raise();
 }
 
-void TaboutForm::mousePressEvent(QMouseEvent *event) {
-    formMouseDown(event);
+void AboutBox::mousePressEvent(QMouseEvent *event) {
+    startDrag(event);
 }
 
-void TaboutForm::closeEvent(QCloseEvent *event) {
+void AboutBox::closeEvent(QCloseEvent *event) {
     event->ignore();
     hide();
 }

@@ -41,7 +41,7 @@ class SkinImage : public QWidget {
     Fit fit_;
 };
 
-// A label whose background is the window colour and that reports presses.
+// A label whose background is the window color and that reports presses.
 class SkinLabel : public QLabel {
     Q_OBJECT
 
