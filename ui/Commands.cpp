@@ -19,7 +19,7 @@ void MainWindow::redrawAllPreviews() {
         row.setLength(count);
     for (int n = 0; n < kSlotCount; ++n) {
         ImageControl *preview = views_[n];
-        generate(preview->width() - 20, 10, preview->height() - 10, sinuses_[n], slotData_[n]);
+        generate(preview->width() - 20, 10, preview->height() - 10, design_.slots[n], slotData_[n]);
         draw(preview, count, slotData_[n]);
     }
     regenerate();
@@ -46,8 +46,8 @@ void MainWindow::shuffle() {
     for (int n = 0; n < kSlotCount; ++n) {
         const std::int32_t p = 2 + rng.below(presetCombo->count() - 2);
         const std::int32_t h = rng.below(179);
-        sinuses_[n].preset = p;
-        sinuses_[n].phaseShift = h;
+        design_.slots[n].preset = p;
+        design_.slots[n].phaseShift = h;
         viewLabels_[n]->setText(presetCombo->itemText(p));
     }
     loadSelectedSlot();

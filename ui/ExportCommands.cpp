@@ -65,6 +65,7 @@ void MainWindow::applySelectedFormat() {
     dataFormatComboBox->setHint(fromView(row.hint));
     saveDialogFilter_ = fromView(row.filter);
     exportFormat_ = applyFormat(row);
+    design_.format = index;
 }
 
 void MainWindow::writeToMemo(const SampleArray &table) {
@@ -149,7 +150,7 @@ void MainWindow::saveSlotTable() {
     const ExportSettings s = readExportSettings();
     for (SampleArray &row : slotData_)
         row.setLength(s.points);
-    generate(s.points, s.minimum, s.maximum, sinuses_.at(hoverSlot_), slotData_.at(hoverSlot_));
+    generate(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_), slotData_.at(hoverSlot_));
     writeToMemo(slotData_.at(hoverSlot_));
     writeToFile(*file);
 }
@@ -159,7 +160,7 @@ void MainWindow::copySlotTable() {
     const ExportSettings s = readExportSettings();
     for (SampleArray &row : slotData_)
         row.setLength(s.points);
-    generate(s.points, s.minimum, s.maximum, sinuses_.at(hoverSlot_), slotData_.at(hoverSlot_));
+    generate(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_), slotData_.at(hoverSlot_));
     writeToMemo(slotData_.at(hoverSlot_));
     copyMemoToClipboard();
 }

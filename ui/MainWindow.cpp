@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace brevolin::ui {
 
@@ -76,6 +77,11 @@ QToolButton *speedButton(QWidget *parent, const QString &caption, QRect geometry
     button->setFocusPolicy(Qt::NoFocus);
     button->setFont(pixelFont(QStringLiteral("System"), 16, true));
     return button;
+}
+
+// Where a slot setting stands in kSlotSettings.
+constexpr std::size_t settingIndex(std::string_view name) {
+    return std::size_t(findSlotSetting(name) - kSlotSettings.data());
 }
 
 ImageControl *imageControl(QWidget *parent, QRect geometry) {
@@ -201,42 +207,44 @@ void MainWindow::createSlotEditor() {
     for (const PatternRow &row : patternTable)
         presetCombo->addItem(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
     presetCombo->setMaxVisibleItems(16);
-    presetCombo->onChange = [this] { presetComboChange(); };
+    presetCombo->onChange = [this] { slotControlChanged(); };
+
+    // A whole-number setting's bar, with its range and first value from the table.
+    auto settingBar = [this](std::string_view name, QRect geometry) {
+        const std::size_t index = settingIndex(name);
+        const SlotSetting &setting = kSlotSettings[index];
+        ScrollBar *bar = scrollBar(sinusTab, geometry, setting.minimum, setting.maximum,
+                                   setting.defaultValue);
+        bar->setHint(QString::number(setting.defaultValue));
+        bar->onChange = [this] { slotControlChanged(); };
+        settingBars_[index] = bar;
+        return bar;
+    };
 
     noPhasesLabel = dragLabel(QStringLiteral("No. Phases:"), QRect(11, 64, 74, 16));
-    noPhasesScroll = scrollBar(sinusTab, QRect(92, 64, 131, 17), 1, 16, 1);
-    noPhasesScroll->setHint(QStringLiteral("1"));
-    noPhasesScroll->onChange = [this] { noPhasesScrollChange(); };
+    noPhasesScroll = settingBar("phases", QRect(92, 64, 131, 17));
 
     invertLabel = dragLabel(QStringLiteral("Invert:"), QRect(259, 64, 40, 16));
     invertCheck = new CheckBox(sinusTab);
     invertCheck->setGeometry(304, 64, 17, 18);
-    invertCheck->onClick = [this] { invertCheckClick(); };
+    invertCheck->onClick = [this] { slotControlChanged(); };
 
     phaseShiftLabel = dragLabel(QStringLiteral("Phase Shift:"), QRect(9, 86, 76, 16));
-    phaseShiftScroll = scrollBar(sinusTab, QRect(92, 86, 173, 17), 0, 180, 1);
+    phaseShiftScroll = settingBar("shift", QRect(92, 86, 173, 17));
     phaseShiftScroll->setLargeChange(45);
-    phaseShiftScroll->setHint(QStringLiteral("0"));
-    phaseShiftScroll->onChange = [this] { phaseShiftScrollChange(); };
 
     startPercentLabel = dragLabel(QStringLiteral("Start %:"), QRect(37, 110, 48, 16));
-    startScroll = scrollBar(sinusTab, QRect(92, 110, 88, 17), 1, 100, 100);
-    startScroll->setHint(QStringLiteral("100"));
-    startScroll->onChange = [this] { startScrollChange(); };
+    startScroll = settingBar("start", QRect(92, 110, 88, 17));
 
     // The same gap before its bar as the other captions.
     endPercentLabel = dragLabel(QStringLiteral("End %:"), QRect(203, 110, 42, 16));
-    endScroll = scrollBar(sinusTab, QRect(252, 110, 88, 17), 1, 100, 100);
-    endScroll->setHint(QStringLiteral("100"));
-    endScroll->onChange = [this] { endScrollChange(); };
+    endScroll = settingBar("end", QRect(252, 110, 88, 17));
 
     randomizeLabel = dragLabel(QStringLiteral("Randomize:"), QRect(9, 132, 76, 16));
     randomCheck = new CheckBox(sinusTab);
     randomCheck->setGeometry(90, 132, 17, 18);
-    randomCheck->onClick = [this] { randomCheckClick(); };
-    randomScroll = scrollBar(sinusTab, QRect(106, 132, 175, 17), 0, 200, 1);
-    randomScroll->setHint(QStringLiteral("0"));
-    randomScroll->onChange = [this] { randomScrollChange(); };
+    randomCheck->onClick = [this] { slotControlChanged(); };
+    randomScroll = settingBar("noise", QRect(106, 132, 175, 17));
 
     // The three commands sit in the tab strip's row, right of the tabs.
     const QFont buttonFont = arial(11, true);
@@ -302,6 +310,9 @@ void MainWindow::createOutputControls() {
     noPointsEdit->setRange(1, 32768);
     noPointsEdit->setValue(256);
     noPointsEdit->setFont(arial(12));
+    minEdit->onCommit = [this] { design_.minimum = minEdit->value(); };
+    maxEdit->onCommit = [this] { design_.maximum = maxEdit->value(); };
+    noPointsEdit->onCommit = [this] { design_.points = noPointsEdit->value(); };
 
     const QFont buttonFont = arial(11, true);
     clipButton = pushButton(this, QStringLiteral("Clip"), QRect(650, 540, 48, 23), buttonFont);
@@ -355,8 +366,6 @@ void MainWindow::createChrome() {
     versionLabel->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 }
 
-int MainWindow::selectedSlot() const { return sinusTab->tabIndex(); }
-
 QPoint openingPosition(QPoint saved, const QList<QRect> &screens) {
     // The title bar's strip in window coordinates (the logo strip above it
     // is see-through and cannot be grabbed).
@@ -400,14 +409,13 @@ void MainWindow::startUp() {
     for (SampleArray &row : slotData_)
         row.setLength(360);
     saveDialogFolder_ = QDir::currentPath();
-    sinuses_ = {Sinus{}, Sinus{}, Sinus{}, Sinus{}};
+    design_ = Design{};
     views_ = {sinusAView, sinusBView, sinusCView, sinusDView};
     viewLabels_ = {sinusAViewLabel, sinusBViewLabel, sinusCViewLabel, sinusDViewLabel};
     dataFormatComboBox->setItemIndex(1);
     applySelectedFormat();
     linesMode_ = false;
-    mixed_ = {false, false, false, false};
-    mixCount_ = 0;
+    design_.mixed = {false, false, false, false};
 
     toggleMix(0);
 

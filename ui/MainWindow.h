@@ -5,6 +5,7 @@
 // SlotEditing.cpp, WaveViews.cpp, Commands.cpp and ExportCommands.cpp.
 #pragma once
 
+#include "Design.h"
 #include "ExportFormats.h"
 #include "SampleArray.h"
 #include "Sampling.h"
@@ -73,17 +74,10 @@ class MainWindow : public QWidget {
     void hilite(ImageControl *image, QRgb color);
     void snip(ImageControl *image, QRgb color);
 
-    // Slot editing.
+    // Slot editing. Every control of the slot editor runs slotControlChanged.
     void loadSelectedSlot();
     void storeLeavingSlot(bool &allowChange);
-    void noPhasesScrollChange();
-    void presetComboChange();
-    void invertCheckClick();
-    void phaseShiftScrollChange();
-    void randomScrollChange();
-    void randomCheckClick();
-    void startScrollChange();
-    void endScrollChange();
+    void slotControlChanged();
     // Selects a slot as a click on its preview does (no saving step: every
     // control change has already reached the slot).
     void selectSlot(int slot);
@@ -120,13 +114,23 @@ class MainWindow : public QWidget {
     void showAbout();
     void setAboutBox(QWidget *about) { aboutBox_ = about; }
 
+    // What the user designs, as the controls show it: the slots, the mix,
+    // the selected slot and the table's points, range and format. The spin
+    // edits report a value once it is confirmed; the commands read them as
+    // typed.
+    const Design &design() const { return design_; }
+    // Loads a whole design into the controls (the slot editor, the preview
+    // labels, the mix frames, the format box and the spin edits), then draws
+    // everything once. The design lies within the editor's ranges.
+    void setDesign(const Design &design);
+
     // State, read-only from outside.
-    const Sinus &sinus(int slot) const { return sinuses_.at(slot); }
-    const std::array<Sinus, kSlotCount> &sinuses() const { return sinuses_; }
+    const Sinus &sinus(int slot) const { return design_.slots.at(slot); }
+    const std::array<Sinus, kSlotCount> &sinuses() const { return design_.slots; }
     const SampleArray &slotData(int slot) const { return slotData_.at(slot); }
     const SampleArray &finalData() const { return finalData_; }
-    bool mixed(int slot) const { return mixed_.at(slot); }
-    std::int32_t mixCount() const { return mixCount_; }
+    bool mixed(int slot) const { return design_.mixed.at(slot); }
+    std::int32_t mixCount() const;
     std::int32_t hoverSlot() const { return hoverSlot_; }
     std::int32_t runCount() const { return runCount_; }
     bool linesMode() const { return linesMode_; }
@@ -137,7 +141,7 @@ class MainWindow : public QWidget {
     QRgb frameColor() const { return frameColor_; }
     QRgb dotColor() const { return dotColor_; }
     const Memo &memoText() const { return memoText_; }
-    int selectedSlot() const;
+    int selectedSlot() const { return design_.selectedSlot; }
     ImageControl *view(int slot) const { return views_.at(slot); }
     Label *viewLabel(int slot) const { return viewLabels_.at(slot); }
     SplashScreen *splashScreen() const { return splashScreen_; }
@@ -233,6 +237,8 @@ class MainWindow : public QWidget {
     void paintFrame();
 
     void setLabelBold(int slot, bool bold);
+    // Copies what the slot editor's controls show into a slot.
+    void readSlotControls(Sinus &slot) const;
     void redrawAllPreviews();
     // Takes the keyboard focus from every control; a spin edit confirms its value.
     void dropFocus();
@@ -245,13 +251,13 @@ class MainWindow : public QWidget {
     // shows and gives the last valid value; a typed number counts as typed.
     ExportSettings readExportSettings();
 
-    std::array<Sinus, kSlotCount> sinuses_{};
+    Design design_;
     std::array<SampleArray, kSlotCount> slotData_;
     SampleArray finalData_;
     std::array<ImageControl *, kSlotCount> views_{};
     std::array<Label *, kSlotCount> viewLabels_{};
-    std::array<bool, kSlotCount> mixed_{};
-    std::int32_t mixCount_ = 0;
+    // The scroll bars of the whole-number settings, in kSlotSettings' order.
+    std::array<ScrollBar *, kSlotSettings.size()> settingBars_{};
     std::int32_t hoverSlot_ = 0;
     std::int32_t runCount_ = 0;
     bool linesMode_ = false;

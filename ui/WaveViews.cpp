@@ -18,7 +18,7 @@ void MainWindow::generate(std::int32_t count, std::int32_t low, std::int32_t hig
 }
 
 void MainWindow::genFinal(std::int32_t count, std::int32_t low, std::int32_t high) {
-    brevolin::genFinal(count, low, high, sinuses_, mixed_, slotData_, finalData_, programRandom());
+    brevolin::genFinal(count, low, high, design_.slots, design_.mixed, slotData_, finalData_, programRandom());
 }
 
 void MainWindow::scaleData(std::int32_t minimum, std::int32_t maximum) {
@@ -38,11 +38,11 @@ void MainWindow::regenerate() {
     const int pw = preview->width(), ph = preview->height();
     for (SampleArray &row : slotData_)
         row.setLength(pw - 20);
-    generate(pw - 20, 10, ph - 10, sinuses_.at(t), slotData_.at(t));
+    generate(pw - 20, 10, ph - 10, design_.slots.at(t), slotData_.at(t));
     draw(preview, pw - 20, slotData_.at(t));
     genFinal(masterView->width() - 20, 10, masterView->height() - 10);
     for (int n = 0; n < kSlotCount; ++n)
-        if (mixed_[n])
+        if (design_.mixed[n])
             hilite(views_[n], hiliteColor_);
     draw(masterView, masterView->width() - 20, finalData_);
     const QRgb windowColor = palette().color(QPalette::Window).rgb();

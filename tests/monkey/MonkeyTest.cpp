@@ -218,7 +218,7 @@ class Monkey {
             const int index = below(42);
             asEvent([this, index] {
                 form_.presetCombo->setItemIndex(index);
-                emit form_.presetCombo->activated(index);
+                Q_EMIT form_.presetCombo->activated(index);
             });
         } else {
             static const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
@@ -229,7 +229,7 @@ class Monkey {
         const int index = below(kFormatCount);
         asEvent([this, index] {
             form_.dataFormatComboBox->setItemIndex(index);
-            emit form_.dataFormatComboBox->activated(index);
+            Q_EMIT form_.dataFormatComboBox->activated(index);
         });
     }
     void typeFormat() {

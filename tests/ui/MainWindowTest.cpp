@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "UiTestSupport.h"
 
+#include "Design.h"
 #include "MainWindow.h"
 #include "PatternsUnit.h"
 #include "Random.h"
@@ -355,6 +356,119 @@ TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
     EXPECT_FALSE(marked(form->masterView));
     EXPECT_FALSE(marked(form->sinusCView));
     EXPECT_EQ(form->sinusBView->picture().pixel(1, 80), qRgb(255, 255, 255));
+}
+
+// The window's design is what its controls show; a spin edit counts once
+// its value is confirmed, not while typed.
+TEST_F(MainWindowTest, TheDesignFollowsTheControls) {
+    Design expected;
+    expected.slots = form->sinuses();
+    EXPECT_EQ(form->design(), expected) << "mix A, slot A, 256 points 0..255, format 1";
+
+    giveSlotCDistinctValues(*form);
+    form->toggleMix(3);
+    form->sinusTab->selectTabByUser(2);
+    form->dataFormatComboBox->setItemIndex(4);
+    Q_EMIT form->dataFormatComboBox->activated(4);
+    form->minEdit->setText(QStringLiteral("-20"));
+    form->minEdit->confirm();
+    form->maxEdit->stepBy(3);
+    form->noPointsEdit->setText(QStringLiteral("70000"));
+
+    const Design &d = form->design();
+    EXPECT_EQ(d.slots, form->sinuses());
+    EXPECT_EQ(d.slots[2].phaseShift, 33);
+    EXPECT_EQ(d.mixed, (std::array<bool, 4>{true, false, false, true}));
+    EXPECT_EQ(form->mixCount(), 2);
+    EXPECT_EQ(d.selectedSlot, 2);
+    EXPECT_EQ(d.format, 4);
+    EXPECT_EQ(d.minimum, -20);
+    EXPECT_EQ(d.maximum, 258);
+    EXPECT_EQ(d.points, 256) << "typed, not yet confirmed";
+    EXPECT_EQ(form->noPointsEdit->value(), 70000) << "the commands still read it as typed";
+    form->noPointsEdit->confirm();
+    EXPECT_EQ(form->design().points, 32768);
+}
+
+Design distinctDesign() {
+    Design d;
+    for (int n = 0; n < kSlotCount; ++n) {
+        Sinus &s = d.slots[std::size_t(n)];
+        s.preset = 5 + 7 * n;
+        s.noPhases = 1 + n;
+        s.invert = n % 2 == 1;
+        s.phaseShift = 20 * n + 3;
+        s.startPercent = 90 - n;
+        s.endPercent = 30 + n;
+    }
+    d.mixed = {false, true, false, true};
+    d.selectedSlot = 2;
+    d.points = 100;
+    d.minimum = -10;
+    d.maximum = 90;
+    d.format = 5;
+    return d;
+}
+
+TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
+    const Design d = distinctDesign();
+    markAllViews();
+    form->setDesign(d);
+
+    EXPECT_EQ(form->design(), d);
+    EXPECT_EQ(form->sinusTab->tabIndex(), 2);
+    EXPECT_EQ(shownByControls(), d.slots[2]);
+    EXPECT_EQ(form->phaseShiftScroll->hint(), QStringLiteral("43"));
+    EXPECT_EQ(form->endScroll->hint(), QStringLiteral("32"));
+    EXPECT_FALSE(form->updatingControls());
+    for (int n = 0; n < kSlotCount; ++n) {
+        EXPECT_EQ(form->viewLabel(n)->text(),
+                  QString::fromUtf8(patternTable[std::size_t(d.slots[std::size_t(n)].preset)].name.data()));
+        EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2) << n;
+        EXPECT_FALSE(marked(form->view(n))) << "preview " << n << " redrawn";
+        // Only the mixed previews carry the white frame.
+        EXPECT_EQ(form->view(n)->picture().pixel(1, 80) == qRgb(255, 255, 255),
+                  d.mixed[std::size_t(n)])
+            << n;
+        EXPECT_EQ(form->view(n)->picture().pixel(0, 0), kSkyBlue) << "corners cut, " << n;
+    }
+    EXPECT_FALSE(marked(form->masterView));
+    EXPECT_EQ(form->dataFormatComboBox->itemIndex(), 5);
+    EXPECT_EQ(form->exportFormat(), applyFormat(formatTable[5]));
+    EXPECT_EQ(form->saveDialogFilter(), QString::fromUtf8(formatTable[5].filter.data(),
+                                                          qsizetype(formatTable[5].filter.size())));
+    EXPECT_EQ(form->minEdit->text(), QStringLiteral("-10"));
+    EXPECT_EQ(form->maxEdit->text(), QStringLiteral("90"));
+    EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("100"));
+
+    // Leaving the loaded slot keeps it, and every other slot loads as set.
+    form->sinusTab->selectTabByUser(0);
+    EXPECT_EQ(shownByControls(), d.slots[0]);
+    EXPECT_EQ(form->design().slots, d.slots);
+}
+
+// Whatever the window showed before, the same design gives the same pictures.
+TEST_F(MainWindowTest, SetDesignLeavesNothingOfTheDesignBefore) {
+    const Design d = distinctDesign();
+    form->setDesign(d);
+    std::vector<QImage> fresh;
+    for (int n = 0; n < kSlotCount; ++n)
+        fresh.push_back(form->view(n)->picture());
+    fresh.push_back(form->masterView->picture());
+
+    Design other = d;
+    other.mixed = {true, false, true, false};
+    other.selectedSlot = 1;
+    other.slots[1].preset = 30;
+    other.format = 2;
+    form->setDesign(other);
+    form->setDesign(d);
+    EXPECT_EQ(form->design(), d);
+    for (int n = 0; n < kSlotCount; ++n) {
+        EXPECT_EQ(form->view(n)->picture(), fresh[std::size_t(n)]) << "preview " << n;
+        EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2) << n;
+    }
+    EXPECT_EQ(form->masterView->picture(), fresh[4]);
 }
 
 TEST_F(MainWindowTest, TheMouseOverAPreviewMakesItTheHoverSlot) {

@@ -24,18 +24,18 @@ void SkinImage::paintEvent(QPaintEvent *) {
 
 void SkinImage::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    emit pressed(event);
+    Q_EMIT pressed(event);
 }
 
 void SkinImage::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+        Q_EMIT clicked();
 }
 
 void SkinImage::mouseDoubleClickEvent(QMouseEvent *event) {
     event->accept();
-    emit doubleClicked();
+    Q_EMIT doubleClicked();
 }
 
 SkinLabel::SkinLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
@@ -45,18 +45,18 @@ SkinLabel::SkinLabel(const QString &text, QWidget *parent) : QLabel(text, parent
 
 void SkinLabel::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    emit pressed(event);
+    Q_EMIT pressed(event);
 }
 
 void SkinLabel::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+        Q_EMIT clicked();
 }
 
 void SkinLabel::mouseDoubleClickEvent(QMouseEvent *event) {
     event->accept();
-    emit doubleClicked();
+    Q_EMIT doubleClicked();
 }
 
 QFont pixelFont(const QString &family, int pixels, bool bold) {

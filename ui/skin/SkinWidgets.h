@@ -25,7 +25,7 @@ class SkinImage : public QWidget {
     const QImage &picture() const { return picture_; }
     void setPicture(const QImage &image);
 
-  signals:
+  Q_SIGNALS:
     void pressed(QMouseEvent *event);
     void clicked();
     void doubleClicked();
@@ -48,7 +48,7 @@ class SkinLabel : public QLabel {
   public:
     explicit SkinLabel(const QString &text, QWidget *parent = nullptr);
 
-  signals:
+  Q_SIGNALS:
     void pressed(QMouseEvent *event);
     void clicked();
     void doubleClicked();
