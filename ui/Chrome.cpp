@@ -62,12 +62,7 @@ void MainWindow::sinusTabDrawTab(Canvas &canvas, int index, const QRect &rect, b
                  sinusTab->font());
 }
 
-void MainWindow::startDrag(QMouseEvent *event) {
-    if (QWidget *grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    if (event->button() == Qt::LeftButton)
-        startWindowDrag(this, event);
-}
+void MainWindow::startDrag(QMouseEvent *event) { dragFromPress(this, event); }
 
 void MainWindow::closeWindow() { close(); }
 

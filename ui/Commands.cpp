@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "Random.h"
+#include "WavePainters.h"
 #include "platform/ComboBoxes.h"
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
@@ -14,12 +15,13 @@
 namespace brevolin::ui {
 
 void MainWindow::redrawAllPreviews() {
-    const std::int32_t count = sinusAView->width() - 20;
+    const std::int32_t count = viewSampling(sinusAView->width(), sinusAView->height()).points;
     for (SampleArray &row : slotData_)
         row.setLength(count);
     for (int n = 0; n < kSlotCount; ++n) {
         ImageControl *preview = views_[n];
-        generate(preview->width() - 20, 10, preview->height() - 10, design_.slots[n], slotData_[n]);
+        const ViewSampling v = viewSampling(preview->width(), preview->height());
+        generate(v.points, v.low, v.high, design_.slots[n], slotData_[n]);
         draw(preview, count, slotData_[n]);
     }
     regenerate();

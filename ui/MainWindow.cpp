@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "PatternsUnit.h"
+#include "WavePainters.h"
 #include "platform/Application.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
@@ -14,6 +15,7 @@
 #include "platform/TabControl.h"
 #include "skin/ChromePainters.h"
 #include "skin/Credits.h"
+#include "skin/SkinWidgets.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,13 +36,6 @@
 namespace brevolin::ui {
 
 namespace {
-
-QFont pixelFont(const QString &family, int pixels, bool bold = false) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QFont arial(int pixels, bool bold = false) { return pixelFont(QStringLiteral("Arial"), pixels, bold); }
 
@@ -419,10 +414,10 @@ void MainWindow::startUp() {
 
     toggleMix(0);
 
-    darkColor_ = qRgb(8, 8, 24);
-    hiliteColor_ = qRgb(255, 255, 255);
+    darkColor_ = kPlotDarkColor;
+    hiliteColor_ = kMixFrameColor;
     frameColor_ = kSkyBlue;
-    dotColor_ = qRgb(100, 100, 200);
+    dotColor_ = kPlotDotColor;
 
     shuffle();
     paintFrame();

@@ -35,16 +35,17 @@ void MainWindow::scaleData(std::int32_t minimum, std::int32_t maximum) {
 void MainWindow::regenerate() {
     const int t = selectedSlot();
     ImageControl *preview = views_.at(t);
-    const int pw = preview->width(), ph = preview->height();
+    const ViewSampling v = viewSampling(preview->width(), preview->height());
     for (SampleArray &row : slotData_)
-        row.setLength(pw - 20);
-    generate(pw - 20, 10, ph - 10, design_.slots.at(t), slotData_.at(t));
-    draw(preview, pw - 20, slotData_.at(t));
-    genFinal(masterView->width() - 20, 10, masterView->height() - 10);
+        row.setLength(v.points);
+    generate(v.points, v.low, v.high, design_.slots.at(t), slotData_.at(t));
+    draw(preview, v.points, slotData_.at(t));
+    const ViewSampling master = viewSampling(masterView->width(), masterView->height());
+    genFinal(master.points, master.low, master.high);
     for (int n = 0; n < kSlotCount; ++n)
         if (design_.mixed[n])
             hilite(views_[n], hiliteColor_);
-    draw(masterView, masterView->width() - 20, finalData_);
+    draw(masterView, master.points, finalData_);
     const QRgb windowColor = palette().color(QPalette::Window).rgb();
     snip(masterView, windowColor);
     for (ImageControl *view : views_)

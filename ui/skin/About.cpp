@@ -141,10 +141,7 @@ void AboutBox::formCreate() {
 }
 
 void AboutBox::startDrag(QMouseEvent *event) {
-    if (QWidget *grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    if (event->button() == Qt::LeftButton)
-        startWindowDrag(this, event);
+    dragFromPress(this, event);
     // No control of the box keeps the focus, whatever the button.
     setFocus(Qt::MouseFocusReason);
     if (!isActiveWindow())
