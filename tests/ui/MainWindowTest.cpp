@@ -21,10 +21,12 @@
 #include "skin/ChromePainters.h"
 #include "skin/Splash.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDir>
 #include <QScrollBar>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -36,8 +38,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace brevolin::ui {
 namespace {
@@ -124,22 +130,54 @@ TEST_F(MainWindowTest, StateAfterCreation) {
     EXPECT_EQ(form->sinusBView->picture().pixel(1, 80), qRgb(0, 0, 0));
 }
 
+// One line per control of the window and of the slot editor, in creation
+// order: its class, place and caption (but for the captions set at run time).
+std::string controlPlaces(const QWidget &window, const QWidget &slotEditor,
+                          const std::vector<const QWidget *> &runTimeCaptions) {
+    std::ostringstream out;
+    for (const QWidget *parent : {&window, &slotEditor}) {
+        out << "in " << (parent == &window ? "window" : "slot editor") << '\n';
+        for (const QWidget *w :
+             parent->findChildren<const QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (w->isWindow())
+                continue; // the popup menus
+            const QRect g = w->geometry();
+            out << w->metaObject()->className() << ' ' << g.x() << ' ' << g.y() << ' '
+                << g.width() << ' ' << g.height();
+            QString caption;
+            if (std::find(runTimeCaptions.begin(), runTimeCaptions.end(), w) !=
+                runTimeCaptions.end())
+                caption = QString();
+            else if (const auto *label = qobject_cast<const QLabel *>(w))
+                caption = label->text();
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+                caption = button->text();
+            if (!caption.isEmpty())
+                out << " \"" << caption.toStdString() << '"';
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
+// The places and captions are kept in golden/control_places.txt. Set
+// BREVOLIN_UPDATE_GOLDEN=1 to rewrite it after a deliberate change, then
+// review the diff.
 TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
-    const struct {
-        QWidget *control;
-        QRect geometry;
-    } rows[] = {
-        {form->sinusAView, {19, 56, 180, 160}},       {form->sinusDView, {211, 240, 180, 160}},
-        {form->sinusCViewLabel, {16, 400, 186, 16}},  {form->sinusTab, {18, 424, 375, 153}},
-        {form->presetCombo, {90, 36, 231, 23}},       {form->phaseShiftScroll, {92, 86, 173, 17}},
-        {form->randomScroll, {106, 132, 175, 17}},    {form->shuffleButton, {199, 427, 64, 18}},
-        {form->slideButton, {329, 427, 64, 18}},      {form->masterView, {410, 56, 360, 360}},
-        {form->dataFormatComboBox, {518, 456, 232, 23}}, {form->maxEdit, {518, 515, 72, 22}},
-        {form->noPointsEdit, {678, 485, 72, 24}},     {form->saveButton, {701, 540, 48, 23}},
-        {form->closeButton, {756, 37, 17, 17}},       {form->statusbarimage, {0, 577, 788, 19}},
-    };
-    for (const auto &r : rows)
-        EXPECT_EQ(r.control->geometry(), r.geometry) << r.control->metaObject()->className();
+    std::vector<const QWidget *> previewLabels;
+    for (int n = 0; n < kSlotCount; ++n)
+        previewLabels.push_back(form->viewLabel(n));
+    const std::string places = controlPlaces(*form, *form->sinusTab, previewLabels);
+    const std::string path = std::string(BREVOLIN_UI_GOLDEN_DIR) + "/control_places.txt";
+    const char *update = std::getenv("BREVOLIN_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1")
+        std::ofstream(path, std::ios::binary) << places;
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "cannot read " << path;
+    std::ostringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(places, golden.str()) << "differs from " << path;
+
     EXPECT_EQ(form->presetCombo->parentWidget(), form->sinusTab);
     EXPECT_EQ(form->presetCombo->count(), kPatternCount);
     EXPECT_EQ(form->masterView->picture().size(), QSize(360, 360));
