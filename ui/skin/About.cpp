@@ -44,7 +44,7 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     roundedBorderImage_ = new SkinImage(this);
     roundedBorderImage_->setObjectName(QStringLiteral("roundedBorderImage"));
     roundedBorderImage_->setGeometry(0, 0, 386, 529);
-    connect(roundedBorderImage_, &SkinImage::pressed, this, &AboutBox::startDrag);
+    roundedBorderImage_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 
     closeButton_ = new QToolButton(this);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
@@ -79,7 +79,7 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     auto *release = makeLabel("releaseDateLabel", kReleaseDate, QRect(7, 129, 168, 16), lineFont);
     auto *coding = makeLabel("creditsCodingLabel", kCodingCredit, QRect(7, 87, 213, 16), lineFont);
     for (SkinLabel *label : {title, release, coding})
-        connect(label, &SkinLabel::pressed, this, &AboutBox::startDrag);
+        label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
     titleLabel_ = title;
     releaseDateLabel_ = release;
     creditsCodingLabel_ = coding;
@@ -88,12 +88,12 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     screenshotImage_->setObjectName(QStringLiteral("screenshotImage"));
     screenshotImage_->setGeometry(240, 60, 131, 93);
     screenshotImage_->setPicture(loadArtwork(QStringLiteral("screenshot.png")));
-    connect(screenshotImage_, &SkinImage::pressed, this, &AboutBox::startDrag);
+    screenshotImage_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 
     // Double-click only: a single press on it neither drags nor does anything.
     auto *art = makeLabel("creditsArtLabel", kArtCredit, QRect(7, 108, 132, 16), lineFont);
     art->setCursor(Qt::PointingHandCursor);
-    connect(art, &SkinLabel::doubleClicked, this, &AboutBox::creditsArtLabelClick);
+    art->onDblClick = [this] { creditsArtLabelClick(); };
     creditsArtLabel_ = art;
 
     // Disabled, so it takes no input and no focus, and its presses reach the

@@ -1,5 +1,7 @@
 #include "skin/SkinWidgets.h"
 
+#include "platform/Application.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,18 +26,21 @@ void SkinImage::paintEvent(QPaintEvent *) {
 
 void SkinImage::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    Q_EMIT pressed(event);
+    if (onMouseDown)
+        runHandler([&] { onMouseDown(event); });
 }
 
 void SkinImage::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
+        if (onClick)
+            runHandler(onClick);
 }
 
 void SkinImage::mouseDoubleClickEvent(QMouseEvent *event) {
     event->accept();
-    Q_EMIT doubleClicked();
+    if (onDblClick)
+        runHandler(onDblClick);
 }
 
 SkinLabel::SkinLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
@@ -45,18 +50,21 @@ SkinLabel::SkinLabel(const QString &text, QWidget *parent) : QLabel(text, parent
 
 void SkinLabel::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    Q_EMIT pressed(event);
+    if (onMouseDown)
+        runHandler([&] { onMouseDown(event); });
 }
 
 void SkinLabel::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
+        if (onClick)
+            runHandler(onClick);
 }
 
 void SkinLabel::mouseDoubleClickEvent(QMouseEvent *event) {
     event->accept();
-    Q_EMIT doubleClicked();
+    if (onDblClick)
+        runHandler(onDblClick);
 }
 
 QFont pixelFont(const QString &family, int pixels, bool bold) {

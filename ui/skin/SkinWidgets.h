@@ -1,11 +1,13 @@
 // Passive controls of the shaped windows. Both take every mouse press they
 // get, so a press on them never falls through to the window underneath;
-// whoever wants a press to drag the window connects to pressed().
+// whoever wants a press to drag the window sets onMouseDown.
 #pragma once
 
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
+
+#include <functional>
 
 class QMouseEvent;
 
@@ -13,8 +15,6 @@ namespace brevolin::ui {
 
 // An image control owning a persistent bitmap that the program paints into.
 class SkinImage : public QWidget {
-    Q_OBJECT
-
   public:
     enum class Fit { TopLeft, Stretch };
 
@@ -25,10 +25,9 @@ class SkinImage : public QWidget {
     const QImage &picture() const { return picture_; }
     void setPicture(const QImage &image);
 
-  Q_SIGNALS:
-    void pressed(QMouseEvent *event);
-    void clicked();
-    void doubleClicked();
+    std::function<void(QMouseEvent *)> onMouseDown;
+    std::function<void()> onClick;
+    std::function<void()> onDblClick;
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,15 +42,12 @@ class SkinImage : public QWidget {
 
 // A label whose background is the window color and that reports presses.
 class SkinLabel : public QLabel {
-    Q_OBJECT
-
   public:
     explicit SkinLabel(const QString &text, QWidget *parent = nullptr);
 
-  Q_SIGNALS:
-    void pressed(QMouseEvent *event);
-    void clicked();
-    void doubleClicked();
+    std::function<void(QMouseEvent *)> onMouseDown;
+    std::function<void()> onClick;
+    std::function<void()> onDblClick;
 
   protected:
     void mousePressEvent(QMouseEvent *event) override;
