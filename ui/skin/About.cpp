@@ -2,6 +2,7 @@
 
 #include "WavePainters.h"
 #include "platform/Canvas.h"
+#include "platform/Label.h"
 #include "skin/Artwork.h"
 #include "skin/ChromePainters.h"
 #include "skin/ColorKey.h"
@@ -68,7 +69,8 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     const QFont lineFont = pixelFont(QStringLiteral("Arial"), 13, true);
     auto makeLabel = [this](const char *name, const char *text, const QRect &geometry,
                             const QFont &font) {
-        auto *label = new SkinLabel(QString::fromUtf8(text), this);
+        auto *label = new Label(QString::fromUtf8(text), this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setObjectName(QString::fromLatin1(name));
         label->setGeometry(geometry);
         label->setFont(font);
@@ -78,8 +80,10 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
                             pixelFont(QStringLiteral("Arial"), 20, true));
     auto *release = makeLabel("releaseDateLabel", kReleaseDate, QRect(7, 129, 168, 16), lineFont);
     auto *coding = makeLabel("creditsCodingLabel", kCodingCredit, QRect(7, 87, 213, 16), lineFont);
-    for (SkinLabel *label : {title, release, coding})
+    for (Label *label : {title, release, coding}) {
         label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+        label->onDblClick = [] {}; // the second press of a double click does not drag again
+    }
     titleLabel_ = title;
     releaseDateLabel_ = release;
     creditsCodingLabel_ = coding;
@@ -93,6 +97,7 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     // Double-click only: a single press on it neither drags nor does anything.
     auto *art = makeLabel("creditsArtLabel", kArtCredit, QRect(7, 108, 132, 16), lineFont);
     art->setCursor(Qt::PointingHandCursor);
+    art->onMouseDown = [](QMouseEvent *) {};
     art->onDblClick = [this] { creditsArtLabelClick(); };
     creditsArtLabel_ = art;
 

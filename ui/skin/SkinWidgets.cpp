@@ -43,30 +43,6 @@ void SkinImage::mouseDoubleClickEvent(QMouseEvent *event) {
         runHandler(onDblClick);
 }
 
-SkinLabel::SkinLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
-    setAutoFillBackground(true);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
-
-void SkinLabel::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (onMouseDown)
-        runHandler([&] { onMouseDown(event); });
-}
-
-void SkinLabel::mouseReleaseEvent(QMouseEvent *event) {
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        if (onClick)
-            runHandler(onClick);
-}
-
-void SkinLabel::mouseDoubleClickEvent(QMouseEvent *event) {
-    event->accept();
-    if (onDblClick)
-        runHandler(onDblClick);
-}
-
 QFont pixelFont(const QString &family, int pixels, bool bold) {
     QFont font(family);
     font.setPixelSize(pixels);

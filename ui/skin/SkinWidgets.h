@@ -1,6 +1,7 @@
-// Passive controls of the shaped windows. Both take every mouse press they
-// get, so a press on them never falls through to the window underneath;
-// whoever wants a press to drag the window sets onMouseDown.
+// A passive image control of the shaped windows. It takes every mouse press
+// it gets, so a press on it never falls through to the window underneath;
+// whoever wants a press to drag the window sets onMouseDown. Their labels
+// are platform Labels.
 #pragma once
 
 #include <QImage>
@@ -38,21 +39,6 @@ class SkinImage : public QWidget {
   private:
     QImage picture_;
     Fit fit_;
-};
-
-// A label whose background is the window color and that reports presses.
-class SkinLabel : public QLabel {
-  public:
-    explicit SkinLabel(const QString &text, QWidget *parent = nullptr);
-
-    std::function<void(QMouseEvent *)> onMouseDown;
-    std::function<void()> onClick;
-    std::function<void()> onDblClick;
-
-  protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
 // A font by face name and character height in pixels.
