@@ -18,14 +18,14 @@
 
 namespace brevolin::ui {
 
-void TmainForm::openSplash() {
-    splashForm_ = new TsplashForm(this);
-    splashForm_->setFadeTicks(splashFadeTicks(runCount_));
-    splashForm_->move(x() + 100, y() + 100);
-    splashForm_->show();
+void MainWindow::openSplash() {
+    splashScreen_ = new SplashScreen(this);
+    splashScreen_->setFadeTicks(splashFadeTicks(runCount_));
+    splashScreen_->move(x() + 100, y() + 100);
+    splashScreen_->show();
 }
 
-void TmainForm::paintFrame() {
+void MainWindow::paintFrame() {
     cleanAboveTitleBar(hiderimage->canvas(), hiderimage->height());
     roundTitleBar(titlebarimage->canvas(), titlebarimage->height(), titlebarimage->width());
     roundStatusBar(statusbarimage->canvas(), statusbarimage->height(), statusbarimage->width());
@@ -38,73 +38,68 @@ void TmainForm::paintFrame() {
                 statusbarimage->height() - 2);
     for (ImageControl *image : {hiderimage, titlebarimage, statusbarimage, borderleft, borderright})
         image->refresh();
-    applyColorKey(this, kKeyColour);
+    applyColorKey(this, kKeyColor);
 }
 
-void TmainForm::cleanAboveTitleBar(Canvas &canvas, int height) {
-    brevolin::ui::cleanAboveTitleBar(canvas, height, titlebarimage->width(), kKeyColour);
+void MainWindow::cleanAboveTitleBar(Canvas &canvas, int height) {
+    brevolin::ui::cleanAboveTitleBar(canvas, height, titlebarimage->width(), kKeyColor);
 }
 
-void TmainForm::roundTitleBar(Canvas &canvas, int h, int w) {
-    brevolin::ui::roundTitleBar(canvas, h, w, frameColor_, kKeyColour);
+void MainWindow::roundTitleBar(Canvas &canvas, int h, int w) {
+    brevolin::ui::roundTitleBar(canvas, h, w, frameColor_, kKeyColor);
 }
 
-void TmainForm::roundStatusBar(Canvas &canvas, int h, int w) {
-    brevolin::ui::roundStatusBar(canvas, h, w, frameColor_, kKeyColour);
+void MainWindow::roundStatusBar(Canvas &canvas, int h, int w) {
+    brevolin::ui::roundStatusBar(canvas, h, w, frameColor_, kKeyColor);
 }
 
-void TmainForm::drawBorders(Canvas &canvas, int top, int bottomCut) {
-    brevolin::ui::drawBorders(canvas, top, bottomCut, height(), kKeyColour);
+void MainWindow::drawBorders(Canvas &canvas, int top, int bottomCut) {
+    brevolin::ui::drawBorders(canvas, top, bottomCut, height(), kKeyColor);
 }
 
-void TmainForm::sinusTabDrawTab(Canvas &canvas, int index, const QRect &rect, bool active) {
+void MainWindow::sinusTabDrawTab(Canvas &canvas, int index, const QRect &rect, bool active) {
     paintTabFace(canvas, index, rect, active, palette().color(QPalette::Window).rgb(),
                  sinusTab->font());
 }
 
-void TmainForm::formMouseDown(QMouseEvent *event) {
-    if (QWidget *grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    if (event->button() == Qt::LeftButton)
-        startWindowDrag(this, event);
-}
+void MainWindow::startDrag(QMouseEvent *event) { dragFromPress(this, event); }
 
-void TmainForm::closeButtonClick() { close(); }
+void MainWindow::closeWindow() { close(); }
 
-void TmainForm::minimizeButtonClick() { showMinimized(); }
+void MainWindow::minimise() { showMinimized(); }
 
-void TmainForm::changeEvent(QEvent *event) {
+void MainWindow::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
     const bool wasMinimised =
         static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized;
     if (isMinimized() && !wasMinimised) {
-        aboutHiddenByMinimise_ = aboutForm_ && aboutForm_->isVisible();
+        aboutHiddenByMinimise_ = aboutBox_ && aboutBox_->isVisible();
         if (aboutHiddenByMinimise_)
-            aboutForm_->hide();
+            aboutBox_->hide();
         // A plain hide, not a close: the splash's timers run on, and one that
         // ends it meanwhile keeps it closed after the restore.
-        splashHiddenByMinimise_ = splashForm_ && splashForm_->isVisible();
+        splashHiddenByMinimise_ = splashScreen_ && splashScreen_->isVisible();
         if (splashHiddenByMinimise_)
-            splashForm_->hide();
+            splashScreen_->hide();
     } else if (!isMinimized() && wasMinimised) {
-        if (aboutHiddenByMinimise_ && aboutForm_)
-            aboutForm_->show();
-        if (splashHiddenByMinimise_ && splashForm_ && splashForm_->fadeTimer()->isActive())
-            splashForm_->show();
+        if (aboutHiddenByMinimise_ && aboutBox_)
+            aboutBox_->show();
+        if (splashHiddenByMinimise_ && splashScreen_ && splashScreen_->fadeTimer()->isActive())
+            splashScreen_->show();
         aboutHiddenByMinimise_ = splashHiddenByMinimise_ = false;
     }
 }
 
-void TmainForm::urlLabelClick() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kMakerUrl))); }
+void MainWindow::openMakerSite() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kMakerUrl))); }
 
-void TmainForm::aboutButtonClick() {
-    if (!aboutForm_)
+void MainWindow::showAbout() {
+    if (!aboutBox_)
         return;
-    aboutForm_->hide();
-    aboutForm_->move(x() + 400, y() + 42);
-    aboutForm_->show();
+    aboutBox_->hide();
+    aboutBox_->move(x() + 400, y() + 42);
+    aboutBox_->show();
 }
 
 } // namespace brevolin::ui

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "Random.h"
+#include "WavePainters.h"
 #include "platform/ComboBoxes.h"
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
@@ -13,19 +14,20 @@
 
 namespace brevolin::ui {
 
-void TmainForm::redrawAllPreviews() {
-    const std::int32_t count = sinusAView->width() - 20;
+void MainWindow::redrawAllPreviews() {
+    const std::int32_t count = viewSampling(sinusAView->width(), sinusAView->height()).points;
     for (SampleArray &row : slotData_)
         row.setLength(count);
     for (int n = 0; n < kSlotCount; ++n) {
         ImageControl *preview = views_[n];
-        generate(preview->width() - 20, 10, preview->height() - 10, sinuses_[n], slotData_[n]);
+        const ViewSampling v = viewSampling(preview->width(), preview->height());
+        generate(v.points, v.low, v.high, design_.slots[n], slotData_[n]);
         draw(preview, count, slotData_[n]);
     }
-    genAndDraw();
+    regenerate();
 }
 
-void TmainForm::dropFocus() {
+void MainWindow::dropFocus() {
     if (QWidget *focused = focusWidget()) {
         focused->clearFocus();
         // A spin edit confirms its value on losing the focus; make sure it
@@ -38,7 +40,7 @@ void TmainForm::dropFocus() {
         activateWindow();
 }
 
-void TmainForm::shuffleButtonClick() {
+void MainWindow::shuffle() {
     shuffleButton->setText(QStringLiteral("Shuffling"));
     Random &rng = programRandom();
     rng.randomize();
@@ -46,23 +48,23 @@ void TmainForm::shuffleButtonClick() {
     for (int n = 0; n < kSlotCount; ++n) {
         const std::int32_t p = 2 + rng.below(presetCombo->count() - 2);
         const std::int32_t h = rng.below(179);
-        sinuses_[n].preset = p;
-        sinuses_[n].phaseShift = h;
+        design_.slots[n].preset = p;
+        design_.slots[n].phaseShift = h;
         viewLabels_[n]->setText(presetCombo->itemText(p));
     }
-    sinusTabChange();
+    loadSelectedSlot();
     redrawAllPreviews();
     shuffleButton->setText(QStringLiteral("Shuffle"));
 }
 
-void TmainForm::connectButtonClick() {
+void MainWindow::toggleLines() {
     dropFocus();
     linesMode_ = !linesMode_;
     connectButton->setText(linesMode_ ? QStringLiteral("Points") : QStringLiteral("Lines"));
     redrawAllPreviews();
 }
 
-void TmainForm::slideButtonClick() {
+void MainWindow::toggleSlide() {
     if (slideTimer->isActive())
         slideTimer->stop();
     else
@@ -72,7 +74,7 @@ void TmainForm::slideButtonClick() {
 }
 
 // The wrapping tick regenerates twice, at 0 and at 2.
-void TmainForm::slideTimerTick() {
+void MainWindow::slideStep() {
     if (phaseShiftScroll->position() > 179)
         phaseShiftScroll->setPosition(0);
     phaseShiftScroll->setPosition(phaseShiftScroll->position() + 2);

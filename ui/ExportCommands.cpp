@@ -57,7 +57,7 @@ QString savePathFor(const QString &typed, bool exists, const QString &suffix) {
     return typed + QLatin1Char('.') + suffix;
 }
 
-void TmainForm::dataFormatComboBoxChange() {
+void MainWindow::applySelectedFormat() {
     const int index = dataFormatComboBox->itemIndex();
     if (index < 0 || index >= kFormatCount)
         return; // no item chosen: the last format stays in effect
@@ -65,27 +65,28 @@ void TmainForm::dataFormatComboBoxChange() {
     dataFormatComboBox->setHint(fromView(row.hint));
     saveDialogFilter_ = fromView(row.filter);
     exportFormat_ = applyFormat(row);
+    design_.format = index;
 }
 
-void TmainForm::writeToMemo(const SampleArray &table) {
+void MainWindow::writeToMemo(const SampleArray &table) {
     brevolin::writeToMemo(std::span<const long double>(table.values()), exportFormat_,
                           minEdit->value(), maxEdit->value(), memoText_);
     memo->setPlainText(QString::fromStdString(memoText_.text()));
 }
 
-void TmainForm::writeToFile(const QString &fileName) {
+void MainWindow::writeToFile(const QString &fileName) {
     writeFileSafely(QFile::encodeName(fileName).toStdString(), memoText_.fileBytes());
 }
 
-void TmainForm::copyMemoToClipboard() {
+void MainWindow::copyMemoToClipboard() {
     QGuiApplication::clipboard()->setText(QString::fromStdString(memoText_.text()));
 }
 
-TmainForm::ExportSettings TmainForm::readExportSettings() {
+MainWindow::ExportSettings MainWindow::readExportSettings() {
     return {maxEdit->settle(), minEdit->settle(), noPointsEdit->settle()};
 }
 
-std::optional<QString> TmainForm::runSaveDialog() {
+std::optional<QString> MainWindow::runSaveDialog() {
     std::optional<QString> chosen;
     if (saveDialogHook_) {
         chosen = saveDialogHook_();
@@ -110,7 +111,7 @@ std::optional<QString> TmainForm::runSaveDialog() {
     return chosen;
 }
 
-void TmainForm::saveButtonClick() {
+void MainWindow::saveTable() {
     const std::optional<QString> file = runSaveDialog();
     if (!file)
         return;
@@ -121,11 +122,11 @@ void TmainForm::saveButtonClick() {
     writeToFile(*file);
 }
 
-void TmainForm::masterPopupSaveClick() { saveButtonClick(); }
+void MainWindow::saveMasterTable() { saveTable(); }
 
 // Pressing the button has already taken the focus, so no commit step; the
 // only command that stretches the table to the minimum and maximum.
-void TmainForm::clipButtonClick() {
+void MainWindow::copyTable() {
     const ExportSettings s = readExportSettings();
     genFinal(s.points, s.minimum, s.maximum);
     scaleData(s.minimum, s.maximum);
@@ -133,7 +134,7 @@ void TmainForm::clipButtonClick() {
     copyMemoToClipboard();
 }
 
-void TmainForm::masterPopupClipClick() {
+void MainWindow::copyMasterTable() {
     dropFocus();
     const ExportSettings s = readExportSettings();
     genFinal(s.points, s.minimum, s.maximum);
@@ -141,7 +142,7 @@ void TmainForm::masterPopupClipClick() {
     copyMemoToClipboard();
 }
 
-void TmainForm::sinusPopupSaveClick() {
+void MainWindow::saveSlotTable() {
     const std::optional<QString> file = runSaveDialog();
     if (!file)
         return;
@@ -149,17 +150,17 @@ void TmainForm::sinusPopupSaveClick() {
     const ExportSettings s = readExportSettings();
     for (SampleArray &row : slotData_)
         row.setLength(s.points);
-    generate(s.points, s.minimum, s.maximum, sinuses_.at(hoverSlot_), slotData_.at(hoverSlot_));
+    generate(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_), slotData_.at(hoverSlot_));
     writeToMemo(slotData_.at(hoverSlot_));
     writeToFile(*file);
 }
 
 // No commit step: a number typed and not yet confirmed is taken as typed.
-void TmainForm::sinusPopupClipClick() {
+void MainWindow::copySlotTable() {
     const ExportSettings s = readExportSettings();
     for (SampleArray &row : slotData_)
         row.setLength(s.points);
-    generate(s.points, s.minimum, s.maximum, sinuses_.at(hoverSlot_), slotData_.at(hoverSlot_));
+    generate(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_), slotData_.at(hoverSlot_));
     writeToMemo(slotData_.at(hoverSlot_));
     copyMemoToClipboard();
 }

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "PatternsUnit.h"
+#include "WavePainters.h"
 #include "platform/Application.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
@@ -14,6 +15,7 @@
 #include "platform/TabControl.h"
 #include "skin/ChromePainters.h"
 #include "skin/Credits.h"
+#include "skin/SkinWidgets.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -29,17 +31,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace brevolin::ui {
 
 namespace {
-
-QFont pixelFont(const QString &family, int pixels, bool bold = false) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
 
 QFont arial(int pixels, bool bold = false) { return pixelFont(QStringLiteral("Arial"), pixels, bold); }
 
@@ -78,6 +74,11 @@ QToolButton *speedButton(QWidget *parent, const QString &caption, QRect geometry
     return button;
 }
 
+// Where a slot setting stands in kSlotSettings.
+constexpr std::size_t settingIndex(std::string_view name) {
+    return std::size_t(findSlotSetting(name) - kSlotSettings.data());
+}
+
 ImageControl *imageControl(QWidget *parent, QRect geometry) {
     auto *image = new ImageControl(parent);
     image->setBounds(geometry.x(), geometry.y(), geometry.width(), geometry.height());
@@ -86,7 +87,7 @@ ImageControl *imageControl(QWidget *parent, QRect geometry) {
 
 } // namespace
 
-TmainForm::TmainForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setWindowTitle(QStringLiteral("Brevolin"));
     setFixedSize(kClientWidth, kClientHeight);
     move(kDesignedPosition);
@@ -96,21 +97,21 @@ TmainForm::TmainForm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Framele
     setAutoFillBackground(true);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13));
     createControls();
-    FormCreate();
+    startUp();
 }
 
-TmainForm::~TmainForm() = default;
+MainWindow::~MainWindow() = default;
 
-void TmainForm::createControls() {
+void MainWindow::createControls() {
     // Slot previews and their labels.
     const QString viewHint = QStringLiteral("Click to select. Double Click to toggle mix.");
     sinusPopupMenu = new QMenu(this);
     sinusPopupSave = sinusPopupMenu->addAction(QStringLiteral("Save pattern..."));
     sinusPopupClip = sinusPopupMenu->addAction(QStringLiteral("Clip pattern..."));
     connect(sinusPopupSave, &QAction::triggered, this,
-            [this] { runHandler([this] { sinusPopupSaveClick(); }); });
+            [this] { runHandler([this] { saveSlotTable(); }); });
     connect(sinusPopupClip, &QAction::triggered, this,
-            [this] { runHandler([this] { sinusPopupClipClick(); }); });
+            [this] { runHandler([this] { copySlotTable(); }); });
 
     const QPoint viewAt[kSlotCount] = {{19, 56}, {211, 56}, {19, 240}, {211, 240}};
     const QPoint labelAt[kSlotCount] = {{16, 216}, {208, 216}, {16, 400}, {208, 400}};
@@ -121,13 +122,13 @@ void TmainForm::createControls() {
         ImageControl *view = imageControl(this, QRect(viewAt[n], QSize(180, 160)));
         view->setHint(viewHint);
         view->setPopupMenu(sinusPopupMenu);
-        view->onClick = [this, n] { sinusViewClick(n); };
-        view->onDblClick = [this, n] { sinusViewDblClick(n); };
+        view->onClick = [this, n] { selectSlot(n); };
+        view->onDblClick = [this, n] { toggleMix(n); };
         view->onMouseMove = [this, n](int, int) { hoverSlot_ = n; };
         *viewFields[n] = view;
         Label *label = captionLabel(this, QString(), QRect(labelAt[n], QSize(186, 16)), arial(12),
                                     Qt::AlignCenter);
-        label->onMouseDown = [this](QMouseEvent *e) { formMouseDown(e); };
+        label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
         *labelFields[n] = label;
     }
 
@@ -138,12 +139,12 @@ void TmainForm::createControls() {
     masterPopupSave = masterPopupMenu->addAction(QStringLiteral("Save pattern..."));
     masterPopupClip = masterPopupMenu->addAction(QStringLiteral("Clip pattern..."));
     connect(masterPopupSave, &QAction::triggered, this,
-            [this] { runHandler([this] { masterPopupSaveClick(); }); });
+            [this] { runHandler([this] { saveMasterTable(); }); });
     connect(masterPopupClip, &QAction::triggered, this,
-            [this] { runHandler([this] { masterPopupClipClick(); }); });
+            [this] { runHandler([this] { copyMasterTable(); }); });
     masterView = imageControl(this, QRect(410, 56, 360, 360));
     masterView->setPopupMenu(masterPopupMenu);
-    masterView->onMouseDown = [this](QMouseEvent *e) { formMouseDown(e); };
+    masterView->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 
     memo = new QPlainTextEdit(this);
     memo->setGeometry(410, 328, 361, 41);
@@ -173,7 +174,7 @@ void TmainForm::createControls() {
         setTabOrder(order[i], order[i + 1]);
 }
 
-void TmainForm::createSlotEditor() {
+void MainWindow::createSlotEditor() {
     sinusTab = new TabControl(this);
     // Ends on the row above the status bar, which would hide its bottom edge.
     sinusTab->setGeometry(18, 424, 375, 153);
@@ -181,8 +182,8 @@ void TmainForm::createSlotEditor() {
     sinusTab->setTabs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                        QStringLiteral("D")});
     sinusTab->setTabWidth(40);
-    sinusTab->onChange = [this] { sinusTabChange(); };
-    sinusTab->onChanging = [this](bool &allow) { sinusTabChanging(allow); };
+    sinusTab->onChange = [this] { loadSelectedSlot(); };
+    sinusTab->onChanging = [this](bool &allow) { storeLeavingSlot(allow); };
     sinusTab->onDrawTab = [this](Canvas &canvas, int index, const QRect &r, bool active) {
         sinusTabDrawTab(canvas, index, r, active);
     };
@@ -190,7 +191,7 @@ void TmainForm::createSlotEditor() {
     const QFont labelFont = arial(13, true);
     auto dragLabel = [this, &labelFont](const QString &text, QRect geometry) {
         Label *label = captionLabel(sinusTab, text, geometry, labelFont);
-        label->onMouseDown = [this](QMouseEvent *e) { formMouseDown(e); };
+        label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
         return label;
     };
 
@@ -201,64 +202,66 @@ void TmainForm::createSlotEditor() {
     for (const PatternRow &row : patternTable)
         presetCombo->addItem(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
     presetCombo->setMaxVisibleItems(16);
-    presetCombo->onChange = [this] { presetComboChange(); };
+    presetCombo->onChange = [this] { slotControlChanged(); };
+
+    // A whole-number setting's bar, with its range and first value from the table.
+    auto settingBar = [this](std::string_view name, QRect geometry) {
+        const std::size_t index = settingIndex(name);
+        const SlotSetting &setting = kSlotSettings[index];
+        ScrollBar *bar = scrollBar(sinusTab, geometry, setting.minimum, setting.maximum,
+                                   setting.defaultValue);
+        bar->setHint(QString::number(setting.defaultValue));
+        bar->onChange = [this] { slotControlChanged(); };
+        settingBars_[index] = bar;
+        return bar;
+    };
 
     noPhasesLabel = dragLabel(QStringLiteral("No. Phases:"), QRect(11, 64, 74, 16));
-    noPhasesScroll = scrollBar(sinusTab, QRect(92, 64, 131, 17), 1, 16, 1);
-    noPhasesScroll->setHint(QStringLiteral("1"));
-    noPhasesScroll->onChange = [this] { noPhasesScrollChange(); };
+    noPhasesScroll = settingBar("phases", QRect(92, 64, 131, 17));
 
     invertLabel = dragLabel(QStringLiteral("Invert:"), QRect(259, 64, 40, 16));
     invertCheck = new CheckBox(sinusTab);
     invertCheck->setGeometry(304, 64, 17, 18);
-    invertCheck->onClick = [this] { invertCheckClick(); };
+    invertCheck->onClick = [this] { slotControlChanged(); };
 
     phaseShiftLabel = dragLabel(QStringLiteral("Phase Shift:"), QRect(9, 86, 76, 16));
-    phaseShiftScroll = scrollBar(sinusTab, QRect(92, 86, 173, 17), 0, 180, 1);
+    phaseShiftScroll = settingBar("shift", QRect(92, 86, 173, 17));
     phaseShiftScroll->setLargeChange(45);
-    phaseShiftScroll->setHint(QStringLiteral("0"));
-    phaseShiftScroll->onChange = [this] { phaseShiftScrollChange(); };
 
     startPercentLabel = dragLabel(QStringLiteral("Start %:"), QRect(37, 110, 48, 16));
-    startScroll = scrollBar(sinusTab, QRect(92, 110, 88, 17), 1, 100, 100);
-    startScroll->setHint(QStringLiteral("100"));
-    startScroll->onChange = [this] { startScrollChange(); };
+    startScroll = settingBar("start", QRect(92, 110, 88, 17));
 
     // The same gap before its bar as the other captions.
     endPercentLabel = dragLabel(QStringLiteral("End %:"), QRect(203, 110, 42, 16));
-    endScroll = scrollBar(sinusTab, QRect(252, 110, 88, 17), 1, 100, 100);
-    endScroll->setHint(QStringLiteral("100"));
-    endScroll->onChange = [this] { endScrollChange(); };
+    endScroll = settingBar("end", QRect(252, 110, 88, 17));
 
     randomizeLabel = dragLabel(QStringLiteral("Randomize:"), QRect(9, 132, 76, 16));
     randomCheck = new CheckBox(sinusTab);
     randomCheck->setGeometry(90, 132, 17, 18);
-    randomCheck->onClick = [this] { randomCheckClick(); };
-    randomScroll = scrollBar(sinusTab, QRect(106, 132, 175, 17), 0, 200, 1);
-    randomScroll->setHint(QStringLiteral("0"));
-    randomScroll->onChange = [this] { randomScrollChange(); };
+    randomCheck->onClick = [this] { slotControlChanged(); };
+    randomScroll = settingBar("noise", QRect(106, 132, 175, 17));
 
     // The three commands sit in the tab strip's row, right of the tabs.
     const QFont buttonFont = arial(11, true);
     shuffleButton = pushButton(this, QStringLiteral("Shuffle"), QRect(199, 427, 64, 18), buttonFont);
     shuffleButton->setToolTip(QStringLiteral("2.687 Quadrillion possibilities"));
     connect(shuffleButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { shuffleButtonClick(); }); });
+            [this] { runHandler([this] { shuffle(); }); });
     connectButton = pushButton(this, QStringLiteral("Lines"), QRect(264, 427, 64, 18), buttonFont);
     connect(connectButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { connectButtonClick(); }); });
+            [this] { runHandler([this] { toggleLines(); }); });
     slideButton = pushButton(this, QStringLiteral("Slide"), QRect(329, 427, 64, 18), buttonFont);
     connect(slideButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { slideButtonClick(); }); });
+            [this] { runHandler([this] { toggleSlide(); }); });
 
     slideTimer = new QTimer(this);
     slideTimer->setInterval(24);
     slideTimer->setTimerType(Qt::PreciseTimer);
     connect(slideTimer, &QTimer::timeout, this,
-            [this] { runHandler([this] { slideTimerTick(); }); });
+            [this] { runHandler([this] { slideStep(); }); });
 }
 
-void TmainForm::createOutputControls() {
+void MainWindow::createOutputControls() {
     Bevel1 = new QFrame(this);
     Bevel1->setGeometry(410, 447, 360, 121);
     Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -266,7 +269,7 @@ void TmainForm::createOutputControls() {
     const QFont labelFont = arial(13, true);
     auto dragLabel = [this, &labelFont](const QString &text, QRect geometry) {
         Label *label = captionLabel(this, text, geometry, labelFont);
-        label->onMouseDown = [this](QMouseEvent *e) { formMouseDown(e); };
+        label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
         return label;
     };
 
@@ -280,7 +283,7 @@ void TmainForm::createOutputControls() {
             QString::fromUtf8(row.itemText.data(), qsizetype(row.itemText.size())));
     dataFormatComboBox->setMaxVisibleItems(kFormatCount);
     dataFormatComboBox->setEditText(QStringLiteral("Turbo Assembler (c64, base 10)"));
-    dataFormatComboBox->onChange = [this] { dataFormatComboBoxChange(); };
+    dataFormatComboBox->onChange = [this] { applySelectedFormat(); };
 
     minValueLabel = dragLabel(QStringLiteral("Min Value:"), QRect(446, 490, 68, 16));
     minEdit = new SpinEdit(this);
@@ -302,20 +305,23 @@ void TmainForm::createOutputControls() {
     noPointsEdit->setRange(1, 32768);
     noPointsEdit->setValue(256);
     noPointsEdit->setFont(arial(12));
+    minEdit->onCommit = [this] { design_.minimum = minEdit->value(); };
+    maxEdit->onCommit = [this] { design_.maximum = maxEdit->value(); };
+    noPointsEdit->onCommit = [this] { design_.points = noPointsEdit->value(); };
 
     const QFont buttonFont = arial(11, true);
     clipButton = pushButton(this, QStringLiteral("Clip"), QRect(650, 540, 48, 23), buttonFont);
     connect(clipButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { clipButtonClick(); }); });
+            [this] { runHandler([this] { copyTable(); }); });
     saveButton = pushButton(this, QStringLiteral("Save"), QRect(701, 540, 48, 23), buttonFont);
     connect(saveButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { saveButtonClick(); }); });
+            [this] { runHandler([this] { saveTable(); }); });
 }
 
-void TmainForm::createChrome() {
+void MainWindow::createChrome() {
     auto dragImage = [this](QRect geometry) {
         ImageControl *image = imageControl(this, geometry);
-        image->onMouseDown = [this](QMouseEvent *e) { formMouseDown(e); };
+        image->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
         return image;
     };
     // Created bottom to top: later ones lie above earlier ones.
@@ -325,20 +331,20 @@ void TmainForm::createChrome() {
 
     minimizeButton = speedButton(this, QStringLiteral("-"), QRect(718, 37, 17, 17));
     connect(minimizeButton, &QToolButton::clicked, this,
-            [this] { runHandler([this] { minimizeButtonClick(); }); });
+            [this] { runHandler([this] { minimise(); }); });
     aboutButton = speedButton(this, QStringLiteral("?"), QRect(737, 37, 17, 17));
     connect(aboutButton, &QToolButton::clicked, this,
-            [this] { runHandler([this] { aboutButtonClick(); }); });
+            [this] { runHandler([this] { showAbout(); }); });
     closeButton = speedButton(this, QStringLiteral("X"), QRect(756, 37, 17, 17));
     connect(closeButton, &QToolButton::clicked, this,
-            [this] { runHandler([this] { closeButtonClick(); }); });
+            [this] { runHandler([this] { closeWindow(); }); });
 
     brevolinlogo = dragImage(QRect(1, 1, 288, 49));
-    brevolinlogo->picture().fill(QColor::fromRgb(kKeyColour));
+    brevolinlogo->picture().fill(QColor::fromRgb(kKeyColor));
     const QImage logo(QStringLiteral(":/brevolin/logo.png"));
     if (!logo.isNull())
         brevolinlogo->canvas().draw(0, 0, logo.convertToFormat(QImage::Format_RGB32));
-    brevolinlogo->setTransparentColor(kKeyColour);
+    brevolinlogo->setTransparentColor(kKeyColor);
 
     borderleft = imageControl(this, QRect(0, 0, 1, 600));
     borderright = imageControl(this, QRect(787, 0, 1, 608));
@@ -347,15 +353,13 @@ void TmainForm::createChrome() {
     urlLabel = captionLabel(this, QString::fromUtf8(kMakerUrlText), QRect(412, 573, 115, 13),
                             small, Qt::AlignLeft | Qt::AlignTop);
     urlLabel->setCursor(Qt::PointingHandCursor);
-    urlLabel->onClick = [this] { urlLabelClick(); };
+    urlLabel->onClick = [this] { openMakerSite(); };
     copyrightLabel = captionLabel(this, QString::fromUtf8(kRightsNotice),
                                   QRect(640, 573, 129, 13), small, Qt::AlignLeft | Qt::AlignTop);
     versionLabel = captionLabel(this, QString::fromUtf8(kVersionText), QRect(273, 34, 23, 15), arial(12, true),
                                 Qt::AlignLeft | Qt::AlignTop);
-    versionLabel->onMouseDown = [this](QMouseEvent *e) { formMouseDown(e); };
+    versionLabel->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 }
-
-int TmainForm::selectedSlot() const { return sinusTab->tabIndex(); }
 
 QPoint openingPosition(QPoint saved, const QList<QRect> &screens) {
     // The title bar's strip in window coordinates (the logo strip above it
@@ -371,7 +375,7 @@ QPoint openingPosition(QPoint saved, const QList<QRect> &screens) {
 
 // A missing or broken value keeps the designed value of its field, so that
 // start-up always completes.
-void TmainForm::readSettings() {
+void MainWindow::readSettings() {
     RegistryKey registry;
     if (!registry.openKey(kSettingsKey, false))
         return;
@@ -393,34 +397,33 @@ void TmainForm::readSettings() {
         runCount_ = *saved == std::numeric_limits<std::int32_t>::max() ? *saved : *saved + 1;
 }
 
-void TmainForm::FormCreate() {
+void MainWindow::startUp() {
     readSettings();
     openSplash();
 
     for (SampleArray &row : slotData_)
         row.setLength(360);
     saveDialogFolder_ = QDir::currentPath();
-    sinuses_ = {Sinus{}, Sinus{}, Sinus{}, Sinus{}};
+    design_ = Design{};
     views_ = {sinusAView, sinusBView, sinusCView, sinusDView};
     viewLabels_ = {sinusAViewLabel, sinusBViewLabel, sinusCViewLabel, sinusDViewLabel};
     dataFormatComboBox->setItemIndex(1);
-    dataFormatComboBoxChange();
+    applySelectedFormat();
     linesMode_ = false;
-    mixed_ = {false, false, false, false};
-    mixCount_ = 0;
+    design_.mixed = {false, false, false, false};
 
-    sinusAViewDblClick();
+    toggleMix(0);
 
-    darkColor_ = qRgb(8, 8, 24);
-    hiliteColor_ = qRgb(255, 255, 255);
+    darkColor_ = kPlotDarkColor;
+    hiliteColor_ = kMixFrameColor;
     frameColor_ = kSkyBlue;
-    dotColor_ = qRgb(100, 100, 200);
+    dotColor_ = kPlotDotColor;
 
-    shuffleButtonClick();
+    shuffle();
     paintFrame();
 }
 
-void TmainForm::FormClose() {
+void MainWindow::saveWindowPlace() {
     RegistryKey registry;
     if (!registry.openKey(kSettingsKey, false))
         registry.openKey(kSettingsKey, true);
@@ -430,11 +433,11 @@ void TmainForm::FormClose() {
     registry.flush(); // a settings file that cannot be written must not stop closing
 }
 
-void TmainForm::closeEvent(QCloseEvent *event) {
-    FormClose();
+void MainWindow::closeEvent(QCloseEvent *event) {
+    saveWindowPlace();
     QWidget::closeEvent(event);
 }
 
-void TmainForm::mousePressEvent(QMouseEvent *event) { formMouseDown(event); }
+void MainWindow::mousePressEvent(QMouseEvent *event) { startDrag(event); }
 
 } // namespace brevolin::ui

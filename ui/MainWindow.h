@@ -5,6 +5,7 @@
 // SlotEditing.cpp, WaveViews.cpp, Commands.cpp and ExportCommands.cpp.
 #pragma once
 
+#include "Design.h"
 #include "ExportFormats.h"
 #include "SampleArray.h"
 #include "Sampling.h"
@@ -45,97 +46,91 @@ class PatternBox;
 class ScrollBar;
 class SpinEdit;
 class TabControl;
-class TsplashForm;
+class SplashScreen;
 
 inline constexpr int kClientWidth = 788;
 inline constexpr int kClientHeight = 596;
 inline constexpr QPoint kDesignedPosition{134, 74};
 
-class TmainForm : public QWidget {
+class MainWindow : public QWidget {
   public:
-    // Builds the controls and runs FormCreate.
-    explicit TmainForm(QWidget *parent = nullptr);
-    ~TmainForm() override;
+    // Builds the controls and runs startUp.
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Creation and closing.
-    void FormCreate();
-    void FormClose();
+    void startUp();
+    void saveWindowPlace();
 
     // Sampling, mixing, scaling and the regeneration after every edit.
     void generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
                   SampleArray &target);
     void scaleData(std::int32_t minimum, std::int32_t maximum);
     void genFinal(std::int32_t count, std::int32_t low, std::int32_t high);
-    void genAndDraw();
+    void regenerate();
 
     // The wave views.
     void draw(ImageControl *image, std::int32_t count, const SampleArray &table);
-    void hilite(ImageControl *image, QRgb colour);
-    void snip(ImageControl *image, QRgb colour);
-    void angleTextOut(Canvas &canvas, int angle, int x, int y, const QString &text);
-    void watermark(ImageControl *image);
+    void hilite(ImageControl *image, QRgb color);
+    void snip(ImageControl *image, QRgb color);
 
-    // Slot editing.
-    void sinusTabChange();
-    void sinusTabChanging(bool &allowChange);
-    void noPhasesScrollChange();
-    void presetComboChange();
-    void invertCheckClick();
-    void phaseShiftScrollChange();
-    void randomScrollChange();
-    void randomCheckClick();
-    void startScrollChange();
-    void endScrollChange();
-    void sinusAViewClick() { sinusViewClick(0); }
-    void sinusBViewClick() { sinusViewClick(1); }
-    void sinusCViewClick() { sinusViewClick(2); }
-    void sinusDViewClick() { sinusViewClick(3); }
-    void sinusAViewDblClick() { sinusViewDblClick(0); }
-    void sinusBViewDblClick() { sinusViewDblClick(1); }
-    void sinusCViewDblClick() { sinusViewDblClick(2); }
-    void sinusDViewDblClick() { sinusViewDblClick(3); }
-    void sinusAViewMouseMove() { hoverSlot_ = 0; }
-    void sinusBViewMouseMove() { hoverSlot_ = 1; }
-    void sinusCViewMouseMove() { hoverSlot_ = 2; }
-    void sinusDViewMouseMove() { hoverSlot_ = 3; }
+    // Slot editing. Every control of the slot editor runs slotControlChanged.
+    void loadSelectedSlot();
+    void storeLeavingSlot(bool &allowChange);
+    void slotControlChanged();
+    // Selects a slot as a click on its preview does (no saving step: every
+    // control change has already reached the slot).
+    void selectSlot(int slot);
+    // Mixes the slot in or out, as a double click on its preview does.
+    void toggleMix(int slot);
 
     // Shuffle, Lines and Slide.
-    void shuffleButtonClick();
-    void connectButtonClick();
-    void slideTimerTick();
-    void slideButtonClick();
+    void shuffle();
+    void toggleLines();
+    void slideStep();
+    void toggleSlide();
 
     // Export.
-    void dataFormatComboBoxChange();
+    void applySelectedFormat();
     void writeToMemo(const SampleArray &table);
     void writeToFile(const QString &fileName);
-    void saveButtonClick();
-    void clipButtonClick();
-    void sinusPopupSaveClick();
-    void sinusPopupClipClick();
-    void masterPopupSaveClick();
-    void masterPopupClipClick();
+    void saveTable();
+    void copyTable();
+    void saveSlotTable();
+    void copySlotTable();
+    void saveMasterTable();
+    void copyMasterTable();
 
     // Chrome.
-    void closeButtonClick();
-    void formMouseDown(QMouseEvent *event);
-    void minimizeButtonClick();
+    void closeWindow();
+    void startDrag(QMouseEvent *event);
+    void minimise();
     void sinusTabDrawTab(Canvas &canvas, int index, const QRect &rect, bool active);
     void cleanAboveTitleBar(Canvas &canvas, int height);
     void roundTitleBar(Canvas &canvas, int h, int w);
     void roundStatusBar(Canvas &canvas, int h, int w);
     void drawBorders(Canvas &canvas, int top, int bottomCut);
-    void urlLabelClick();
-    void aboutButtonClick();
-    void setAboutForm(QWidget *about) { aboutForm_ = about; }
+    void openMakerSite();
+    void showAbout();
+    void setAboutBox(QWidget *about) { aboutBox_ = about; }
+
+    // What the user designs, as the controls show it: the slots, the mix,
+    // the selected slot and the table's points, range and format. The spin
+    // edits report a value once it is confirmed; the commands read them as
+    // typed.
+    const Design &design() const { return design_; }
+    // Loads a whole design into the controls (the slot editor, the preview
+    // labels, the mix frames, the format box and the spin edits), then draws
+    // everything once. The design lies within the editor's ranges.
+    void setDesign(const Design &design);
 
     // State, read-only from outside.
-    const Sinus &sinus(int slot) const { return sinuses_.at(slot); }
-    const std::array<Sinus, kSlotCount> &sinuses() const { return sinuses_; }
+    const Sinus &sinus(int slot) const { return design_.slots.at(slot); }
+    const std::array<Sinus, kSlotCount> &sinuses() const { return design_.slots; }
     const SampleArray &slotData(int slot) const { return slotData_.at(slot); }
     const SampleArray &finalData() const { return finalData_; }
-    bool mixed(int slot) const { return mixed_.at(slot); }
-    std::int32_t mixCount() const { return mixCount_; }
+    bool mixed(int slot) const { return design_.mixed.at(slot); }
+    std::int32_t mixCount() const;
     std::int32_t hoverSlot() const { return hoverSlot_; }
     std::int32_t runCount() const { return runCount_; }
     bool linesMode() const { return linesMode_; }
@@ -146,13 +141,12 @@ class TmainForm : public QWidget {
     QRgb frameColor() const { return frameColor_; }
     QRgb dotColor() const { return dotColor_; }
     const Memo &memoText() const { return memoText_; }
-    int selectedSlot() const;
+    int selectedSlot() const { return design_.selectedSlot; }
     ImageControl *view(int slot) const { return views_.at(slot); }
     Label *viewLabel(int slot) const { return viewLabels_.at(slot); }
-    TsplashForm *splashForm() const { return splashForm_; }
+    SplashScreen *splashScreen() const { return splashScreen_; }
     // The save dialog's filter, as the current format set it.
     const QString &saveDialogFilter() const { return saveDialogFilter_; }
-    QString saveDialogFolder() const { return saveDialogFolder_; }
     QString lastSaveFile() const { return lastSaveFile_; }
 
     // Test seam: answers the save dialog (nothing = cancelled).
@@ -242,9 +236,9 @@ class TmainForm : public QWidget {
     void openSplash();
     void paintFrame();
 
-    void sinusViewClick(int slot);
-    void sinusViewDblClick(int slot);
     void setLabelBold(int slot, bool bold);
+    // Copies what the slot editor's controls show into a slot.
+    void readSlotControls(Sinus &slot) const;
     void redrawAllPreviews();
     // Takes the keyboard focus from every control; a spin edit confirms its value.
     void dropFocus();
@@ -257,13 +251,13 @@ class TmainForm : public QWidget {
     // shows and gives the last valid value; a typed number counts as typed.
     ExportSettings readExportSettings();
 
-    std::array<Sinus, kSlotCount> sinuses_{};
+    Design design_;
     std::array<SampleArray, kSlotCount> slotData_;
     SampleArray finalData_;
     std::array<ImageControl *, kSlotCount> views_{};
     std::array<Label *, kSlotCount> viewLabels_{};
-    std::array<bool, kSlotCount> mixed_{};
-    std::int32_t mixCount_ = 0;
+    // The scroll bars of the whole-number settings, in kSlotSettings' order.
+    std::array<ScrollBar *, kSlotSettings.size()> settingBars_{};
     std::int32_t hoverSlot_ = 0;
     std::int32_t runCount_ = 0;
     bool linesMode_ = false;
@@ -279,8 +273,8 @@ class TmainForm : public QWidget {
     QString saveDialogFolder_;
     QString lastSaveFile_;
     std::function<std::optional<QString>()> saveDialogHook_;
-    TsplashForm *splashForm_ = nullptr;
-    QWidget *aboutForm_ = nullptr;
+    SplashScreen *splashScreen_ = nullptr;
+    QWidget *aboutBox_ = nullptr;
     bool aboutHiddenByMinimise_ = false;
     bool splashHiddenByMinimise_ = false;
 };

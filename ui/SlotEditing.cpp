@@ -1,6 +1,6 @@
-// Editing the selected slot: loading it into the controls, saving the
-// controls into the slot being left, the eight control handlers, selecting
-// by preview, mixing by double click.
+// Editing the selected slot: loading it into the controls, the one change
+// road of every slot control, saving the controls into the slot being left,
+// selecting by preview, mixing by double click, and loading a whole design.
 #include "MainWindow.h"
 
 #include "platform/CheckBox.h"
@@ -8,139 +8,109 @@
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
 #include "platform/ScrollBar.h"
+#include "platform/SpinEdit.h"
 #include "platform/TabControl.h"
+
+#include <algorithm>
 
 namespace brevolin::ui {
 
-void TmainForm::setLabelBold(int slot, bool bold) {
+void MainWindow::setLabelBold(int slot, bool bold) {
     QFont f = viewLabels_.at(slot)->font();
     f.setBold(bold);
     viewLabels_.at(slot)->setFont(f);
 }
 
-void TmainForm::sinusTabChange() {
-    const Sinus &s = sinuses_.at(selectedSlot());
+std::int32_t MainWindow::mixCount() const {
+    return std::int32_t(std::count(design_.mixed.begin(), design_.mixed.end(), true));
+}
+
+void MainWindow::readSlotControls(Sinus &slot) const {
+    slot.preset = presetCombo->itemIndex();
+    slot.invert = invertCheck->ticked();
+    slot.randomize = randomCheck->ticked();
+    for (std::size_t n = 0; n < kSlotSettings.size(); ++n)
+        slot.*kSlotSettings[n].member = settingBars_[n]->position();
+}
+
+void MainWindow::loadSelectedSlot() {
+    design_.selectedSlot = sinusTab->tabIndex();
+    const Sinus &s = design_.slots.at(selectedSlot());
     updatingControls_ = true;
     // Every setter below may raise its control's event; the handlers see
     // updatingControls and leave the slot alone.
     presetCombo->setItemIndex(s.preset);
-    noPhasesScroll->setPosition(s.noPhases);
-    noPhasesScroll->setHint(QString::number(s.noPhases));
-    phaseShiftScroll->setPosition(s.phaseShift);
-    phaseShiftScroll->setHint(QString::number(s.phaseShift));
     invertCheck->setTicked(s.invert);
     randomCheck->setTicked(s.randomize);
-    randomScroll->setPosition(s.randomAmount);
-    startScroll->setPosition(s.startPercent);
-    startScroll->setHint(QString::number(s.startPercent));
-    endScroll->setHint(QString::number(s.endPercent));
-    endScroll->setPosition(s.endPercent);
-    randomScroll->setHint(QString::number(s.randomAmount));
+    for (std::size_t n = 0; n < kSlotSettings.size(); ++n) {
+        const std::int32_t value = s.*kSlotSettings[n].member;
+        settingBars_[n]->setPosition(value);
+        settingBars_[n]->setHint(QString::number(value));
+    }
     updatingControls_ = false;
     setLabelBold(selectedSlot(), true);
 }
 
-void TmainForm::sinusTabChanging(bool &) {
+void MainWindow::storeLeavingSlot(bool &) {
     const int leaving = selectedSlot();
-    Sinus &s = sinuses_.at(leaving);
-    s.preset = presetCombo->itemIndex();
-    s.phaseShift = phaseShiftScroll->position();
-    s.noPhases = noPhasesScroll->position();
-    s.invert = invertCheck->ticked();
-    s.randomize = randomCheck->ticked();
-    s.randomAmount = randomScroll->position();
-    s.startPercent = startScroll->position();
-    s.endPercent = endScroll->position();
+    readSlotControls(design_.slots.at(leaving));
     setLabelBold(leaving, false);
     presetCombo->setFocus();
 }
 
-void TmainForm::noPhasesScrollChange() {
+void MainWindow::slotControlChanged() {
     if (updatingControls_)
         return;
-    noPhasesScroll->setHint(QString::number(noPhasesScroll->position()));
-    sinuses_.at(selectedSlot()).noPhases = noPhasesScroll->position();
-    genAndDraw();
+    const int slot = selectedSlot();
+    readSlotControls(design_.slots.at(slot));
+    for (ScrollBar *bar : settingBars_)
+        bar->setHint(QString::number(bar->position()));
+    viewLabels_.at(slot)->setText(presetCombo->currentText());
+    regenerate();
 }
 
-void TmainForm::presetComboChange() {
-    if (updatingControls_)
-        return;
-    sinuses_.at(selectedSlot()).preset = presetCombo->itemIndex();
-    viewLabels_.at(selectedSlot())->setText(presetCombo->currentText());
-    genAndDraw();
-}
-
-void TmainForm::invertCheckClick() {
-    if (updatingControls_)
-        return;
-    sinuses_.at(selectedSlot()).invert = invertCheck->ticked();
-    genAndDraw();
-}
-
-void TmainForm::phaseShiftScrollChange() {
-    if (updatingControls_)
-        return;
-    phaseShiftScroll->setHint(QString::number(phaseShiftScroll->position()));
-    sinuses_.at(selectedSlot()).phaseShift = phaseShiftScroll->position();
-    genAndDraw();
-}
-
-void TmainForm::randomScrollChange() {
-    if (updatingControls_)
-        return;
-    randomScroll->setHint(QString::number(randomScroll->position()));
-    sinuses_.at(selectedSlot()).randomAmount = randomScroll->position();
-    genAndDraw();
-}
-
-void TmainForm::randomCheckClick() {
-    if (updatingControls_)
-        return;
-    sinuses_.at(selectedSlot()).randomize = randomCheck->ticked();
-    genAndDraw();
-}
-
-void TmainForm::startScrollChange() {
-    if (updatingControls_)
-        return;
-    startScroll->setHint(QString::number(startScroll->position()));
-    sinuses_.at(selectedSlot()).startPercent = startScroll->position();
-    genAndDraw();
-}
-
-void TmainForm::endScrollChange() {
-    if (updatingControls_)
-        return;
-    endScroll->setHint(QString::number(endScroll->position()));
-    sinuses_.at(selectedSlot()).endPercent = endScroll->position();
-    genAndDraw();
-}
-
-// No saving step here: every control change has already reached the slot.
-void TmainForm::sinusViewClick(int slot) {
+void MainWindow::selectSlot(int slot) {
     setLabelBold(selectedSlot(), false);
     sinusTab->selectTabSilently(slot);
-    sinusTabChange();
+    loadSelectedSlot();
     presetCombo->setFocus();
 }
 
-void TmainForm::sinusViewDblClick(int slot) {
+void MainWindow::toggleMix(int slot) {
     ImageControl *preview = views_.at(slot);
-    if (mixed_.at(slot)) {
+    if (design_.mixed.at(slot)) {
         // The last mixed slot stays mixed: the master table needs one.
-        if (mixCount_ > 1) {
-            --mixCount_;
+        if (mixCount() > 1) {
             hilite(preview, qRgb(0, 0, 0));
-            mixed_[slot] = false;
+            design_.mixed[slot] = false;
         }
     } else {
-        ++mixCount_;
         hilite(preview, hiliteColor_);
-        mixed_[slot] = true;
+        design_.mixed[slot] = true;
     }
     snip(preview, palette().color(QPalette::Window).rgb());
-    genAndDraw();
+    regenerate();
+}
+
+void MainWindow::setDesign(const Design &design) {
+    setLabelBold(selectedSlot(), false);
+    design_.slots = design.slots;
+    design_.mixed = design.mixed;
+    design_.stretch = design.stretch;
+    design_.seed = design.seed;
+    // The format box and the spin edits report back what they show.
+    dataFormatComboBox->setItemIndex(design.format);
+    applySelectedFormat();
+    minEdit->setValue(design.minimum);
+    maxEdit->setValue(design.maximum);
+    noPointsEdit->setValue(design.points);
+    for (int n = 0; n < kSlotCount; ++n)
+        viewLabels_[n]->setText(presetCombo->itemText(design.slots[n].preset));
+    sinusTab->selectTabSilently(design.selectedSlot);
+    loadSelectedSlot();
+    // Every preview is drawn anew, which also clears the frames of the
+    // slots no longer mixed; the mixed ones get theirs back.
+    redrawAllPreviews();
 }
 
 } // namespace brevolin::ui

@@ -76,15 +76,15 @@ void paintPlot(Canvas &canvas, int pointCount, const SampleArray &table, bool li
 void paintWatermark(Canvas &canvas, QRgb darkColor) {
     canvas.setFontColor(darkColor);
     canvas.setFont(watermarkFont());
-    canvas.setTransparentText(false); // cells in the brush colour, black here
+    canvas.setTransparentText(false); // cells in the brush color, black here
     for (const WatermarkRow &row : kWatermarkRows)
         canvas.textOut(-50, row.y, QString::fromLatin1(row.text), 45.0);
 }
 
-void paintHilite(Canvas &canvas, QRgb colour) {
+void paintHilite(Canvas &canvas, QRgb color) {
     const int w = canvas.width(), h = canvas.height();
-    canvas.setPenColor(colour);
-    canvas.setBrushColor(colour);
+    canvas.setPenColor(color);
+    canvas.setBrushColor(color);
     for (int k = 0; k < 3; ++k)
         canvas.frameRect(k, k, w - k, h - k);
     // Each inner corner gets two 2-pixel lines from its corner pixel outwards.
@@ -99,10 +99,10 @@ void paintHilite(Canvas &canvas, QRgb colour) {
     }
 }
 
-void paintSnip(Canvas &canvas, QRgb colour) {
+void paintSnip(Canvas &canvas, QRgb color) {
     const int w = canvas.width(), h = canvas.height();
-    canvas.setPenColor(colour);
-    canvas.setBrushColor(colour);
+    canvas.setPenColor(color);
+    canvas.setBrushColor(color);
     // (dx, dy) measured inwards from the corner pixel.
     static constexpr std::array<std::array<int, 2>, 14> kMask{{{0, 0},
                                                                 {0, 1},
@@ -123,7 +123,7 @@ void paintSnip(Canvas &canvas, QRgb colour) {
     } corners[] = {{0, 0, 1, 1}, {w - 1, 0, -1, 1}, {w - 1, h - 1, -1, -1}, {0, h - 1, 1, -1}};
     for (const auto &c : corners)
         for (const auto &d : kMask)
-            canvas.setPixel(c.x + c.sx * d[0], c.y + c.sy * d[1], colour);
+            canvas.setPixel(c.x + c.sx * d[0], c.y + c.sy * d[1], color);
 }
 
 } // namespace brevolin::ui

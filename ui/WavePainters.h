@@ -1,6 +1,6 @@
 // The painters of the five wave views as plain functions on a Canvas, so that
 // tests (and the generator's --png) can call them without a window. The
-// main window's draw, watermark, angleTextOut, hilite and snip delegate here.
+// main window's draw, hilite and snip delegate here.
 #pragma once
 
 #include "SampleArray.h"
@@ -8,7 +8,22 @@
 
 #include <QRgb>
 
+#include <cstdint>
+
 namespace brevolin::ui {
+
+// The views' colors: the watermark on the black plot, the dotted centre line
+// and the frame of a mixed preview.
+inline constexpr QRgb kPlotDarkColor = 0xFF080818;  // RGB(8, 8, 24)
+inline constexpr QRgb kPlotDotColor = 0xFF6464C8;   // RGB(100, 100, 200)
+inline constexpr QRgb kMixFrameColor = 0xFFFFFFFF;
+
+// How a view of width x height pixels is sampled: one point per column
+// between 10-pixel margins, values between rows 10 and height - 10.
+struct ViewSampling {
+    std::int32_t points, low, high;
+};
+constexpr ViewSampling viewSampling(int width, int height) { return {width - 20, 10, height - 10}; }
 
 // Row of a value in a view H pixels high: H - (value rounded half to even).
 // Raises "Range check error" when the row does not fit 32 bits.
@@ -20,8 +35,8 @@ void paintPlot(Canvas &canvas, int pointCount, const SampleArray &table, bool li
                QRgb darkColor, QRgb dotColor);
 void paintWatermark(Canvas &canvas, QRgb darkColor);
 // The 3-pixel mix frame with its thickened inner corners.
-void paintHilite(Canvas &canvas, QRgb colour);
+void paintHilite(Canvas &canvas, QRgb color);
 // The 14-pixel rounded-corner masks at all four corners.
-void paintSnip(Canvas &canvas, QRgb colour);
+void paintSnip(Canvas &canvas, QRgb color);
 
 } // namespace brevolin::ui

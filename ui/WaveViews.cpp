@@ -12,16 +12,16 @@
 
 namespace brevolin::ui {
 
-void TmainForm::generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
+void MainWindow::generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
                          SampleArray &target) {
     brevolin::generate(count, low, high, slot, target, programRandom());
 }
 
-void TmainForm::genFinal(std::int32_t count, std::int32_t low, std::int32_t high) {
-    brevolin::genFinal(count, low, high, sinuses_, mixed_, slotData_, finalData_, programRandom());
+void MainWindow::genFinal(std::int32_t count, std::int32_t low, std::int32_t high) {
+    brevolin::genFinal(count, low, high, design_.slots, design_.mixed, slotData_, finalData_, programRandom());
 }
 
-void TmainForm::scaleData(std::int32_t minimum, std::int32_t maximum) {
+void MainWindow::scaleData(std::int32_t minimum, std::int32_t maximum) {
     std::string caption;
     // The label shows whatever the scaling got to, also when it fails.
     struct CaptionOnExit {
@@ -32,26 +32,27 @@ void TmainForm::scaleData(std::int32_t minimum, std::int32_t maximum) {
     brevolin::scaleData(minimum, maximum, finalData_, caption);
 }
 
-void TmainForm::genAndDraw() {
+void MainWindow::regenerate() {
     const int t = selectedSlot();
     ImageControl *preview = views_.at(t);
-    const int pw = preview->width(), ph = preview->height();
+    const ViewSampling v = viewSampling(preview->width(), preview->height());
     for (SampleArray &row : slotData_)
-        row.setLength(pw - 20);
-    generate(pw - 20, 10, ph - 10, sinuses_.at(t), slotData_.at(t));
-    draw(preview, pw - 20, slotData_.at(t));
-    genFinal(masterView->width() - 20, 10, masterView->height() - 10);
+        row.setLength(v.points);
+    generate(v.points, v.low, v.high, design_.slots.at(t), slotData_.at(t));
+    draw(preview, v.points, slotData_.at(t));
+    const ViewSampling master = viewSampling(masterView->width(), masterView->height());
+    genFinal(master.points, master.low, master.high);
     for (int n = 0; n < kSlotCount; ++n)
-        if (mixed_[n])
+        if (design_.mixed[n])
             hilite(views_[n], hiliteColor_);
-    draw(masterView, masterView->width() - 20, finalData_);
-    const QRgb windowColour = palette().color(QPalette::Window).rgb();
-    snip(masterView, windowColour);
+    draw(masterView, master.points, finalData_);
+    const QRgb windowColor = palette().color(QPalette::Window).rgb();
+    snip(masterView, windowColor);
     for (ImageControl *view : views_)
-        snip(view, windowColour);
+        snip(view, windowColor);
 }
 
-void TmainForm::draw(ImageControl *image, std::int32_t count, const SampleArray &table) {
+void MainWindow::draw(ImageControl *image, std::int32_t count, const SampleArray &table) {
     // Whatever got painted before an error is still shown.
     struct RefreshOnExit {
         ImageControl *image;
@@ -60,22 +61,13 @@ void TmainForm::draw(ImageControl *image, std::int32_t count, const SampleArray 
     paintPlot(image->canvas(), count, table, linesMode_, darkColor_, dotColor_);
 }
 
-void TmainForm::hilite(ImageControl *image, QRgb colour) {
-    paintHilite(image->canvas(), colour);
+void MainWindow::hilite(ImageControl *image, QRgb color) {
+    paintHilite(image->canvas(), color);
     image->refresh();
 }
 
-void TmainForm::snip(ImageControl *image, QRgb colour) {
-    paintSnip(image->canvas(), colour);
-    image->refresh();
-}
-
-void TmainForm::angleTextOut(Canvas &canvas, int angle, int x, int y, const QString &text) {
-    canvas.textOut(x, y, text, angle);
-}
-
-void TmainForm::watermark(ImageControl *image) {
-    paintWatermark(image->canvas(), darkColor_);
+void MainWindow::snip(ImageControl *image, QRgb color) {
+    paintSnip(image->canvas(), color);
     image->refresh();
 }
 

@@ -13,10 +13,10 @@ int main(int argc, char **argv) {
     QApplication::setDesktopFileName(QStringLiteral(BREVOLIN_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/brevolin/icon.png")));
 
-    brevolin::ui::TmainForm mainForm;
-    brevolin::ui::TaboutForm about(&mainForm, mainForm.splashForm());
+    brevolin::ui::MainWindow mainForm;
+    brevolin::ui::AboutBox about(&mainForm, mainForm.splashScreen());
     about.hide();
-    mainForm.setAboutForm(&about);
+    mainForm.setAboutBox(&about);
     mainForm.show();
     return app.exec();
 }

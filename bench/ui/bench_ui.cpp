@@ -12,22 +12,22 @@
 
 namespace {
 
-using brevolin::ui::TmainForm;
+using brevolin::ui::MainWindow;
 
-std::unique_ptr<TmainForm> fourMixedSlots(bool lines) {
-    auto form = std::make_unique<TmainForm>();
-    form->sinusBViewDblClick();
-    form->sinusCViewDblClick();
-    form->sinusDViewDblClick();
+std::unique_ptr<MainWindow> fourMixedSlots(bool lines) {
+    auto form = std::make_unique<MainWindow>();
+    form->toggleMix(1);
+    form->toggleMix(2);
+    form->toggleMix(3);
     if (lines != form->linesMode())
-        form->connectButtonClick();
+        form->toggleLines();
     return form;
 }
 
 void slideTick(benchmark::State &state) {
     auto form = fourMixedSlots(state.range(0) != 0);
     for (auto _ : state)
-        form->slideTimerTick();
+        form->slideStep();
     state.SetLabel(state.range(0) ? "lines" : "points");
 }
 BENCHMARK(slideTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -58,7 +58,7 @@ class SaveFaultTest : public ::testing::Test {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(kOld);
         f.close();
-        form = std::make_unique<TmainForm>();
+        form = std::make_unique<MainWindow>();
         form->show();
     }
     void TearDown() override {
@@ -79,7 +79,7 @@ class SaveFaultTest : public ::testing::Test {
 
     QTemporaryDir folder;
     QString keep;
-    std::unique_ptr<TmainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 struct Fault {

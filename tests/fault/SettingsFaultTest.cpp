@@ -88,7 +88,7 @@ TEST_P(SettingsFaultTest, StartUpCompletesAndTheNextCloseWritesGoodValues) {
     test::clearSettings();
     writeFile(d.bytes());
 
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     EXPECT_EQ(form->mixCount(), 1) << "start-up completed";
     if (d.position) {
         EXPECT_EQ(form->pos(), *d.position);
@@ -109,7 +109,7 @@ TEST_P(SettingsFaultTest, StartUpCompletesAndTheNextCloseWritesGoodValues) {
     EXPECT_EQ(storedInteger(after, "runcount"), std::optional<qlonglong>(runs));
 
     // And the start after that reads them back.
-    auto again = std::make_unique<TmainForm>();
+    auto again = std::make_unique<MainWindow>();
     EXPECT_EQ(again->pos(), at);
     EXPECT_EQ(again->runCount(), runs == std::numeric_limits<std::int32_t>::max() ? runs : runs + 1);
     again->close();

@@ -62,7 +62,7 @@ TEST(LongUse, SlideForAHundredThousandTicksKeepsMemoryFlat) {
 
     test::clearSettings();
     programRandom().useDeterministicClock(5);
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     form->show();
     std::vector<QString> reports;
     setErrorReportHook([&reports](const QString &text) { reports.push_back(text); });

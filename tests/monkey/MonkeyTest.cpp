@@ -73,7 +73,7 @@ bool isSystemMessage(const QString &report) {
 
 class Monkey {
   public:
-    Monkey(std::uint64_t seed, TmainForm &form, const QString &folder)
+    Monkey(std::uint64_t seed, MainWindow &form, const QString &folder)
         : rng_(seed), form_(form), folder_(folder) {}
 
     // Runs one random action; returns its name.
@@ -218,7 +218,7 @@ class Monkey {
             const int index = below(42);
             asEvent([this, index] {
                 form_.presetCombo->setItemIndex(index);
-                emit form_.presetCombo->activated(index);
+                Q_EMIT form_.presetCombo->activated(index);
             });
         } else {
             static const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
@@ -229,7 +229,7 @@ class Monkey {
         const int index = below(kFormatCount);
         asEvent([this, index] {
             form_.dataFormatComboBox->setItemIndex(index);
-            emit form_.dataFormatComboBox->activated(index);
+            Q_EMIT form_.dataFormatComboBox->activated(index);
         });
     }
     void typeFormat() {
@@ -308,12 +308,12 @@ class Monkey {
     void processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
 
     std::mt19937_64 rng_;
-    TmainForm &form_;
+    MainWindow &form_;
     QString folder_;
 };
 
 // Everything that must hold after any action; empty when all do.
-std::string brokenInvariant(const TmainForm &form, const std::vector<QString> &reports,
+std::string brokenInvariant(const MainWindow &form, const std::vector<QString> &reports,
                             const QString &folder) {
     std::ostringstream out;
     int mixed = 0;
@@ -374,7 +374,7 @@ TEST(Monkey, RandomUserActionsKeepTheWindowConsistent) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("sub"))); // a save onto a folder
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     form->show();
     form->activateWindow();
     // Slide ticks come only from the monkey, never from the clock, so that a

@@ -24,16 +24,16 @@ namespace {
 
 constexpr QRgb kLavender = 0xFFE8E0FF;
 
-class AboutBox : public ::testing::Test {
+class AboutBoxTest : public ::testing::Test {
   protected:
-    AboutBox() : about(&mainForm, &splash) {
+    AboutBoxTest() : about(&mainForm, &splash) {
         mainForm.setGeometry(134, 74, 788, 596);
         splash.hide();
     }
 
     QWidget mainForm;
-    TsplashForm splash;
-    TaboutForm about;
+    SplashScreen splash;
+    AboutBox about;
 };
 
 void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoint global) {
@@ -47,7 +47,7 @@ void sendMouse(QWidget *target, QEvent::Type type, Qt::MouseButton button, QPoin
 
 } // namespace
 
-TEST_F(AboutBox, LayoutAndTexts) {
+TEST_F(AboutBoxTest, LayoutAndTexts) {
     EXPECT_EQ(about.size(), QSize(386, 529));
     EXPECT_FALSE(about.isVisible());
     EXPECT_TRUE(about.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -71,7 +71,7 @@ TEST_F(AboutBox, LayoutAndTexts) {
     EXPECT_EQ(about.screenshotImage()->picture().size(), QSize(129, 93));
 }
 
-TEST_F(AboutBox, AboutTextBox) {
+TEST_F(AboutBoxTest, AboutTextBox) {
     QTextEdit *text = about.aboutText();
     EXPECT_FALSE(text->isEnabled());
     EXPECT_TRUE(text->isReadOnly());
@@ -91,9 +91,9 @@ TEST_F(AboutBox, AboutTextBox) {
     EXPECT_EQ(QString::fromUtf8(kAboutText).count(QStringLiteral("\n\n")), 4);
 }
 
-TEST_F(AboutBox, FrameAndLavenderPanel) {
+TEST_F(AboutBoxTest, FrameAndLavenderPanel) {
     QImage frame(386, 529, QImage::Format_RGB32);
-    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColour);
+    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColor);
     EXPECT_EQ(about.roundedBorderImage()->picture(), frame);
 
     // The panel surrounds the text box and lies inside the frame.
@@ -114,12 +114,12 @@ TEST_F(AboutBox, FrameAndLavenderPanel) {
         EXPECT_EQ(at(p, x, y), kLavender) << x << "," << y;
 }
 
-TEST_F(AboutBox, MaskSeeThroughOnKeyOnly) {
+TEST_F(AboutBoxTest, MaskSeeThroughOnKeyOnly) {
     const QImage shot = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRegion mask = about.mask();
     for (int y = 0; y < 529; ++y)
         for (int x = 0; x < 386; ++x) {
-            const bool opaque = at(shot, x, y) != kKeyColour;
+            const bool opaque = at(shot, x, y) != kKeyColor;
             ASSERT_EQ(mask.contains(QPoint(x, y)), opaque) << x << "," << y;
             // Above the frame only the title picture shows; so do column 385
             // and row 528 nowhere.
@@ -139,10 +139,10 @@ TEST_F(AboutBox, MaskSeeThroughOnKeyOnly) {
 // Within the frame the title picture leaves no hole: nothing the frame
 // covers is see-through, and below the picture's art the frame shows
 // unchanged, its rounded corner included.
-TEST_F(AboutBox, TheTitlePictureIsSeeThroughOnlyOutsideTheFrame) {
+TEST_F(AboutBoxTest, TheTitlePictureIsSeeThroughOnlyOutsideTheFrame) {
     const QImage shot = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage frame(386, 529, QImage::Format_RGB32);
-    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColour);
+    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColor);
     const QImage title = loadArtwork(QStringLiteral("abouttitle.png"));
     ASSERT_EQ(title.size(), QSize(168, 61));
     const QRect place = about.aboutTitleImage()->geometry();
@@ -150,7 +150,7 @@ TEST_F(AboutBox, TheTitlePictureIsSeeThroughOnlyOutsideTheFrame) {
     int holes = 0;
     for (int y = 33; y < 57; ++y)
         for (int x = place.left(); x < place.left() + title.width(); ++x)
-            holes += at(shot, x, y) == kKeyColour && at(frame, x, y) != kKeyColour;
+            holes += at(shot, x, y) == kKeyColor && at(frame, x, y) != kKeyColor;
     EXPECT_EQ(holes, 0);
     // Rows 52 to 56 lie below the art: the frame there, unchanged.
     for (int y = 52; y < 57; ++y)
@@ -173,7 +173,7 @@ struct DragCase {
     bool drags;
 };
 
-class AboutDrag : public AboutBox, public ::testing::WithParamInterface<DragCase> {};
+class AboutDrag : public AboutBoxTest, public ::testing::WithParamInterface<DragCase> {};
 
 // A left press and a move drag the box by the pointer's way, only from the
 // passive controls.
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"closeButton", false}, DragCase{"creditsArtLabel", false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(AboutBox, ArtCreditDoubleClickShowsTheSplashBesideTheMainWindow) {
+TEST_F(AboutBoxTest, ArtCreditDoubleClickShowsTheSplashBesideTheMainWindow) {
     about.move(20, 700); // dragged far from the main window
     about.show();
     splash.formClick();
@@ -231,7 +231,7 @@ TEST_F(AboutBox, ArtCreditDoubleClickShowsTheSplashBesideTheMainWindow) {
     EXPECT_TRUE(about.isVisible());
 }
 
-TEST_F(AboutBox, CloseButtonOnlyHides) {
+TEST_F(AboutBoxTest, CloseButtonOnlyHides) {
     about.show();
     QTest::mouseClick(about.closeButton(), Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());

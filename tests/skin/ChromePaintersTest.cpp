@@ -15,7 +15,7 @@ using namespace brevolin::ui;
 
 namespace {
 
-constexpr QRgb kKey = kKeyColour;
+constexpr QRgb kKey = kKeyColor;
 constexpr QRgb kBlue = kSkyBlue;
 
 QImage titleBar() {
@@ -51,7 +51,7 @@ TEST(CleanAboveTitleBar, KeyBlockOfTitleBarWidth) {
 
 TEST(RoundTitleBar, CornersEdgesAndNoBottomLine) {
     const QImage bar = titleBar();
-    // Outside the quarter circles of radius 21 the bar stays key colour.
+    // Outside the quarter circles of radius 21 the bar stays key color.
     for (int y = 0; y < 21; ++y)
         for (int x = 0; x < 21; ++x) {
             ASSERT_EQ(at(bar, x, y) == kKey, outsideCircle(x, y, 21, 21, 21)) << x << "," << y;

@@ -16,27 +16,27 @@ namespace {
 void expectMaskMatchesKey(const QRegion &mask, const QImage &image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            ASSERT_EQ(mask.contains(QPoint(x, y)), at(image, x, y) != kKeyColour) << x << "," << y;
+            ASSERT_EQ(mask.contains(QPoint(x, y)), at(image, x, y) != kKeyColor) << x << "," << y;
 }
 
 } // namespace
 
 TEST(OpaqueRegion, SeeThroughExactlyOnTheKey) {
-    QImage image = filled(23, 17, kKeyColour);
-    // A ragged pattern with near-key colours that must stay visible.
+    QImage image = filled(23, 17, kKeyColor);
+    // A ragged pattern with near-key colors that must stay visible.
     for (int y = 0; y < 17; ++y)
         for (int x = 0; x < 23; ++x)
             if ((x * 7 + y * 3) % 5 == 0)
                 image.setPixel(x, y, (x + y) % 2 ? qRgb(255, 254, 0) : qRgb(254, 255, 0));
             else if ((x + 2 * y) % 7 == 0)
                 image.setPixel(x, y, kBlack);
-    expectMaskMatchesKey(opaqueRegion(image, kKeyColour), image);
+    expectMaskMatchesKey(opaqueRegion(image, kKeyColor), image);
 }
 
 TEST(OpaqueRegion, AllKeyAndNoKey) {
-    EXPECT_TRUE(opaqueRegion(filled(9, 4, kKeyColour), kKeyColour).isEmpty());
-    EXPECT_EQ(opaqueRegion(filled(9, 4, kBlack), kKeyColour), QRegion(0, 0, 9, 4));
-    EXPECT_TRUE(opaqueRegion(QImage(), kKeyColour).isEmpty());
+    EXPECT_TRUE(opaqueRegion(filled(9, 4, kKeyColor), kKeyColor).isEmpty());
+    EXPECT_EQ(opaqueRegion(filled(9, 4, kBlack), kKeyColor), QRegion(0, 0, 9, 4));
+    EXPECT_TRUE(opaqueRegion(QImage(), kKeyColor).isEmpty());
 }
 
 TEST(OpaqueRegion, AlphaOfTheImageDoesNotMatter) {
@@ -45,7 +45,7 @@ TEST(OpaqueRegion, AlphaOfTheImageDoesNotMatter) {
     image.setPixel(1, 0, qRgba(0, 0, 0, 255));
     image.setPixel(2, 0, qRgba(255, 255, 0, 255));
     image.setPixel(3, 0, qRgba(10, 20, 30, 255));
-    EXPECT_EQ(opaqueRegion(image, kKeyColour), QRegion(1, 0, 1, 1) + QRegion(3, 0, 1, 1));
+    EXPECT_EQ(opaqueRegion(image, kKeyColor), QRegion(1, 0, 1, 1) + QRegion(3, 0, 1, 1));
 }
 
 namespace {
@@ -61,7 +61,7 @@ class PaintedWindow : public QWidget {
   protected:
     void paintEvent(QPaintEvent *) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgb(kKeyColour));
+        p.fillRect(rect(), QColor::fromRgb(kKeyColor));
         p.setPen(QColor::fromRgb(kBlack));
         p.drawEllipse(5, 5, 30, 30);
         p.fillRect(40, 10, 12, 20, QColor::fromRgb(kSkyBlue));
@@ -72,7 +72,7 @@ class PaintedWindow : public QWidget {
 
 TEST(ApplyColorKey, MaskFollowsWhatTheWindowPaints) {
     PaintedWindow window;
-    applyColorKey(&window, kKeyColour);
+    applyColorKey(&window, kKeyColor);
     const QImage shot = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), QSize(60, 40));
     expectMaskMatchesKey(window.mask(), shot);

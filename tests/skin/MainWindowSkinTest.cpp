@@ -38,11 +38,11 @@ class MainWindowSkin : public ::testing::Test {
         configDir = nullptr;
     }
 
-    MainWindowSkin() : about(&mainForm, mainForm.splashForm()) { mainForm.setAboutForm(&about); }
+    MainWindowSkin() : about(&mainForm, mainForm.splashScreen()) { mainForm.setAboutBox(&about); }
 
     static QTemporaryDir *configDir;
-    TmainForm mainForm;
-    TaboutForm about;
+    MainWindow mainForm;
+    AboutBox about;
 };
 
 QTemporaryDir *MainWindowSkin::configDir = nullptr;
@@ -55,7 +55,7 @@ TEST_F(MainWindowSkin, MaskFollowsThePaintedFrame) {
     const QRegion mask = mainForm.mask();
     for (int y = 0; y < 596; ++y)
         for (int x = 0; x < 788; ++x)
-            ASSERT_EQ(mask.contains(QPoint(x, y)), at(shot, x, y) != kKeyColour) << x << "," << y;
+            ASSERT_EQ(mask.contains(QPoint(x, y)), at(shot, x, y) != kKeyColor) << x << "," << y;
     // Beside the logo above the title bar and outside the rounded corners.
     for (auto [x, y] : {std::pair{600, 10}, std::pair{1, 33}, std::pair{786, 33}, std::pair{1, 594},
                         std::pair{786, 594}})
@@ -68,7 +68,7 @@ TEST_F(MainWindowSkin, MaskFollowsThePaintedFrame) {
     int shown = 0;
     for (int y = 0; y < 31; ++y)
         for (int x = 0; x < 270; ++x)
-            if (at(logo, x, y) != kKeyColour) {
+            if (at(logo, x, y) != kKeyColor) {
                 ++shown;
                 ASSERT_TRUE(mask.contains(QPoint(x + 1, y + 1))) << x << "," << y;
             }
@@ -84,7 +84,7 @@ TEST_F(MainWindowSkin, SideBordersJoinTheBars) {
             if (y >= side.firstBlack && y <= side.lastBlack) {
                 ASSERT_EQ(p, kBlack) << side.column << "," << y;
             } else {
-                ASSERT_EQ(p, kKeyColour) << side.column << "," << y;
+                ASSERT_EQ(p, kKeyColor) << side.column << "," << y;
             }
         }
 }
@@ -92,35 +92,35 @@ TEST_F(MainWindowSkin, SideBordersJoinTheBars) {
 TEST_F(MainWindowSkin, AboutButtonPutsTheBoxBesideTheMainWindow) {
     mainForm.move(210, 95);
     mainForm.show();
-    mainForm.aboutButtonClick();
+    mainForm.showAbout();
     EXPECT_TRUE(about.isVisible());
     EXPECT_EQ(about.pos(), QPoint(610, 137));
     // Dragged away, then "?" again: back in its place.
     about.move(30, 400);
-    mainForm.aboutButtonClick();
+    mainForm.showAbout();
     EXPECT_TRUE(about.isVisible());
     EXPECT_EQ(about.pos(), QPoint(610, 137));
     // The art credit brings the splash to the main window, not to the box.
     about.move(700, 20);
     QTest::mouseDClick(about.creditsArtLabel(), Qt::LeftButton);
-    ASSERT_NE(mainForm.splashForm(), nullptr);
-    EXPECT_TRUE(mainForm.splashForm()->isVisible());
-    EXPECT_EQ(mainForm.splashForm()->pos(), QPoint(310, 195));
-    EXPECT_EQ(mainForm.splashForm()->fadeTicks(), 768);
-    about.closeButtonClick();
+    ASSERT_NE(mainForm.splashScreen(), nullptr);
+    EXPECT_TRUE(mainForm.splashScreen()->isVisible());
+    EXPECT_EQ(mainForm.splashScreen()->pos(), QPoint(310, 195));
+    EXPECT_EQ(mainForm.splashScreen()->fadeTicks(), 768);
+    about.closeWindow();
     EXPECT_FALSE(about.isVisible());
 }
 
 // Minimising takes the floating windows along; restoring brings back only
 // those that were shown and that nothing closed meanwhile.
 TEST_F(MainWindowSkin, MinimisingHidesTheAboutBoxAndTheSplashAndRestoringShowsThemAgain) {
-    TsplashForm *splash = mainForm.splashForm();
+    SplashScreen *splash = mainForm.splashScreen();
     mainForm.show();
     ASSERT_TRUE(splash->isVisible());
-    mainForm.aboutButtonClick();
+    mainForm.showAbout();
     ASSERT_TRUE(about.isVisible());
 
-    mainForm.minimizeButtonClick();
+    mainForm.minimise();
     ASSERT_TRUE(mainForm.isMinimized());
     EXPECT_FALSE(about.isVisible());
     EXPECT_FALSE(splash->isVisible());
@@ -129,7 +129,7 @@ TEST_F(MainWindowSkin, MinimisingHidesTheAboutBoxAndTheSplashAndRestoringShowsTh
     EXPECT_TRUE(splash->isVisible());
 
     // The splash's countdown runs out while the window is minimised.
-    mainForm.minimizeButtonClick();
+    mainForm.minimise();
     splash->setFadeTicks(0);
     splash->fadeTimerTick();
     mainForm.showNormal();
@@ -137,8 +137,8 @@ TEST_F(MainWindowSkin, MinimisingHidesTheAboutBoxAndTheSplashAndRestoringShowsTh
     EXPECT_FALSE(splash->isVisible());
 
     // Closed before minimising: stays closed.
-    about.closeButtonClick();
-    mainForm.minimizeButtonClick();
+    about.closeWindow();
+    mainForm.minimise();
     mainForm.showNormal();
     EXPECT_FALSE(about.isVisible());
     EXPECT_FALSE(splash->isVisible());
@@ -146,7 +146,7 @@ TEST_F(MainWindowSkin, MinimisingHidesTheAboutBoxAndTheSplashAndRestoringShowsTh
     // Shown again by the art credit, then clicked away while minimised.
     about.creditsArtLabelClick();
     ASSERT_TRUE(splash->isVisible());
-    mainForm.minimizeButtonClick();
+    mainForm.minimise();
     EXPECT_FALSE(splash->isVisible());
     splash->formClick();
     mainForm.showNormal();

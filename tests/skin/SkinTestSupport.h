@@ -11,9 +11,9 @@ inline constexpr QRgb kRed = 0xFFFF0000;
 inline constexpr QRgb kBlack = 0xFF000000;
 inline constexpr QRgb kWhite = 0xFFFFFFFF;
 
-inline QImage filled(int w, int h, QRgb colour) {
+inline QImage filled(int w, int h, QRgb color) {
     QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
+    image.fill(color);
     return image;
 }
 

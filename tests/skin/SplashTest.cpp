@@ -26,7 +26,7 @@ class SplashTicks : public ::testing::TestWithParam<int> {};
 // From n ticks the splash closes on tick n + 1, not before.
 TEST_P(SplashTicks, ClosesWhenTheCountFallsBelowZero) {
     const int ticks = GetParam();
-    TsplashForm splash;
+    SplashScreen splash;
     splash.setFadeTicks(ticks);
     splash.show();
     for (int i = 1; i <= ticks; ++i) {
@@ -46,7 +46,7 @@ TEST_P(SplashTicks, ClosesWhenTheCountFallsBelowZero) {
 INSTANTIATE_TEST_SUITE_P(Lengths, SplashTicks, ::testing::Values(0, 48, 192, 768));
 
 TEST(SplashWindow, ShapeAndPicture) {
-    TsplashForm splash;
+    SplashScreen splash;
     EXPECT_EQ(splash.size(), QSize(531, 399));
     EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
@@ -65,7 +65,7 @@ TEST(SplashWindow, ShapeAndPicture) {
     int visible = 0;
     for (int y = 0; y < 399; ++y)
         for (int x = 0; x < 531; ++x) {
-            const bool opaque = at(shot, x, y) != kKeyColour;
+            const bool opaque = at(shot, x, y) != kKeyColor;
             ASSERT_EQ(mask.contains(QPoint(x, y)), opaque) << x << "," << y;
             visible += opaque;
             if (x >= 526 || y == 398) {
@@ -77,7 +77,7 @@ TEST(SplashWindow, ShapeAndPicture) {
 }
 
 TEST(SplashWindow, ShowNeverRestartsARunningTimer) {
-    TsplashForm splash;
+    SplashScreen splash;
     splash.setFadeTicks(1000);
     QTest::qWait(300);
     splash.show();
@@ -95,7 +95,7 @@ TEST(SplashWindow, ShowNeverRestartsARunningTimer) {
 }
 
 TEST(SplashWindow, TimersDriveItThroughTheEventLoop) {
-    TsplashForm splash;
+    SplashScreen splash;
     splash.setFadeTicks(3);
     splash.show();
     QTest::qWait(200); // 4 ticks of 12 ms, with room for a slow machine
@@ -104,7 +104,7 @@ TEST(SplashWindow, TimersDriveItThroughTheEventLoop) {
 }
 
 TEST(SplashWindow, ClickClosesItLeftButtonOnly) {
-    TsplashForm splash;
+    SplashScreen splash;
     splash.setFadeTicks(1000);
     splash.show();
     auto click = [&](Qt::MouseButton button) {
@@ -124,8 +124,8 @@ TEST(SplashWindow, ClickClosesItLeftButtonOnly) {
 }
 
 TEST(SplashWindow, ClosingOnlyHides) {
-    auto *splash = new TsplashForm;
-    QPointer<TsplashForm> alive(splash);
+    auto *splash = new SplashScreen;
+    QPointer<SplashScreen> alive(splash);
     splash->show();
     splash->close();
     EXPECT_FALSE(splash->isVisible());

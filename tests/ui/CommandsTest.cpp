@@ -40,12 +40,12 @@ TEST_F(CommandsTest, ShuffleDrawsPatternAndPhaseOnlyAndKeepsEverythingElse) {
     form->startScroll->setPosition(30);
     form->randomCheck->setTicked(true);
     form->randomScroll->setPosition(12);
-    form->sinusBViewDblClick();
+    form->toggleMix(1);
     const auto before = form->sinuses();
     markAllViews();
 
     for (int round = 0; round < 20; ++round) {
-        form->shuffleButtonClick();
+        form->shuffle();
         for (int n = 0; n < kSlotCount; ++n) {
             const Sinus &s = form->sinus(n);
             EXPECT_GE(s.preset, 2);
@@ -74,7 +74,7 @@ TEST_F(CommandsTest, ShuffleMakesTheEightDrawsInOrderFromTheReseededGenerator) {
     expected.useDeterministicClock(seed);
     expected.randomize();
     programRandom().useDeterministicClock(seed);
-    form->shuffleButtonClick();
+    form->shuffle();
     for (int n = 0; n < kSlotCount; ++n) {
         const std::int32_t p = 2 + expected.below(kPatternCount - 2);
         const std::int32_t h = expected.below(179);
@@ -104,7 +104,7 @@ TEST_P(SlideTest, EachTickAdvancesThePhaseShiftOfTheSelectedSlot) {
     for (const auto &expected : c.ticks) {
         seen.clear();
         markAllViews();
-        form->slideTimerTick();
+        form->slideStep();
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(form->sinus(1).phaseShift, expected.back());
         EXPECT_EQ(form->phaseShiftScroll->hint(), QString::number(expected.back()));
@@ -125,12 +125,12 @@ TEST_F(CommandsTest, SlideButtonStartsAndStopsTheTimerAndLeavesNoFocus) {
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->slideButton->setFocus();
-    form->slideButtonClick();
+    form->toggleSlide();
     EXPECT_TRUE(form->slideTimer->isActive());
     EXPECT_EQ(form->slideButton->text(), QStringLiteral("Stop"));
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
     form->phaseShiftScroll->setPosition(50);
-    form->slideButtonClick();
+    form->toggleSlide();
     EXPECT_FALSE(form->slideTimer->isActive());
     EXPECT_EQ(form->slideButton->text(), QStringLiteral("Slide"));
     EXPECT_EQ(form->sinus(0).phaseShift, 50) << "stopping keeps the position";
@@ -138,9 +138,9 @@ TEST_F(CommandsTest, SlideButtonStartsAndStopsTheTimerAndLeavesNoFocus) {
 
 TEST_F(CommandsTest, TheRunningTimerDrivesTheSlide) {
     form->phaseShiftScroll->setPosition(10);
-    form->slideButtonClick();
+    form->toggleSlide();
     QTRY_VERIFY_WITH_TIMEOUT(form->sinus(0).phaseShift >= 14, 2000);
-    form->slideButtonClick();
+    form->toggleSlide();
     EXPECT_EQ(form->sinus(0).phaseShift % 2, 0);
 }
 
@@ -151,7 +151,7 @@ TEST_F(CommandsTest, LinesTwiceRestoresPointsAndEveryClickRedrawsAllViews) {
     const QImage pointsPicture = form->sinusCView->picture();
     form->connectButton->setFocus();
     markAllViews();
-    form->connectButtonClick();
+    form->toggleLines();
     EXPECT_TRUE(form->linesMode());
     EXPECT_EQ(form->connectButton->text(), QStringLiteral("Points"));
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
@@ -159,7 +159,7 @@ TEST_F(CommandsTest, LinesTwiceRestoresPointsAndEveryClickRedrawsAllViews) {
     EXPECT_NE(form->sinusCView->picture(), pointsPicture);
 
     markAllViews();
-    form->connectButtonClick();
+    form->toggleLines();
     EXPECT_FALSE(form->linesMode());
     EXPECT_EQ(form->connectButton->text(), QStringLiteral("Lines"));
     EXPECT_FALSE(anyViewMarked());

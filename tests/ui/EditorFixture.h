@@ -14,7 +14,7 @@
 
 namespace brevolin::ui::test {
 
-// A colour no painter uses: a view still showing it was not redrawn.
+// A color no painter uses: a view still showing it was not redrawn.
 inline constexpr QRgb kMarker = 0xFFFF0000;
 
 inline void mark(ImageControl *view) { view->picture().setPixel(90, 40, kMarker); }
@@ -27,7 +27,7 @@ class EditorFixture : public ::testing::Test {
     void SetUp() override {
         clearSettings();
         programRandom().useDeterministicClock(seed_);
-        form = std::make_unique<TmainForm>();
+        form = std::make_unique<MainWindow>();
     }
     void TearDown() override {
         form.reset();
@@ -48,7 +48,7 @@ class EditorFixture : public ::testing::Test {
         return count;
     }
 
-    std::unique_ptr<TmainForm> form;
+    std::unique_ptr<MainWindow> form;
 
   private:
     std::uint64_t seed_;

@@ -49,7 +49,7 @@ class ExportTest : public test::EditorFixture {
     void SetUp() override {
         EditorFixture::SetUp();
         // A and B mixed, D selected, the mouse last over C.
-        form->sinusBViewDblClick();
+        form->toggleMix(1);
         form->sinusTab->selectTabByUser(3);
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
@@ -93,7 +93,7 @@ class ExportTest : public test::EditorFixture {
 
 struct Command {
     const char *name;
-    void (TmainForm::*handler)();
+    void (MainWindow::*handler)();
     bool toFile;
     bool master;
     bool stretched;
@@ -143,17 +143,17 @@ TEST_P(ExportCommandTest, TextThatIsNotANumberCountsAsTheLastValidValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ExportCommandTest,
-    ::testing::Values(Command{"SaveButton", &TmainForm::saveButtonClick, true, true, false},
-                      Command{"ClipButton", &TmainForm::clipButtonClick, false, true, true},
-                      Command{"SlotPopupSave", &TmainForm::sinusPopupSaveClick, true, false, false},
-                      Command{"SlotPopupClip", &TmainForm::sinusPopupClipClick, false, false, false},
-                      Command{"MasterPopupSave", &TmainForm::masterPopupSaveClick, true, true, false},
-                      Command{"MasterPopupClip", &TmainForm::masterPopupClipClick, false, true, false}),
+    ::testing::Values(Command{"SaveButton", &MainWindow::saveTable, true, true, false},
+                      Command{"ClipButton", &MainWindow::copyTable, false, true, true},
+                      Command{"SlotPopupSave", &MainWindow::saveSlotTable, true, false, false},
+                      Command{"SlotPopupClip", &MainWindow::copySlotTable, false, false, false},
+                      Command{"MasterPopupSave", &MainWindow::saveMasterTable, true, true, false},
+                      Command{"MasterPopupClip", &MainWindow::copyMasterTable, false, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, OnlyTheClipButtonReachesTheMinimumAndMaximumExactly) {
     form->dataFormatComboBox->setItemIndex(0); // CSV: one line of values
-    form->dataFormatComboBoxChange();
+    form->applySelectedFormat();
     auto extremes = [] {
         const QStringList values = clipboardText().split(QLatin1Char(','));
         int lo = 1 << 30, hi = -(1 << 30);
@@ -163,16 +163,16 @@ TEST_F(ExportTest, OnlyTheClipButtonReachesTheMinimumAndMaximumExactly) {
         }
         return std::pair{lo, hi};
     };
-    form->clipButtonClick();
+    form->copyTable();
     EXPECT_EQ(extremes(), (std::pair{-20, 300}));
-    form->masterPopupClipClick();
+    form->copyMasterTable();
     const auto plain = extremes();
     EXPECT_TRUE(plain.first > -20 || plain.second < 300);
 }
 
 TEST_F(ExportTest, TheCommitStepConfirmsTypedValuesButTheSlotClipTakesThemAsTyped) {
     form->dataFormatComboBox->setItemIndex(0);
-    form->dataFormatComboBoxChange();
+    form->applySelectedFormat();
     form->minEdit->setText("0");
     form->maxEdit->setText("255");
     form->show();
@@ -180,13 +180,13 @@ TEST_F(ExportTest, TheCommitStepConfirmsTypedValuesButTheSlotClipTakesThemAsType
     form->noPointsEdit->setFocus();
     form->noPointsEdit->setText("70000");
 
-    form->sinusPopupClipClick();
+    form->copySlotTable();
     QStringList lines = clipboardText().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 1) << "a CSV table is one line however long";
     EXPECT_EQ(lines[0].split(QLatin1Char(',')).size(), 70000);
     EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("70000")) << "still unconfirmed";
 
-    form->masterPopupClipClick(); // the commit step brings 70000 back to 32768
+    form->copyMasterTable(); // the commit step brings 70000 back to 32768
     EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("32768"));
     lines = clipboardText().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 1);
@@ -200,25 +200,25 @@ TEST_F(ExportTest, BadPointCountsOnTheSlotClipRaiseTheirErrorAndCopyNothing) {
     } rows[] = {{"0", "Floating point division by zero"}, {"-3", "Range check error"}};
     for (const auto &r : rows) {
         form->noPointsEdit->setText(r.typed);
-        EXPECT_EQ(errorOf([&] { form->sinusPopupClipClick(); }), r.error) << r.typed;
+        EXPECT_EQ(errorOf([&] { form->copySlotTable(); }), r.error) << r.typed;
         EXPECT_EQ(clipboardText(), QStringLiteral("untouched"));
     }
 }
 
 TEST_F(ExportTest, OnePointOnTheClipButtonIsAnInvalidOperationAndTheClipboardStays) {
     form->noPointsEdit->setText("1");
-    EXPECT_EQ(errorOf([&] { form->clipButtonClick(); }), "Invalid floating point operation");
+    EXPECT_EQ(errorOf([&] { form->copyTable(); }), "Invalid floating point operation");
     EXPECT_EQ(clipboardText(), QStringLiteral("untouched"));
 }
 
 TEST_F(ExportTest, CancellingTheDialogChangesNothing) {
-    form->clipButtonClick();
+    form->copyTable();
     const std::string memoBefore = form->memoText().text();
     const SampleArray slotBefore = form->slotData(2);
     form->setSaveDialogHook([] { return std::nullopt; });
-    form->sinusPopupSaveClick();
-    form->saveButtonClick();
-    form->masterPopupSaveClick();
+    form->saveSlotTable();
+    form->saveTable();
+    form->saveMasterTable();
     EXPECT_EQ(form->memoText().text(), memoBefore);
     EXPECT_EQ(form->slotData(2).values(), slotBefore.values());
     EXPECT_FALSE(QFile::exists(target()));
@@ -231,7 +231,7 @@ TEST_F(ExportTest, SavingReplacesAnExistingFileWithoutAQuestion) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("old contents that are longer than nothing\n");
     }
-    form->saveButtonClick();
+    form->saveTable();
     EXPECT_EQ(fileContents(target()).toStdString(), expectedMemo(true, false).fileBytes());
     EXPECT_EQ(form->lastSaveFile(), target());
 }
@@ -243,7 +243,7 @@ TEST_F(ExportTest, ARefusedSaveReportsFileAccessDeniedAndKeepsTheOldFile) {
         GTEST_SKIP() << "no sysfs here";
     const QByteArray before = fileContents(refused);
     form->setSaveDialogHook([&] { return std::optional<QString>(refused); });
-    EXPECT_EQ(errorOf([&] { form->saveButtonClick(); }), "File access denied");
+    EXPECT_EQ(errorOf([&] { form->saveTable(); }), "File access denied");
     EXPECT_EQ(fileContents(refused), before);
     EXPECT_EQ(form->memoText().text(), expectedMemo(true, false).text()) << "the memo keeps the text";
 }
@@ -310,7 +310,7 @@ TEST_F(ExportTest, TheRealDialogWritesToAnExistingNameAsTyped) {
         dialog->selectFile(existing);
         static_cast<QDialog *>(dialog)->accept();
     });
-    form->saveButtonClick();
+    form->saveTable();
     EXPECT_EQ(form->lastSaveFile(), existing);
     EXPECT_EQ(fileContents(existing).toStdString(), expectedMemo(true, false).fileBytes());
     EXPECT_FALSE(QFile::exists(existing + QStringLiteral(".asm")));
@@ -320,7 +320,7 @@ TEST_F(ExportTest, TheRealDialogWritesToAnExistingNameAsTyped) {
 TEST_F(ExportTest, TheRealDialogOffersTheFormatsTypesTheStartFolderAndTheLastFile) {
     form->setSaveDialogHook({});
     form->dataFormatComboBox->setItemIndex(8); // Perl
-    form->dataFormatComboBoxChange();
+    form->applySelectedFormat();
     QStringList filters;
     QString folderShown;
     bool confirmsOverwrite = true;
@@ -332,7 +332,7 @@ TEST_F(ExportTest, TheRealDialogOffersTheFormatsTypesTheStartFolderAndTheLastFil
         confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         dialog->reject();
     });
-    form->saveButtonClick();
+    form->saveTable();
     EXPECT_EQ(filters, (QStringList{"Perl *.pl (*.pl)", "Text *.txt (*.txt)"}));
     EXPECT_EQ(folderShown, QDir::current().absolutePath());
     EXPECT_FALSE(confirmsOverwrite);
@@ -347,7 +347,7 @@ TEST_F(ExportTest, TheRealDialogOffersTheFormatsTypesTheStartFolderAndTheLastFil
         dialog->selectFile(folder.filePath(QStringLiteral("wave")));
         static_cast<QDialog *>(dialog)->accept();
     });
-    form->saveButtonClick();
+    form->saveTable();
     EXPECT_TRUE(QFile::exists(chosen));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("wave"))));
     EXPECT_EQ(form->lastSaveFile(), chosen);
@@ -358,7 +358,7 @@ TEST_F(ExportTest, TheRealDialogOffersTheFormatsTypesTheStartFolderAndTheLastFil
         offered = dialog->selectedFiles();
         dialog->reject();
     });
-    form->saveButtonClick();
+    form->saveTable();
     EXPECT_EQ(offered, QStringList{chosen});
 }
 

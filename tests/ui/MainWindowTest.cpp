@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 #include "UiTestSupport.h"
 
+#include "Design.h"
 #include "MainWindow.h"
 #include "PatternsUnit.h"
 #include "Random.h"
@@ -20,10 +21,12 @@
 #include "skin/ChromePainters.h"
 #include "skin/Splash.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDir>
 #include <QScrollBar>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSettings>
@@ -35,8 +38,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 
 namespace brevolin::ui {
 namespace {
@@ -123,22 +130,54 @@ TEST_F(MainWindowTest, StateAfterCreation) {
     EXPECT_EQ(form->sinusBView->picture().pixel(1, 80), qRgb(0, 0, 0));
 }
 
+// One line per control of the window and of the slot editor, in creation
+// order: its class, place and caption (but for the captions set at run time).
+std::string controlPlaces(const QWidget &window, const QWidget &slotEditor,
+                          const std::vector<const QWidget *> &runTimeCaptions) {
+    std::ostringstream out;
+    for (const QWidget *parent : {&window, &slotEditor}) {
+        out << "in " << (parent == &window ? "window" : "slot editor") << '\n';
+        for (const QWidget *w :
+             parent->findChildren<const QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (w->isWindow())
+                continue; // the popup menus
+            const QRect g = w->geometry();
+            out << w->metaObject()->className() << ' ' << g.x() << ' ' << g.y() << ' '
+                << g.width() << ' ' << g.height();
+            QString caption;
+            if (std::find(runTimeCaptions.begin(), runTimeCaptions.end(), w) !=
+                runTimeCaptions.end())
+                caption = QString();
+            else if (const auto *label = qobject_cast<const QLabel *>(w))
+                caption = label->text();
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+                caption = button->text();
+            if (!caption.isEmpty())
+                out << " \"" << caption.toStdString() << '"';
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
+// The places and captions are kept in golden/control_places.txt. Set
+// BREVOLIN_UPDATE_GOLDEN=1 to rewrite it after a deliberate change, then
+// review the diff.
 TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
-    const struct {
-        QWidget *control;
-        QRect geometry;
-    } rows[] = {
-        {form->sinusAView, {19, 56, 180, 160}},       {form->sinusDView, {211, 240, 180, 160}},
-        {form->sinusCViewLabel, {16, 400, 186, 16}},  {form->sinusTab, {18, 424, 375, 153}},
-        {form->presetCombo, {90, 36, 231, 23}},       {form->phaseShiftScroll, {92, 86, 173, 17}},
-        {form->randomScroll, {106, 132, 175, 17}},    {form->shuffleButton, {199, 427, 64, 18}},
-        {form->slideButton, {329, 427, 64, 18}},      {form->masterView, {410, 56, 360, 360}},
-        {form->dataFormatComboBox, {518, 456, 232, 23}}, {form->maxEdit, {518, 515, 72, 22}},
-        {form->noPointsEdit, {678, 485, 72, 24}},     {form->saveButton, {701, 540, 48, 23}},
-        {form->closeButton, {756, 37, 17, 17}},       {form->statusbarimage, {0, 577, 788, 19}},
-    };
-    for (const auto &r : rows)
-        EXPECT_EQ(r.control->geometry(), r.geometry) << r.control->metaObject()->className();
+    std::vector<const QWidget *> previewLabels;
+    for (int n = 0; n < kSlotCount; ++n)
+        previewLabels.push_back(form->viewLabel(n));
+    const std::string places = controlPlaces(*form, *form->sinusTab, previewLabels);
+    const std::string path = std::string(BREVOLIN_UI_GOLDEN_DIR) + "/control_places.txt";
+    const char *update = std::getenv("BREVOLIN_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1")
+        std::ofstream(path, std::ios::binary) << places;
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "cannot read " << path;
+    std::ostringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(places, golden.str()) << "differs from " << path;
+
     EXPECT_EQ(form->presetCombo->parentWidget(), form->sinusTab);
     EXPECT_EQ(form->presetCombo->count(), kPatternCount);
     EXPECT_EQ(form->masterView->picture().size(), QSize(360, 360));
@@ -189,11 +228,11 @@ TEST_F(MainWindowTest, ThePatternListShowsSixteenRowsAndScrolls) {
 // One row per slot control: how to edit it and what it must change.
 struct ControlEdit {
     const char *name;
-    std::function<void(TmainForm &)> edit;
+    std::function<void(MainWindow &)> edit;
     std::function<std::int32_t(const Sinus &)> field;
     std::function<void(Sinus &, std::int32_t)> set;
     std::int32_t expected;
-    std::function<QString(TmainForm &)> hint; // empty: the control has no hint
+    std::function<QString(MainWindow &)> hint; // empty: the control has no hint
     QString expectedHint;
 };
 
@@ -224,44 +263,44 @@ INSTANTIATE_TEST_SUITE_P(
     SlotControls, ControlEditTest,
     ::testing::Values(
         ControlEdit{"presetCombo",
-                    [](TmainForm &f) {
+                    [](MainWindow &f) {
                         f.presetCombo->setItemIndex(6);
                         QTest::keyClick(f.presetCombo, Qt::Key_Down);
                     },
                     [](const Sinus &s) { return s.preset; },
                     [](Sinus &s, std::int32_t v) { s.preset = v; }, 7,
-                    [](TmainForm &f) { return f.sinusCViewLabel->text(); },
+                    [](MainWindow &f) { return f.sinusCViewLabel->text(); },
                     QString::fromUtf8(patternTable[7].name.data())},
-        ControlEdit{"noPhasesScroll", [](TmainForm &f) { f.noPhasesScroll->setPosition(5); },
+        ControlEdit{"noPhasesScroll", [](MainWindow &f) { f.noPhasesScroll->setPosition(5); },
                     [](const Sinus &s) { return s.noPhases; },
                     [](Sinus &s, std::int32_t v) { s.noPhases = v; }, 5,
-                    [](TmainForm &f) { return f.noPhasesScroll->hint(); }, "5"},
-        ControlEdit{"invertCheck", [](TmainForm &f) { f.invertCheck->setTicked(true); },
+                    [](MainWindow &f) { return f.noPhasesScroll->hint(); }, "5"},
+        ControlEdit{"invertCheck", [](MainWindow &f) { f.invertCheck->setTicked(true); },
                     [](const Sinus &s) { return std::int32_t(s.invert); },
                     [](Sinus &s, std::int32_t v) { s.invert = v; }, 1, {}, {}},
-        ControlEdit{"phaseShiftScroll", [](TmainForm &f) { f.phaseShiftScroll->setPosition(179); },
+        ControlEdit{"phaseShiftScroll", [](MainWindow &f) { f.phaseShiftScroll->setPosition(179); },
                     [](const Sinus &s) { return s.phaseShift; },
                     [](Sinus &s, std::int32_t v) { s.phaseShift = v; }, 179,
-                    [](TmainForm &f) { return f.phaseShiftScroll->hint(); }, "179"},
-        ControlEdit{"startScroll", [](TmainForm &f) { f.startScroll->setPosition(40); },
+                    [](MainWindow &f) { return f.phaseShiftScroll->hint(); }, "179"},
+        ControlEdit{"startScroll", [](MainWindow &f) { f.startScroll->setPosition(40); },
                     [](const Sinus &s) { return s.startPercent; },
                     [](Sinus &s, std::int32_t v) { s.startPercent = v; }, 40,
-                    [](TmainForm &f) { return f.startScroll->hint(); }, "40"},
-        ControlEdit{"endScroll", [](TmainForm &f) { f.endScroll->setPosition(1); },
+                    [](MainWindow &f) { return f.startScroll->hint(); }, "40"},
+        ControlEdit{"endScroll", [](MainWindow &f) { f.endScroll->setPosition(1); },
                     [](const Sinus &s) { return s.endPercent; },
                     [](Sinus &s, std::int32_t v) { s.endPercent = v; }, 1,
-                    [](TmainForm &f) { return f.endScroll->hint(); }, "1"},
-        ControlEdit{"randomScroll", [](TmainForm &f) { f.randomScroll->setPosition(200); },
+                    [](MainWindow &f) { return f.endScroll->hint(); }, "1"},
+        ControlEdit{"randomScroll", [](MainWindow &f) { f.randomScroll->setPosition(200); },
                     [](const Sinus &s) { return s.randomAmount; },
                     [](Sinus &s, std::int32_t v) { s.randomAmount = v; }, 200,
-                    [](TmainForm &f) { return f.randomScroll->hint(); }, "200"},
-        ControlEdit{"randomCheck", [](TmainForm &f) { f.randomCheck->setTicked(true); },
+                    [](MainWindow &f) { return f.randomScroll->hint(); }, "200"},
+        ControlEdit{"randomCheck", [](MainWindow &f) { f.randomCheck->setTicked(true); },
                     [](const Sinus &s) { return std::int32_t(s.randomize); },
                     [](Sinus &s, std::int32_t v) { s.randomize = v; }, 1, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Slot C gets values unlike anyone else's; then A is selected again.
-void giveSlotCDistinctValues(TmainForm &f) {
+void giveSlotCDistinctValues(MainWindow &f) {
     f.sinusTab->selectTabByUser(2);
     f.presetCombo->setItemIndex(10);
     QTest::keyClick(f.presetCombo, Qt::Key_Down);
@@ -286,7 +325,7 @@ TEST_P(SelectionTest, LoadsAllEightFieldsWithoutWritingBackOrRedrawing) {
 
     const bool byPreview = GetParam().second;
     if (byPreview)
-        form->sinusCViewClick();
+        form->selectSlot(2);
     else
         form->sinusTab->selectTabByUser(2);
 
@@ -314,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, SelectionTest,
 TEST_F(MainWindowTest, ClickingTheSelectedPreviewReloadsItAndChangesNothing) {
     const auto before = form->sinuses();
     markAllViews();
-    form->sinusAViewClick();
+    form->selectSlot(0);
     EXPECT_EQ(form->sinuses(), before);
     EXPECT_EQ(shownByControls(), form->sinus(0));
     EXPECT_TRUE(marked(form->sinusAView));
@@ -323,7 +362,7 @@ TEST_F(MainWindowTest, ClickingTheSelectedPreviewReloadsItAndChangesNothing) {
 
 TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
     form->sinusTab->selectTabByUser(2); // keep A and B from being redrawn as the selection
-    form->sinusBViewDblClick();
+    form->toggleMix(1);
     EXPECT_TRUE(form->mixed(0));
     EXPECT_TRUE(form->mixed(1));
     EXPECT_EQ(form->mixCount(), 2);
@@ -338,7 +377,7 @@ TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
     for (int i = 0; i < 340; ++i)
         ASSERT_EQ(form->finalData()[i], mean[i]) << i;
 
-    form->sinusAViewDblClick();
+    form->toggleMix(0);
     EXPECT_FALSE(form->mixed(0));
     EXPECT_EQ(form->mixCount(), 1);
     const QImage &a = form->sinusAView->picture();
@@ -349,12 +388,125 @@ TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
 
     // B is the only mixed slot now: removing it is refused, views still redrawn.
     markAllViews();
-    form->sinusBViewDblClick();
+    form->toggleMix(1);
     EXPECT_TRUE(form->mixed(1));
     EXPECT_EQ(form->mixCount(), 1);
     EXPECT_FALSE(marked(form->masterView));
     EXPECT_FALSE(marked(form->sinusCView));
     EXPECT_EQ(form->sinusBView->picture().pixel(1, 80), qRgb(255, 255, 255));
+}
+
+// The window's design is what its controls show; a spin edit counts once
+// its value is confirmed, not while typed.
+TEST_F(MainWindowTest, TheDesignFollowsTheControls) {
+    Design expected;
+    expected.slots = form->sinuses();
+    EXPECT_EQ(form->design(), expected) << "mix A, slot A, 256 points 0..255, format 1";
+
+    giveSlotCDistinctValues(*form);
+    form->toggleMix(3);
+    form->sinusTab->selectTabByUser(2);
+    form->dataFormatComboBox->setItemIndex(4);
+    Q_EMIT form->dataFormatComboBox->activated(4);
+    form->minEdit->setText(QStringLiteral("-20"));
+    form->minEdit->confirm();
+    form->maxEdit->stepBy(3);
+    form->noPointsEdit->setText(QStringLiteral("70000"));
+
+    const Design &d = form->design();
+    EXPECT_EQ(d.slots, form->sinuses());
+    EXPECT_EQ(d.slots[2].phaseShift, 33);
+    EXPECT_EQ(d.mixed, (std::array<bool, 4>{true, false, false, true}));
+    EXPECT_EQ(form->mixCount(), 2);
+    EXPECT_EQ(d.selectedSlot, 2);
+    EXPECT_EQ(d.format, 4);
+    EXPECT_EQ(d.minimum, -20);
+    EXPECT_EQ(d.maximum, 258);
+    EXPECT_EQ(d.points, 256) << "typed, not yet confirmed";
+    EXPECT_EQ(form->noPointsEdit->value(), 70000) << "the commands still read it as typed";
+    form->noPointsEdit->confirm();
+    EXPECT_EQ(form->design().points, 32768);
+}
+
+Design distinctDesign() {
+    Design d;
+    for (int n = 0; n < kSlotCount; ++n) {
+        Sinus &s = d.slots[std::size_t(n)];
+        s.preset = 5 + 7 * n;
+        s.noPhases = 1 + n;
+        s.invert = n % 2 == 1;
+        s.phaseShift = 20 * n + 3;
+        s.startPercent = 90 - n;
+        s.endPercent = 30 + n;
+    }
+    d.mixed = {false, true, false, true};
+    d.selectedSlot = 2;
+    d.points = 100;
+    d.minimum = -10;
+    d.maximum = 90;
+    d.format = 5;
+    return d;
+}
+
+TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
+    const Design d = distinctDesign();
+    markAllViews();
+    form->setDesign(d);
+
+    EXPECT_EQ(form->design(), d);
+    EXPECT_EQ(form->sinusTab->tabIndex(), 2);
+    EXPECT_EQ(shownByControls(), d.slots[2]);
+    EXPECT_EQ(form->phaseShiftScroll->hint(), QStringLiteral("43"));
+    EXPECT_EQ(form->endScroll->hint(), QStringLiteral("32"));
+    EXPECT_FALSE(form->updatingControls());
+    for (int n = 0; n < kSlotCount; ++n) {
+        EXPECT_EQ(form->viewLabel(n)->text(),
+                  QString::fromUtf8(patternTable[std::size_t(d.slots[std::size_t(n)].preset)].name.data()));
+        EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2) << n;
+        EXPECT_FALSE(marked(form->view(n))) << "preview " << n << " redrawn";
+        // Only the mixed previews carry the white frame.
+        EXPECT_EQ(form->view(n)->picture().pixel(1, 80) == qRgb(255, 255, 255),
+                  d.mixed[std::size_t(n)])
+            << n;
+        EXPECT_EQ(form->view(n)->picture().pixel(0, 0), kSkyBlue) << "corners cut, " << n;
+    }
+    EXPECT_FALSE(marked(form->masterView));
+    EXPECT_EQ(form->dataFormatComboBox->itemIndex(), 5);
+    EXPECT_EQ(form->exportFormat(), applyFormat(formatTable[5]));
+    EXPECT_EQ(form->saveDialogFilter(), QString::fromUtf8(formatTable[5].filter.data(),
+                                                          qsizetype(formatTable[5].filter.size())));
+    EXPECT_EQ(form->minEdit->text(), QStringLiteral("-10"));
+    EXPECT_EQ(form->maxEdit->text(), QStringLiteral("90"));
+    EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("100"));
+
+    // Leaving the loaded slot keeps it, and every other slot loads as set.
+    form->sinusTab->selectTabByUser(0);
+    EXPECT_EQ(shownByControls(), d.slots[0]);
+    EXPECT_EQ(form->design().slots, d.slots);
+}
+
+// Whatever the window showed before, the same design gives the same pictures.
+TEST_F(MainWindowTest, SetDesignLeavesNothingOfTheDesignBefore) {
+    const Design d = distinctDesign();
+    form->setDesign(d);
+    std::vector<QImage> fresh;
+    for (int n = 0; n < kSlotCount; ++n)
+        fresh.push_back(form->view(n)->picture());
+    fresh.push_back(form->masterView->picture());
+
+    Design other = d;
+    other.mixed = {true, false, true, false};
+    other.selectedSlot = 1;
+    other.slots[1].preset = 30;
+    other.format = 2;
+    form->setDesign(other);
+    form->setDesign(d);
+    EXPECT_EQ(form->design(), d);
+    for (int n = 0; n < kSlotCount; ++n) {
+        EXPECT_EQ(form->view(n)->picture(), fresh[std::size_t(n)]) << "preview " << n;
+        EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2) << n;
+    }
+    EXPECT_EQ(form->masterView->picture(), fresh[4]);
 }
 
 TEST_F(MainWindowTest, TheMouseOverAPreviewMakesItTheHoverSlot) {
@@ -385,8 +537,8 @@ TEST_F(MainWindowTest, AnErrorInAHandlerIsReportedAndTheWindowCarriesOn) {
 
 // --- Saved settings --------------------------------------------------------
 
-std::unique_ptr<TmainForm> startAndClose(const std::function<void(TmainForm &)> &whileOpen = {}) {
-    auto form = std::make_unique<TmainForm>();
+std::unique_ptr<MainWindow> startAndClose(const std::function<void(MainWindow &)> &whileOpen = {}) {
+    auto form = std::make_unique<MainWindow>();
     if (whileOpen)
         whileOpen(*form);
     form->close();
@@ -395,7 +547,7 @@ std::unique_ptr<TmainForm> startAndClose(const std::function<void(TmainForm &)> 
 
 TEST(Settings, FirstRunUsesTheDesignedPlaceAndClosingCreatesTheKey) {
     test::clearSettings();
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     EXPECT_EQ(form->pos(), QPoint(134, 74));
     EXPECT_EQ(form->runCount(), 0);
     form->close();
@@ -408,12 +560,12 @@ TEST(Settings, FirstRunUsesTheDesignedPlaceAndClosingCreatesTheKey) {
 TEST(Settings, TheCounterGrowsByOneEachRunAndAMovedWindowReopensThere) {
     test::clearSettings();
     test::writeRawSetting("runcount", "10");
-    startAndClose([](TmainForm &f) {
+    startAndClose([](MainWindow &f) {
         EXPECT_EQ(f.runCount(), 11);
         f.move(300, 200);
     });
     EXPECT_EQ(test::readRawSetting("runcount"), "11");
-    auto again = std::make_unique<TmainForm>();
+    auto again = std::make_unique<MainWindow>();
     EXPECT_EQ(again->pos(), QPoint(300, 200));
     EXPECT_EQ(again->runCount(), 12);
     test::clearSettings();
@@ -453,10 +605,10 @@ TEST_P(SavedPlaceTest, APlaceOffEveryScreenOpensAtTheDesignedPlace) {
     test::writeRawSetting("xpos", row.xpos);
     test::writeRawSetting("ypos", row.ypos);
     test::writeRawSetting("runcount", "0");
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     const QPoint saved(QString::fromLatin1(row.xpos).toInt(), QString::fromLatin1(row.ypos).toInt());
     EXPECT_EQ(form->pos(), row.kept ? saved : QPoint(134, 74));
-    EXPECT_EQ(form->splashForm()->pos(), form->pos() + QPoint(100, 100));
+    EXPECT_EQ(form->splashScreen()->pos(), form->pos() + QPoint(100, 100));
     EXPECT_EQ(form->runCount(), 1);
     test::clearSettings();
 }
@@ -490,7 +642,7 @@ TEST_P(BrokenSettingsTest, StartUpCompletesWithTheDesignedValueForEachBrokenFiel
         test::writeRawSetting("ypos", row.ypos);
     if (row.runcount)
         test::writeRawSetting("runcount", row.runcount);
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     EXPECT_EQ(form->pos(), row.position);
     EXPECT_EQ(form->runCount(), row.runCount);
     EXPECT_EQ(form->mixCount(), 1) << "start-up completed";
@@ -516,7 +668,7 @@ TEST(Settings, AnUnreadableSettingsFileCountsAsNoKeyAndClosingStillWorks) {
     const QString file = QSettings(QStringLiteral("Brevolin"), QStringLiteral("Brevolin")).fileName();
     QFile::remove(file);
     ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file should be: unreadable
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     EXPECT_EQ(form->pos(), QPoint(134, 74));
     EXPECT_EQ(form->runCount(), 0);
     EXPECT_EQ(form->mixCount(), 1) << "start-up completed";

@@ -45,11 +45,11 @@ QImage blackImage(int w, int h) {
     return image;
 }
 
-std::set<std::pair<int, int>> paintedPixels(const QImage &image, QRgb colour) {
+std::set<std::pair<int, int>> paintedPixels(const QImage &image, QRgb color) {
     std::set<std::pair<int, int>> out;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == colour)
+            if (image.pixel(x, y) == color)
                 out.insert({x, y});
     return out;
 }
@@ -133,7 +133,7 @@ TEST(Canvas, RectanglesCoverX1ToX2MinusOne) {
     EXPECT_EQ(image.pixel(6, 9), kBlack);
 
     image.fill(kBlack);
-    canvas.frameRect(0, 0, 12, 12); // outline in the brush colour
+    canvas.frameRect(0, 0, 12, 12); // outline in the brush color
     EXPECT_EQ(countPixels(image, kGreen), 44);
     EXPECT_EQ(image.pixel(11, 11), kGreen);
     EXPECT_EQ(image.pixel(1, 1), kBlack);
@@ -155,7 +155,7 @@ TEST(Canvas, PixelsOutsideTheImageAreIgnored) {
     EXPECT_EQ(canvas.pixel(9, 9), 0u);
 }
 
-TEST(Canvas, OpaqueTextFillsItsCellsWithTheBrushColour) {
+TEST(Canvas, OpaqueTextFillsItsCellsWithTheBrushColor) {
     QImage image = blackImage(120, 40);
     Canvas canvas(image);
     QFont font(QStringLiteral("Arial"));

@@ -30,8 +30,8 @@ TEST_P(SplashCountdownTest, LongSplashOnThe2nd12th22ndRun) {
         test::writeRawSetting("xpos", "40");
         test::writeRawSetting("ypos", "30");
     }
-    auto form = std::make_unique<TmainForm>();
-    TsplashForm *splash = form->splashForm();
+    auto form = std::make_unique<MainWindow>();
+    SplashScreen *splash = form->splashScreen();
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(splash->fadeTicks(), GetParam().fadeTicks);
     EXPECT_TRUE(splash->isVisible());
@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Counters, SplashCountdownTest,
 TEST(Startup, TwoStartsGiveDifferentShuffles) {
     test::clearSettings();
     programRandom().useClock();
-    auto first = std::make_unique<TmainForm>();
-    auto second = std::make_unique<TmainForm>();
+    auto first = std::make_unique<MainWindow>();
+    auto second = std::make_unique<MainWindow>();
     EXPECT_NE(first->sinuses(), second->sinuses());
     test::clearSettings();
 }

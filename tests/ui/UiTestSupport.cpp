@@ -87,11 +87,11 @@ std::vector<QString> capturedReports(const std::function<void()> &f) {
     return reports;
 }
 
-int countPixels(const QImage &image, QRgb colour) {
+int countPixels(const QImage &image, QRgb color) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+            n += (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
     return n;
 }
 

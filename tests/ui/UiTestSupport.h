@@ -27,7 +27,7 @@ std::vector<QString> capturedReports(const std::function<void()> &f);
 // The message of the program's error that f raised; empty if none.
 std::string errorOf(const std::function<void()> &f);
 
-// Pixels of image equal to colour.
-int countPixels(const QImage &image, QRgb colour);
+// Pixels of image equal to color.
+int countPixels(const QImage &image, QRgb color);
 
 } // namespace brevolin::ui::test

@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Views, SnipTest,
                          ::testing::Values(ViewSize{180, 160, 0, 0}, ViewSize{360, 360, 0, 0}),
                          sizeName);
 
-TEST(Watermark, StaysInsideTheTextCellsAndUsesOnlyTheTwoColours) {
+TEST(Watermark, StaysInsideTheTextCellsAndUsesOnlyTheTwoColors) {
     QImage image(180, 160, QImage::Format_RGB32);
     image.fill(kBlack);
     Canvas canvas(image);

@@ -118,13 +118,13 @@ void Canvas::draw(int x, int y, const QImage &source) {
 
 namespace {
 
-void paintText(QImage &image, const QFont &font, QRgb colour, bool transparent, QRgb background,
+void paintText(QImage &image, const QFont &font, QRgb color, bool transparent, QRgb background,
                int x, int y, const QString &text, double angleDegrees, const QRect *clip) {
     QPainter painter(&image);
     if (clip)
         painter.setClipRect(*clip);
     painter.setFont(font);
-    painter.setPen(QColor::fromRgb(colour));
+    painter.setPen(QColor::fromRgb(color));
     painter.setBackgroundMode(transparent ? Qt::TransparentMode : Qt::OpaqueMode);
     painter.setBackground(QColor::fromRgb(background));
     painter.translate(x, y);

@@ -1,8 +1,8 @@
 // A drawing surface over a QImage with the conventions every painter of the
 // program relies on: 1-pixel pens, lines that paint their start pixel and not
 // their end pixel, rectangles and ellipses (x1, y1)-(x2, y2) covering columns
-// x1..x2-1 and rows y1..y2-1 (outline in the pen colour, inside in the brush
-// colour), single pixels. Everything outside the image is clipped.
+// x1..x2-1 and rows y1..y2-1 (outline in the pen color, inside in the brush
+// color), single pixels. Everything outside the image is clipped.
 #pragma once
 
 #include <QColor>
@@ -34,11 +34,11 @@ class Canvas {
     int penX() const { return penX_; }
     int penY() const { return penY_; }
 
-    // Inside in the brush colour, no outline.
+    // Inside in the brush color, no outline.
     void fillRect(int x1, int y1, int x2, int y2);
-    // Outline in the pen colour, inside in the brush colour.
+    // Outline in the pen color, inside in the brush color.
     void rectangle(int x1, int y1, int x2, int y2);
-    // 1-pixel outline in the brush colour (right and bottom edges at x2-1, y2-1).
+    // 1-pixel outline in the brush color (right and bottom edges at x2-1, y2-1).
     void frameRect(int x1, int y1, int x2, int y2);
     // Ellipse inscribed in the same pixel area: outline pen, inside brush.
     void ellipse(int x1, int y1, int x2, int y2);
@@ -48,7 +48,7 @@ class Canvas {
     // Copies a whole image with its top-left corner at (x, y).
     void draw(int x, int y, const QImage &source);
 
-    // Text through QPainter. Opaque background uses the brush colour.
+    // Text through QPainter. Opaque background uses the brush color.
     void setFont(const QFont &f) { font_ = f; }
     const QFont &font() const { return font_; }
     void setFontColor(QRgb c) { fontColor_ = c; }

@@ -26,9 +26,9 @@ void ImageControl::setBounds(int left, int top, int width, int height) {
     }
 }
 
-void ImageControl::setTransparentColor(QRgb colour) {
+void ImageControl::setTransparentColor(QRgb color) {
     transparent_ = true;
-    transparentColor_ = colour;
+    transparentColor_ = color;
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
 }

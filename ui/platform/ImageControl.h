@@ -30,8 +30,8 @@ class ImageControl : public QWidget {
     void setPopupMenu(QMenu *menu) { popupMenu_ = menu; }
     QMenu *popupMenu() const { return popupMenu_; }
     void setHint(const QString &hint) { setToolTip(hint); }
-    // Pixels of this colour are not drawn: what lies below shows through.
-    void setTransparentColor(QRgb colour);
+    // Pixels of this color are not drawn: what lies below shows through.
+    void setTransparentColor(QRgb color);
 
     std::function<void()> onClick;
     std::function<void()> onDblClick;

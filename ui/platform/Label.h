@@ -1,5 +1,6 @@
-// A caption label that paints its background in its parent's colour and
-// reports mouse presses (the window drags from most of its labels).
+// A caption label that paints its background in its parent's color and
+// reports mouse presses (the windows drag from most of their labels). A
+// press or double click it has no callback for goes on to the window.
 #pragma once
 
 #include "platform/Application.h"
@@ -19,6 +20,7 @@ class Label : public QLabel {
 
     std::function<void(QMouseEvent *)> onMouseDown;
     std::function<void()> onClick;
+    std::function<void()> onDblClick;
 
   protected:
     void mousePressEvent(QMouseEvent *event) override {
@@ -31,6 +33,12 @@ class Label : public QLabel {
         if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             runHandler(onClick);
         QLabel::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override {
+        if (onDblClick)
+            runHandler(onDblClick);
+        else
+            QLabel::mouseDoubleClickEvent(event);
     }
 };
 

@@ -45,6 +45,8 @@ void SpinEdit::confirm() {
     const std::int32_t v = settle();
     if (clamp(v) != v)
         setValue(v);
+    else if (onCommit)
+        onCommit();
 }
 
 std::int32_t SpinEdit::settle() {
@@ -91,6 +93,8 @@ std::int32_t SpinEdit::clamp(std::int64_t v) const {
 void SpinEdit::setValue(std::int64_t v) {
     lastValid_ = clamp(v);
     lineEdit()->setText(QString::number(lastValid_));
+    if (onCommit)
+        onCommit();
 }
 
 QString SpinEdit::text() const { return lineEdit()->text(); }

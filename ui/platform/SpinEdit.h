@@ -8,6 +8,7 @@
 #include <QAbstractSpinBox>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace brevolin::ui {
@@ -38,6 +39,9 @@ class SpinEdit : public QAbstractSpinBox {
     std::int32_t settle();
 
     void stepBy(int steps) override;
+
+    // Runs when a value is confirmed or set (then within the range).
+    std::function<void()> onCommit;
     QValidator::State validate(QString &, int &) const override { return QValidator::Acceptable; }
     void fixup(QString &) const override {}
 

@@ -63,7 +63,7 @@ void TabControl::selectTabSilently(int index) {
 
 void TabControl::paintEvent(QPaintEvent *) {
     QPainter painter(this);
-    // The page: the control's own colour inside a raised 3D edge.
+    // The page: the control's own color inside a raised 3D edge.
     const QRect page(0, kStripHeight, width(), height() - kStripHeight);
     painter.fillRect(page, palette().color(QPalette::Window));
     painter.setPen(Qt::white);

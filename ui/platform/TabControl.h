@@ -24,7 +24,6 @@ class TabControl : public QWidget {
     // The rectangle of a tab in control coordinates (the selected one is raised).
     QRect tabRect(int index) const;
     int tabAt(QPoint p) const;
-    int stripHeight() const { return kStripHeight; }
 
     // What a click on a tab does: ask, move, tell.
     void selectTabByUser(int index);

@@ -2,6 +2,7 @@
 
 #include "WavePainters.h"
 #include "platform/Canvas.h"
+#include "platform/Label.h"
 #include "skin/Artwork.h"
 #include "skin/ChromePainters.h"
 #include "skin/ColorKey.h"
@@ -28,9 +29,9 @@ const QRect kAboutTextRect(16, 168, 352, 345);
 
 } // namespace
 
-TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *parent)
+AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      mainForm_(mainForm), splashForm_(splashForm) {
+      mainForm_(mainForm), splashScreen_(splashScreen) {
     setObjectName(QStringLiteral("aboutForm"));
     setWindowTitle(QStringLiteral("About Brevolin"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -44,7 +45,7 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
     roundedBorderImage_ = new SkinImage(this);
     roundedBorderImage_->setObjectName(QStringLiteral("roundedBorderImage"));
     roundedBorderImage_->setGeometry(0, 0, 386, 529);
-    connect(roundedBorderImage_, &SkinImage::pressed, this, &TaboutForm::formMouseDown);
+    roundedBorderImage_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 
     closeButton_ = new QToolButton(this);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
@@ -53,7 +54,7 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
     closeButton_->setFont(pixelFont(QStringLiteral("System"), 16, true));
     closeButton_->setAutoRaise(true);
     closeButton_->setFocusPolicy(Qt::NoFocus);
-    connect(closeButton_, &QToolButton::clicked, this, &TaboutForm::closeButtonClick);
+    connect(closeButton_, &QToolButton::clicked, this, &AboutBox::closeWindow);
 
     aboutTitleImage_ = new SkinImage(this);
     aboutTitleImage_->setObjectName(QStringLiteral("aboutTitleImage"));
@@ -68,7 +69,8 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
     const QFont lineFont = pixelFont(QStringLiteral("Arial"), 13, true);
     auto makeLabel = [this](const char *name, const char *text, const QRect &geometry,
                             const QFont &font) {
-        auto *label = new SkinLabel(QString::fromUtf8(text), this);
+        auto *label = new Label(QString::fromUtf8(text), this);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setObjectName(QString::fromLatin1(name));
         label->setGeometry(geometry);
         label->setFont(font);
@@ -78,8 +80,10 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
                             pixelFont(QStringLiteral("Arial"), 20, true));
     auto *release = makeLabel("releaseDateLabel", kReleaseDate, QRect(7, 129, 168, 16), lineFont);
     auto *coding = makeLabel("creditsCodingLabel", kCodingCredit, QRect(7, 87, 213, 16), lineFont);
-    for (SkinLabel *label : {title, release, coding})
-        connect(label, &SkinLabel::pressed, this, &TaboutForm::formMouseDown);
+    for (Label *label : {title, release, coding}) {
+        label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+        label->onDblClick = [] {}; // the second press of a double click does not drag again
+    }
     titleLabel_ = title;
     releaseDateLabel_ = release;
     creditsCodingLabel_ = coding;
@@ -88,12 +92,13 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
     screenshotImage_->setObjectName(QStringLiteral("screenshotImage"));
     screenshotImage_->setGeometry(240, 60, 131, 93);
     screenshotImage_->setPicture(loadArtwork(QStringLiteral("screenshot.png")));
-    connect(screenshotImage_, &SkinImage::pressed, this, &TaboutForm::formMouseDown);
+    screenshotImage_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 
     // Double-click only: a single press on it neither drags nor does anything.
     auto *art = makeLabel("creditsArtLabel", kArtCredit, QRect(7, 108, 132, 16), lineFont);
     art->setCursor(Qt::PointingHandCursor);
-    connect(art, &SkinLabel::doubleClicked, this, &TaboutForm::creditsArtLabelClick);
+    art->onMouseDown = [](QMouseEvent *) {};
+    art->onDblClick = [this] { creditsArtLabelClick(); };
     creditsArtLabel_ = art;
 
     // Disabled, so it takes no input and no focus, and its presses reach the
@@ -117,7 +122,7 @@ TaboutForm::TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *pare
     hide();
 }
 
-void TaboutForm::formCreate() {
+void AboutBox::formCreate() {
     QPalette textPalette = aboutText_->palette();
     for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         textPalette.setColor(group, QPalette::Base, QColor::fromRgb(kLavender));
@@ -126,7 +131,7 @@ void TaboutForm::formCreate() {
     aboutText_->setPalette(textPalette);
 
     QImage frame(roundedBorderImage_->size(), QImage::Format_RGB32);
-    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColour);
+    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColor);
     roundedBorderImage_->setPicture(frame);
 
     QImage panel(aboutTextCoverupImage_->size(), QImage::Format_RGB32);
@@ -137,39 +142,36 @@ void TaboutForm::formCreate() {
     paintSnip(canvas, kSkyBlue);
     aboutTextCoverupImage_->setPicture(panel);
 
-    applyColorKey(this, kKeyColour);
+    applyColorKey(this, kKeyColor);
 }
 
-void TaboutForm::formMouseDown(QMouseEvent *event) {
-    if (QWidget *grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    if (event->button() == Qt::LeftButton)
-        startWindowDrag(this, event);
+void AboutBox::startDrag(QMouseEvent *event) {
+    dragFromPress(this, event);
     // No control of the box keeps the focus, whatever the button.
     setFocus(Qt::MouseFocusReason);
     if (!isActiveWindow())
         activateWindow();
 }
 
-void TaboutForm::closeButtonClick() {
+void AboutBox::closeWindow() {
     hide();
 }
 
-void TaboutForm::creditsArtLabelClick() {
-    if (!splashForm_)
+void AboutBox::creditsArtLabelClick() {
+    if (!splashScreen_)
         return;
-    splashForm_->setFadeTicks(768);
+    splashScreen_->setFadeTicks(768);
     if (mainForm_)
-        splashForm_->move(mainForm_->pos() + QPoint(100, 100));
-    splashForm_->show();
-    splashForm_->raise();
+        splashScreen_->move(mainForm_->pos() + QPoint(100, 100));
+    splashScreen_->show();
+    splashScreen_->raise();
 }
 
-void TaboutForm::mousePressEvent(QMouseEvent *event) {
-    formMouseDown(event);
+void AboutBox::mousePressEvent(QMouseEvent *event) {
+    startDrag(event);
 }
 
-void TaboutForm::closeEvent(QCloseEvent *event) {
+void AboutBox::closeEvent(QCloseEvent *event) {
     event->ignore();
     hide();
 }

@@ -12,22 +12,22 @@ class QToolButton;
 
 namespace brevolin::ui {
 
-class TsplashForm;
+class SplashScreen;
 class SkinImage;
 
-class TaboutForm : public QWidget {
+class AboutBox : public QWidget {
     Q_OBJECT
 
   public:
     // mainForm places the splash when the art credit is double-clicked.
-    TaboutForm(QWidget *mainForm, TsplashForm *splashForm, QWidget *parent = nullptr);
+    AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *parent = nullptr);
 
     // Paints the frame and the lavender panel, then shapes the window.
     void formCreate();
     // Mouse-down on the window and on its passive controls: a left press
     // drags the box; any press takes the focus away from its controls.
-    void formMouseDown(QMouseEvent *event);
-    void closeButtonClick();
+    void startDrag(QMouseEvent *event);
+    void closeWindow();
     // Double-click of the art credit: the splash again, with a long countdown.
     void creditsArtLabelClick();
 
@@ -48,7 +48,7 @@ class TaboutForm : public QWidget {
 
   private:
     QWidget *mainForm_;
-    TsplashForm *splashForm_;
+    SplashScreen *splashScreen_;
     SkinImage *roundedBorderImage_ = nullptr;
     QToolButton *closeButton_ = nullptr;
     SkinImage *aboutTitleImage_ = nullptr;

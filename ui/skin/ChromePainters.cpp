@@ -7,7 +7,7 @@ namespace {
 
 constexpr QRgb kBlack = 0xFF000000;
 
-// A temporary bitmap of the given size filled with the key colour.
+// A temporary bitmap of the given size filled with the key color.
 QImage keyBitmap(int w, int h, QRgb key) {
     QImage bitmap(w, h, QImage::Format_RGB32);
     Canvas canvas(bitmap);
@@ -23,30 +23,30 @@ void cleanAboveTitleBar(Canvas &canvas, int height, int titleBarWidth, QRgb key)
     canvas.draw(0, 0, keyBitmap(titleBarWidth, height, key));
 }
 
-void roundTitleBar(Canvas &canvas, int h, int w, QRgb frameColour, QRgb key) {
+void roundTitleBar(Canvas &canvas, int h, int w, QRgb frameColor, QRgb key) {
     QImage bitmap = keyBitmap(w, h, key);
     Canvas bar(bitmap);
-    bar.setBrushColor(frameColour);
+    bar.setBrushColor(frameColor);
     bar.setPenColor(kBlack);
     bar.ellipse(0, 0, 2 * h, 2 * h);
     bar.ellipse(w - 2 * h, 0, w, 2 * h);
     bar.rectangle(h, 0, w - h, h);
     // Paint over the middle's outline except its top row.
-    bar.setPenColor(frameColour);
+    bar.setPenColor(frameColor);
     bar.rectangle(h - 1, 1, w - h + 1, h);
     canvas.draw(0, 0, bitmap);
 }
 
-void roundStatusBar(Canvas &canvas, int h, int w, QRgb frameColour, QRgb key) {
+void roundStatusBar(Canvas &canvas, int h, int w, QRgb frameColor, QRgb key) {
     QImage bitmap = keyBitmap(w, h, key);
     Canvas bar(bitmap);
-    bar.setBrushColor(frameColour);
+    bar.setBrushColor(frameColor);
     bar.setPenColor(kBlack);
     bar.ellipse(0, h - 2 * h, 2 * h, h);
     bar.ellipse(w - 2 * h, -h, w, h);
     bar.rectangle(h, 0, w - h, h);
     // Paint over the middle's outline except its bottom row.
-    bar.setPenColor(frameColour);
+    bar.setPenColor(frameColor);
     bar.rectangle(h, 0, w - h + 1, h - 1);
     canvas.draw(0, 0, bitmap);
 }
@@ -62,9 +62,9 @@ void drawBorders(Canvas &canvas, int top, int bottomCut, int windowHeight, QRgb 
     canvas.lineTo(0, windowHeight - bottomCut + 2);
 }
 
-void paintTabFace(Canvas &canvas, int index, const QRect &r, bool active, QRgb faceColour,
+void paintTabFace(Canvas &canvas, int index, const QRect &r, bool active, QRgb faceColor,
                   const QFont &tabFont) {
-    canvas.setBrushColor(faceColour);
+    canvas.setBrushColor(faceColor);
     QFont font = tabFont;
     font.setBold(active);
     font.setItalic(!active);

@@ -9,7 +9,7 @@ namespace brevolin::ui {
 QRegion opaqueRegion(const QImage &image, QRgb key) {
     if (image.isNull())
         return {};
-    // RGB32 makes every pixel opaque, so only the colour is compared; the
+    // RGB32 makes every pixel opaque, so only the color is compared; the
     // mask has its bits set on the pixels that differ from the key.
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const QImage mask = rgb.createMaskFromColor(key | 0xFF000000u, Qt::MaskInColor);

@@ -1,5 +1,7 @@
 #include "skin/SkinWidgets.h"
 
+#include "platform/Application.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,39 +26,21 @@ void SkinImage::paintEvent(QPaintEvent *) {
 
 void SkinImage::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    emit pressed(event);
+    if (onMouseDown)
+        runHandler([&] { onMouseDown(event); });
 }
 
 void SkinImage::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+        if (onClick)
+            runHandler(onClick);
 }
 
 void SkinImage::mouseDoubleClickEvent(QMouseEvent *event) {
     event->accept();
-    emit doubleClicked();
-}
-
-SkinLabel::SkinLabel(const QString &text, QWidget *parent) : QLabel(text, parent) {
-    setAutoFillBackground(true);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
-
-void SkinLabel::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    emit pressed(event);
-}
-
-void SkinLabel::mouseReleaseEvent(QMouseEvent *event) {
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
-}
-
-void SkinLabel::mouseDoubleClickEvent(QMouseEvent *event) {
-    event->accept();
-    emit doubleClicked();
+    if (onDblClick)
+        runHandler(onDblClick);
 }
 
 QFont pixelFont(const QString &family, int pixels, bool bold) {

@@ -1,11 +1,14 @@
-// Passive controls of the shaped windows. Both take every mouse press they
-// get, so a press on them never falls through to the window underneath;
-// whoever wants a press to drag the window connects to pressed().
+// A passive image control of the shaped windows. It takes every mouse press
+// it gets, so a press on it never falls through to the window underneath;
+// whoever wants a press to drag the window sets onMouseDown. Their labels
+// are platform Labels.
 #pragma once
 
 #include <QImage>
 #include <QLabel>
 #include <QWidget>
+
+#include <functional>
 
 class QMouseEvent;
 
@@ -13,8 +16,6 @@ namespace brevolin::ui {
 
 // An image control owning a persistent bitmap that the program paints into.
 class SkinImage : public QWidget {
-    Q_OBJECT
-
   public:
     enum class Fit { TopLeft, Stretch };
 
@@ -25,10 +26,9 @@ class SkinImage : public QWidget {
     const QImage &picture() const { return picture_; }
     void setPicture(const QImage &image);
 
-  signals:
-    void pressed(QMouseEvent *event);
-    void clicked();
-    void doubleClicked();
+    std::function<void(QMouseEvent *)> onMouseDown;
+    std::function<void()> onClick;
+    std::function<void()> onDblClick;
 
   protected:
     void paintEvent(QPaintEvent *event) override;
@@ -39,24 +39,6 @@ class SkinImage : public QWidget {
   private:
     QImage picture_;
     Fit fit_;
-};
-
-// A label whose background is the window colour and that reports presses.
-class SkinLabel : public QLabel {
-    Q_OBJECT
-
-  public:
-    explicit SkinLabel(const QString &text, QWidget *parent = nullptr);
-
-  signals:
-    void pressed(QMouseEvent *event);
-    void clicked();
-    void doubleClicked();
-
-  protected:
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
 // A font by face name and character height in pixels.

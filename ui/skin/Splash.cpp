@@ -16,14 +16,14 @@ int splashFadeTicks(int runCount) {
     return (static_cast<long long>(runCount) + 9) % 10 == 0 ? 192 : 48;
 }
 
-TsplashForm::TsplashForm(QWidget *parent)
+SplashScreen::SplashScreen(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
-    setObjectName(QStringLiteral("splashForm"));
+    setObjectName(QStringLiteral("splashScreen"));
     setWindowTitle(QStringLiteral("Brevolin splash"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(531, 399);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgb(kKeyColour));
+    pal.setColor(QPalette::Window, QColor::fromRgb(kKeyColor));
     setPalette(pal);
     setAutoFillBackground(true);
 
@@ -38,30 +38,30 @@ TsplashForm::TsplashForm(QWidget *parent)
     splashTimer_ = new QTimer(this);
     splashTimer_->setTimerType(Qt::PreciseTimer);
     splashTimer_->setInterval(4000);
-    connect(splashTimer_, &QTimer::timeout, this, &TsplashForm::formClick);
+    connect(splashTimer_, &QTimer::timeout, this, &SplashScreen::formClick);
     fadeTimer_ = new QTimer(this);
     fadeTimer_->setTimerType(Qt::PreciseTimer);
     fadeTimer_->setInterval(12);
-    connect(fadeTimer_, &QTimer::timeout, this, &TsplashForm::fadeTimerTick);
+    connect(fadeTimer_, &QTimer::timeout, this, &SplashScreen::fadeTimerTick);
     splashTimer_->start();
     fadeTimer_->start();
 
-    applyColorKey(this, kKeyColour);
+    applyColorKey(this, kKeyColor);
 }
 
-void TsplashForm::formShow() {
+void SplashScreen::formShow() {
     if (!splashTimer_->isActive())
         splashTimer_->start();
     if (!fadeTimer_->isActive())
         fadeTimer_->start();
 }
 
-void TsplashForm::formClick() {
+void SplashScreen::formClick() {
     splashTimer_->stop();
     closeSplash();
 }
 
-void TsplashForm::fadeTimerTick() {
+void SplashScreen::fadeTimerTick() {
     --fadeTicks_;
     if (fadeTicks_ < 0)
         closeSplash();
@@ -69,22 +69,22 @@ void TsplashForm::fadeTimerTick() {
 
 // The countdown is dead once the splash is closed, and a timer left ticking
 // would wake the program every 12 ms for nothing; the next show restarts it.
-void TsplashForm::closeSplash() {
+void SplashScreen::closeSplash() {
     fadeTimer_->stop();
     hide();
 }
 
-void TsplashForm::showEvent(QShowEvent *event) {
+void SplashScreen::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     formShow();
 }
 
-void TsplashForm::closeEvent(QCloseEvent *event) {
+void SplashScreen::closeEvent(QCloseEvent *event) {
     event->ignore();
     closeSplash();
 }
 
-void TsplashForm::mouseReleaseEvent(QMouseEvent *event) {
+void SplashScreen::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         formClick();
 }

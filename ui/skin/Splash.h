@@ -14,11 +14,11 @@ namespace brevolin::ui {
 // counter ends in 1, short (48) otherwise.
 int splashFadeTicks(int runCount);
 
-class TsplashForm : public QWidget {
+class SplashScreen : public QWidget {
     Q_OBJECT
 
   public:
-    explicit TsplashForm(QWidget *parent = nullptr);
+    explicit SplashScreen(QWidget *parent = nullptr);
 
     // Ticks of fadeTimer left; set by whoever shows the splash, before the show.
     int fadeTicks() const { return fadeTicks_; }

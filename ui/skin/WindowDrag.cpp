@@ -70,4 +70,10 @@ void startWindowDrag(QWidget *window, QMouseEvent *event) {
     new PointerFollower(window, event->globalPosition().toPoint() - window->pos());
 }
 
+void dragFromPress(QWidget *window, QMouseEvent *event) {
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    startWindowDrag(window, event);
+}
+
 } // namespace brevolin::ui

@@ -11,4 +11,8 @@ namespace brevolin::ui {
 // button is released.
 void startWindowDrag(QWidget *window, QMouseEvent *event);
 
+// What a press on a window's dragging surface does: a mouse grab held by a
+// popup or a pressed control ends, and a left press moves the window.
+void dragFromPress(QWidget *window, QMouseEvent *event);
+
 } // namespace brevolin::ui
