@@ -25,7 +25,7 @@ struct Mix {
     std::array<bool, kSlotCount> mixed{};
 };
 
-// What the editor's genAndDraw leaves in a master view of w x h pixels.
+// What the editor's regeneration leaves in a master view of w x h pixels.
 QImage editorMasterView(const Mix &mix, int w, int h) {
     std::array<SampleArray, kSlotCount> slotData;
     SampleArray finalData;

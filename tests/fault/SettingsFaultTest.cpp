@@ -198,7 +198,7 @@ TEST_P(SettingsNodeTest, IsNeitherReadNorReplaced) {
     ASSERT_EQ(::lstat(path.constData(), &linkBefore), 0);
     ASSERT_EQ(::stat(path.constData(), &nodeBefore), 0);
 
-    auto form = std::make_unique<TmainForm>();
+    auto form = std::make_unique<MainWindow>();
     EXPECT_EQ(form->mixCount(), 1) << "start-up completed";
     EXPECT_EQ(form->pos(), kDesigned);
     EXPECT_EQ(form->runCount(), 0);
