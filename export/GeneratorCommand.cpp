@@ -3,6 +3,8 @@
 #include "ExportFormats.h"
 
 #include <algorithm>
+#include <charconv>
+#include <utility>
 
 namespace brevolin {
 
@@ -16,24 +18,37 @@ bool designHasNoise(const Design &design) {
 namespace {
 
 // "PATTERN,setting,...": the pattern by name, then the settings that differ
-// from a fresh slot's.
+// from a fresh slot's. A formula takes the pattern's place at the end
+// ("setting,...,max=X,min=X,expr=FORMULA"), since it runs to the end of the text.
 std::string waveSpec(const Sinus &slot) {
-    std::string spec = slot.preset >= 0 && slot.preset < kPatternCount
-                           ? std::string(patternTable[static_cast<std::size_t>(slot.preset)].name)
-                           : std::to_string(slot.preset);
+    std::string text;
+    auto item = [&text](const std::string &s) { text += (text.empty() ? "" : ",") + s; };
+    if (!slot.isFormula())
+        item(slot.preset >= 0 && slot.preset < kPatternCount
+                 ? std::string(patternTable[static_cast<std::size_t>(slot.preset)].name)
+                 : std::to_string(slot.preset));
     for (const SlotSetting &setting : kSlotSettings) {
         const std::int32_t value = slot.*setting.member;
-        if (setting.member == &Sinus::randomAmount) {
-            // noise=N is what switches noise on; without it the width is unused.
-            if (slot.randomize)
-                spec += "," + std::string(setting.name) + "=" + std::to_string(value);
-        } else if (value != setting.defaultValue) {
-            spec += "," + std::string(setting.name) + "=" + std::to_string(value);
-        }
+        // noise=N is what switches noise on; without it the width is unused.
+        const bool written = setting.member == &Sinus::randomAmount ? slot.randomize
+                                                                     : value != setting.defaultValue;
+        if (written)
+            item(std::string(setting.name) + "=" + std::to_string(value));
     }
     if (slot.invert)
-        spec += ",invert";
-    return spec;
+        item("invert");
+    if (slot.isFormula()) {
+        for (const auto &[bound, key] : {std::pair{slot.formulaMax, "max="}, std::pair{slot.formulaMin, "min="}}) {
+            if (!bound)
+                continue;
+            // The shortest decimal that reads back as the same extended value.
+            char buf[64];
+            const auto res = std::to_chars(buf, buf + sizeof buf, *bound);
+            item(key + std::string(buf, res.ptr));
+        }
+        item("expr=" + slot.formula);
+    }
+    return text;
 }
 
 } // namespace

@@ -298,6 +298,20 @@ TEST_F(CliDesign, GeneratorCommandMakesTheSameBytesAsTheDesign) {
         designs.push_back(d);
     }
     {
+        Design d; // formulas beside a pattern: one with hand bounds, one scanned
+        d.slots[0].formula = "max(sin(x*pi/90),0)";
+        d.slots[0].formulaMax = 1.0L;
+        d.slots[0].formulaMin = -0.3L;
+        d.slots[0].noPhases = 2;
+        d.slots[1].preset = 13;
+        d.slots[2].formula = "-cos(x*pi/22.5)*sin(x*pi/90)*sin(x*pi/90)";
+        d.slots[2].invert = true;
+        d.mixed = {true, true, true, false};
+        d.points = 40;
+        d.format = findAnyFormat("c");
+        designs.push_back(d);
+    }
+    {
         Design d; // the default slot A alone, other table options
         d.points = 1;
         d.format = findAnyFormat("json");

@@ -720,14 +720,14 @@ TEST_F(CliRun, FormulaTakesTheRestOfTheSpecCommasIncluded) {
 
 struct FormulaFault {
     const char *name;
-    const char *spec;
+    const char *waveText;
     const char *message; // the one line on standard error
 };
 
 class CliFormulaFault : public ::testing::TestWithParam<FormulaFault> {};
 
 TEST_P(CliFormulaFault, ExitsTwoWithOneLine) {
-    const RunResult r = run(std::string("--wave '") + GetParam().spec + "'");
+    const RunResult r = run(std::string("--wave '") + GetParam().waveText + "'");
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(r.out.empty());
     EXPECT_EQ(r.err.substr(0, r.err.find(" (try --help)")), GetParam().message);
