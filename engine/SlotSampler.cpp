@@ -105,9 +105,10 @@ struct Terms {
 constexpr double kPiD = 3.14159265358979323846;
 constexpr double kDivisors[5] = {180.0, 90.0, 45.0, 22.5, 11.25};
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
 // Four doubles at a time where the processor has them; the same IEEE
-// operations either way (no contraction), so the same values.
+// operations either way (no contraction), so the same values. Windows has
+// no ifunc to choose between them at load time.
 #define BREVOLIN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
 #else
 #define BREVOLIN_WIDE_VECTORS
