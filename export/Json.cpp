@@ -119,7 +119,7 @@ class Parser {
             expect(':');
             skipBlanks();
             Value member = value(depth + 1);
-            v.members.emplace_back(std::move(key), std::move(member));
+            v.members.push_back(Member{std::move(key), std::move(member)});
             skipBlanks();
             if (peek() == ',') {
                 ++pos_;

@@ -21,15 +21,22 @@ class SyntaxError : public std::runtime_error {
 
 enum class Type { Null, Bool, Number, String, Array, Object };
 
+struct Member;
+
 struct Value {
     Type type = Type::Null;
     bool boolean = false;
     std::string text; // a number's text as written, or a string's contents (UTF-8)
     std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members; // in file order
+    std::vector<Member> members; // in file order
 
     // The member of that name, or nullptr.
     const Value *find(std::string_view key) const;
+};
+
+struct Member {
+    std::string name;
+    Value value;
 };
 
 inline constexpr int kMaxDepth = 32;
