@@ -14,6 +14,8 @@ class Random {
 
     // Uniform whole number in 0..n-1; 0 when n <= 0.
     std::int32_t below(std::int32_t n);
+    // 64 uniform bits (the editor draws its noise seeds with it).
+    std::uint64_t bits() { return next(); }
     // Fresh seed from the clock (or, in deterministic mode, the next seed of
     // the seeded sequence).
     void randomize();

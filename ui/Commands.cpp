@@ -64,11 +64,15 @@ void MainWindow::toggleLines() {
     redrawAllPreviews();
 }
 
+// A whole run of Slide is one step to undo.
 void MainWindow::toggleSlide() {
-    if (slideTimer->isActive())
+    if (slideTimer->isActive()) {
         slideTimer->stop();
-    else
+        history_.endRun();
+    } else {
+        history_.beginRun();
         slideTimer->start();
+    }
     slideButton->setText(slideTimer->isActive() ? QStringLiteral("Stop") : QStringLiteral("Slide"));
     dropFocus();
 }

@@ -97,6 +97,7 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frame
     setAutoFillBackground(true);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13));
     createControls();
+    createDesignCommands();
     startUp();
 }
 
@@ -283,7 +284,10 @@ void MainWindow::createOutputControls() {
             QString::fromUtf8(row.itemText.data(), qsizetype(row.itemText.size())));
     dataFormatComboBox->setMaxVisibleItems(kFormatCount);
     dataFormatComboBox->setEditText(QStringLiteral("Turbo Assembler (c64, base 10)"));
-    dataFormatComboBox->onChange = [this] { applySelectedFormat(); };
+    dataFormatComboBox->onChange = [this] {
+        applySelectedFormat();
+        noteDesignEdit();
+    };
 
     minValueLabel = dragLabel(QStringLiteral("Min Value:"), QRect(446, 490, 68, 16));
     minEdit = new SpinEdit(this);
@@ -305,9 +309,18 @@ void MainWindow::createOutputControls() {
     noPointsEdit->setRange(1, 32768);
     noPointsEdit->setValue(256);
     noPointsEdit->setFont(arial(12));
-    minEdit->onCommit = [this] { design_.minimum = minEdit->value(); };
-    maxEdit->onCommit = [this] { design_.maximum = maxEdit->value(); };
-    noPointsEdit->onCommit = [this] { design_.points = noPointsEdit->value(); };
+    minEdit->onCommit = [this] {
+        design_.minimum = minEdit->value();
+        noteDesignEdit();
+    };
+    maxEdit->onCommit = [this] {
+        design_.maximum = maxEdit->value();
+        noteDesignEdit();
+    };
+    noPointsEdit->onCommit = [this] {
+        design_.points = noPointsEdit->value();
+        noteDesignEdit();
+    };
 
     const QFont buttonFont = arial(11, true);
     clipButton = pushButton(this, QStringLiteral("Clip"), QRect(650, 540, 48, 23), buttonFont);
@@ -421,6 +434,7 @@ void MainWindow::startUp() {
 
     shuffle();
     paintFrame();
+    history_.reset(design_);
 }
 
 void MainWindow::saveWindowPlace() {
@@ -434,6 +448,10 @@ void MainWindow::saveWindowPlace() {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
+    if (!maySetAsideDesign()) {
+        event->ignore();
+        return;
+    }
     saveWindowPlace();
     QWidget::closeEvent(event);
 }

@@ -2,11 +2,14 @@
 // the master view, the slot editor, the output controls and the painted
 // frame. It owns all working state of the program. The methods are split
 // over several sources: MainWindow.cpp (controls, creation, closing),
-// SlotEditing.cpp, WaveViews.cpp, Commands.cpp and ExportCommands.cpp.
+// SlotEditing.cpp, WaveViews.cpp, Commands.cpp, ExportCommands.cpp and
+// DesignCommands.cpp.
 #pragma once
 
 #include "Design.h"
+#include "DesignDocument.h"
 #include "ExportFormats.h"
+#include "Random.h"
 #include "SampleArray.h"
 #include "Sampling.h"
 #include "SinusUnit.h"
@@ -35,6 +38,8 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class QMouseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 
 namespace brevolin::ui {
 
@@ -154,6 +159,36 @@ class MainWindow : public QWidget {
         saveDialogHook_ = std::move(hook);
     }
 
+    // Designs as documents (DesignCommands.cpp). Opening reads the file,
+    // refuses a bad one with a message naming it and the field, and changes
+    // nothing then. Saving writes the design with the seed of the noise shown.
+    bool openDesignFile(const QString &path);
+    void openDesign();
+    bool saveDesign();
+    bool saveDesignAs();
+    void copyGeneratorCommand();
+    void undo();
+    void redo();
+    // The design as Save and the generator command write it: with the seed
+    // that the noise on the screen and in the exported tables starts from.
+    Design designWithShownSeed() const;
+    std::uint64_t shownNoiseSeed() const { return shownSeed_; }
+    const DesignDocument &document() const { return document_; }
+    const DesignHistory &history() const { return history_; }
+    // The file name with its unsaved mark; null until a design is opened or saved.
+    Label *designNameLabel() const { return designNameLabel_; }
+
+    enum class SaveAnswer { Save, Discard, Cancel };
+    // Test seams: answer the open dialog, the design's save dialog (nothing =
+    // cancelled) and the question before unsaved changes are dropped.
+    void setOpenDialogHook(std::function<std::optional<QString>()> hook) {
+        openDialogHook_ = std::move(hook);
+    }
+    void setDesignSaveDialogHook(std::function<std::optional<QString>()> hook) {
+        designSaveDialogHook_ = std::move(hook);
+    }
+    void setSaveQuestionHook(std::function<SaveAnswer()> hook) { saveQuestionHook_ = std::move(hook); }
+
     // The controls, by their designed names.
     ImageControl *sinusAView = nullptr;
     ImageControl *sinusBView = nullptr;
@@ -166,6 +201,13 @@ class MainWindow : public QWidget {
     QMenu *sinusPopupMenu = nullptr;
     QAction *sinusPopupSave = nullptr;
     QAction *sinusPopupClip = nullptr;
+    // In both popup menus and on the window's keys.
+    QAction *openDesignAction = nullptr;
+    QAction *saveDesignAction = nullptr;
+    QAction *saveDesignAsAction = nullptr;
+    QAction *copyCommandAction = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
 
     TabControl *sinusTab = nullptr;
     Label *presetLabel = nullptr;
@@ -226,6 +268,9 @@ class MainWindow : public QWidget {
     // Minimising hides the about box and the splash with the window;
     // restoring brings back those that were shown.
     void changeEvent(QEvent *event) override;
+    // A .brevolin file dropped on the window opens.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
   private:
     void createControls();
@@ -235,6 +280,20 @@ class MainWindow : public QWidget {
     void readSettings();
     void openSplash();
     void paintFrame();
+    void createDesignCommands();
+
+    // Where every regeneration's noise starts: the design's seed, or a fresh
+    // one when the design holds none.
+    void pickNoiseSeed();
+    // Tells the history and the unsaved mark about an edit.
+    void noteDesignEdit();
+    // Shows a design from the history or a file without making it an edit.
+    void showDesign(const Design &design);
+    bool writeDesign(const QString &path);
+    std::optional<QString> runDesignDialog(bool forSaving);
+    // Asks to save unsaved changes of the design's file; false: cancelled.
+    bool maySetAsideDesign();
+    void showDesignName();
 
     void setLabelBold(int slot, bool bold);
     // Copies what the slot editor's controls show into a slot.
@@ -277,6 +336,16 @@ class MainWindow : public QWidget {
     QWidget *aboutBox_ = nullptr;
     bool aboutHiddenByMinimise_ = false;
     bool splashHiddenByMinimise_ = false;
+
+    Random noiseRandom_;
+    std::uint64_t shownSeed_ = 0;
+    DesignHistory history_;
+    DesignDocument document_;
+    bool showingDesign_ = false;
+    Label *designNameLabel_ = nullptr;
+    std::function<std::optional<QString>()> openDialogHook_;
+    std::function<std::optional<QString>()> designSaveDialogHook_;
+    std::function<SaveAnswer()> saveQuestionHook_;
 };
 
 // Where the window opens for a saved top-left corner: there, if any part of

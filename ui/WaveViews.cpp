@@ -12,14 +12,22 @@
 
 namespace brevolin::ui {
 
+// Every sampling starts its noise from the seed shown, as the generator does
+// for a design with that seed: the views and the exported tables agree.
 void MainWindow::generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
                          SampleArray &target) {
-    brevolin::generate(count, low, high, slot, target, programRandom());
+    noiseRandom_.useDeterministicClock(shownSeed_);
+    brevolin::generate(count, low, high, slot, target, noiseRandom_);
 }
 
 void MainWindow::genFinal(std::int32_t count, std::int32_t low, std::int32_t high) {
-    brevolin::genFinal(count, low, high, design_.slots, design_.mixed, slotData_, finalData_, programRandom());
+    noiseRandom_.useDeterministicClock(shownSeed_);
+    brevolin::genFinal(count, low, high, design_.slots, design_.mixed, slotData_, finalData_, noiseRandom_);
 }
+
+// Drawn from the program's generator, so that a seeded session (the tests)
+// repeats its noise too.
+void MainWindow::pickNoiseSeed() { shownSeed_ = design_.seed ? *design_.seed : programRandom().bits(); }
 
 void MainWindow::scaleData(std::int32_t minimum, std::int32_t maximum) {
     std::string caption;
@@ -32,7 +40,11 @@ void MainWindow::scaleData(std::int32_t minimum, std::int32_t maximum) {
     brevolin::scaleData(minimum, maximum, finalData_, caption);
 }
 
+// Every edit of a slot or the mix ends here; it counts as an edit even
+// when the sampling fails.
 void MainWindow::regenerate() {
+    noteDesignEdit();
+    pickNoiseSeed();
     const int t = selectedSlot();
     ImageControl *preview = views_.at(t);
     const ViewSampling v = viewSampling(preview->width(), preview->height());

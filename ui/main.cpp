@@ -1,5 +1,6 @@
 // Program entry: the application, the main window (whose creation runs the
-// whole start-up), the hidden about box, then the message loop.
+// whole start-up), the hidden about box, the design named on the command
+// line (brevolin [FILE]), then the message loop.
 #include "BrevolinVersion.h"
 #include "MainWindow.h"
 #include "platform/Application.h"
@@ -18,5 +19,9 @@ int main(int argc, char **argv) {
     about.hide();
     mainForm.setAboutBox(&about);
     mainForm.show();
+    // A file that cannot be read is reported; the editor starts as usual.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1)
+        brevolin::ui::runHandler([&] { mainForm.openDesignFile(arguments.at(1)); });
     return app.exec();
 }

@@ -93,20 +93,24 @@ TEST_F(PngView, OtherSizeAndSeededNoise) {
               0);
     QImage got(QString::fromStdString(file.string()));
     ASSERT_FALSE(got.isNull());
-    // The table takes its random numbers first, then the view.
+    // The view's noise starts from the seed, as the editor's view of a
+    // design with that seed does; not from where the table's noise ended.
     Mix mix;
     mix.sinuses[0].preset = findPattern("Whatever");
     mix.sinuses[0].randomize = true;
     mix.sinuses[0].randomAmount = 60;
     mix.mixed = {true, false, false, false};
     programRandom().useDeterministicClock(1234);
-    std::array<SampleArray, kSlotCount> slotData;
-    SampleArray table;
-    genFinal(100, -50, 50, mix.sinuses, mix.mixed, slotData, table, programRandom());
     const QImage want = editorMasterView(mix, 500, 240);
     EXPECT_EQ(compare(got.convertToFormat(QImage::Format_RGB32), want), "");
-    // A different seed draws a different view, so the check above can fail.
+    // Another seed, or the numbers after the table's, draw another view, so
+    // the check above can fail.
     programRandom().useDeterministicClock(1235);
+    EXPECT_NE(compare(got.convertToFormat(QImage::Format_RGB32), editorMasterView(mix, 500, 240)),
+              "");
+    programRandom().useDeterministicClock(1234);
+    std::array<SampleArray, kSlotCount> slotData;
+    SampleArray table;
     genFinal(100, -50, 50, mix.sinuses, mix.mixed, slotData, table, programRandom());
     EXPECT_NE(compare(got.convertToFormat(QImage::Format_RGB32), editorMasterView(mix, 500, 240)),
               "");

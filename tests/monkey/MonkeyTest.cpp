@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -106,6 +107,7 @@ class Monkey {
             {3, "right-click and menu", &Monkey::rightClick},
             {4, "focus change", &Monkey::focusChange},
             {2, "let events run", &Monkey::processEvents},
+            {4, "undo or redo key", &Monkey::undoRedoKey},
         };
         static const int total = [] {
             int t = 0;
@@ -306,6 +308,13 @@ class Monkey {
         asEvent([w] { w->setFocus(Qt::OtherFocusReason); });
     }
     void processEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }
+    void undoRedoKey() {
+        static const QKeyCombination keys[] = {Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_Y,
+                                               Qt::CTRL | Qt::SHIFT | Qt::Key_Z};
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &form_;
+        const QKeyCombination key = keys[below(3)];
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    }
 
     std::mt19937_64 rng_;
     MainWindow &form_;
@@ -383,6 +392,15 @@ TEST(Monkey, RandomUserActionsKeepTheWindowConsistent) {
 
     Monkey monkey(seed, *form, folder.path());
     form->setSaveDialogHook([&monkey] { return monkey.answerDialog(); });
+    // The popup menus' design commands: one design file, opened once it exists.
+    const QString designFile = folder.filePath(QStringLiteral("d.brevolin"));
+    form->setDesignSaveDialogHook([designFile] { return std::optional<QString>(designFile); });
+    form->setOpenDialogHook([designFile]() -> std::optional<QString> {
+        if (QFileInfo::exists(designFile))
+            return designFile;
+        return std::nullopt;
+    });
+    form->setSaveQuestionHook([] { return MainWindow::SaveAnswer::Discard; });
 
     std::vector<QString> reports;
     std::map<std::string, int> done;

@@ -1,0 +1,600 @@
+// Designs in the editor: opening and saving .brevolin files, the noise seed
+// they carry (checked against the real generator), undo and redo, the file
+// name in the status bar and the question at closing.
+#include "EditorFixture.h"
+#include "UiTestSupport.h"
+
+#include "DesignDocument.h"
+#include "DesignFile.h"
+#include "ExportFormats.h"
+#include "GeneratorCommand.h"
+#include "MainWindow.h"
+#include "PatternsUnit.h"
+#include "platform/Application.h"
+#include "platform/CheckBox.h"
+#include "platform/ComboBoxes.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+#include "platform/ScrollBar.h"
+#include "platform/SpinEdit.h"
+#include "platform/TabControl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brevolin::ui {
+namespace {
+
+QByteArray fileContents(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// Runs the built generator in a shell; false (with a failure) if it fails.
+bool runGenerator(const std::string &args) {
+    const std::string command = std::string(BREVOLIN_CLI_PATH) + " " + args + " 2>/tmp/design_test_err.txt";
+    if (std::system(command.c_str()) == 0)
+        return true;
+    ADD_FAILURE() << "failed: " << command;
+    return false;
+}
+
+// Picks an item as the user does (setting the index alone reports nothing).
+void choose(QComboBox *box, int index) {
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+std::string quoted(const QString &path) { return shellQuote(path.toStdString()); }
+
+// What differs between two images, empty when nothing does.
+std::string compareImages(const QImage &got, const QImage &want) {
+    if (got.size() != want.size())
+        return "size differs";
+    int count = 0;
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x)
+            count += got.pixel(x, y) != want.pixel(x, y);
+    return count == 0 ? std::string() : std::to_string(count) + " pixels differ";
+}
+
+// A design with two mixed slots, noisy or not.
+Design sampleDesign(bool noisy, int format, std::uint64_t seed) {
+    Design d;
+    d.slots[0].preset = findPattern("Complete Sinus");
+    d.slots[0].noPhases = 2;
+    d.slots[2].preset = findPattern("Rising Waves");
+    d.slots[2].phaseShift = 45;
+    d.slots[2].invert = true;
+    if (noisy) {
+        d.slots[2].randomize = true;
+        d.slots[2].randomAmount = 60;
+    }
+    d.mixed = {true, false, true, false};
+    d.selectedSlot = 2;
+    d.points = 100;
+    d.minimum = -40;
+    d.maximum = 200;
+    d.format = format;
+    d.seed = seed;
+    return d;
+}
+
+class DesignTest : public test::EditorFixture {
+  protected:
+    DesignTest() : EditorFixture(31) {}
+    void SetUp() override {
+        EditorFixture::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        setErrorReportHook([this](const QString &text) { reports.push_back(text); });
+    }
+    void TearDown() override {
+        setErrorReportHook({});
+        EditorFixture::TearDown();
+    }
+    QString path(const QString &name) const { return folder.filePath(name); }
+    QString writeDesign(const QString &name, const Design &d) {
+        const QString p = path(name);
+        writeFile(p, QByteArray::fromStdString(designToJson(d)));
+        return p;
+    }
+    // The master table as the editor's Save writes it.
+    QByteArray savedTable(MainWindow &window, const QString &name) {
+        const QString target = path(name);
+        window.setSaveDialogHook([target] { return std::optional<QString>(target); });
+        QTest::mouseClick(window.saveButton, Qt::LeftButton);
+        return fileContents(target);
+    }
+    void showActive() {
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    QTemporaryDir folder;
+    std::vector<QString> reports;
+};
+
+// --- the noise seed: the editor and the generator make the same table -----
+
+struct SameTableCase {
+    const char *name;
+    bool noisy;
+    int format; // an editor format index
+};
+
+class SameTableTest : public DesignTest, public ::testing::WithParamInterface<SameTableCase> {};
+
+TEST_P(SameTableTest, OpenedDesignSavesTheGeneratorsBytesAndShowsItsPng) {
+    const SameTableCase &c = GetParam();
+    const QString file = writeDesign(QStringLiteral("in.brevolin"), sampleDesign(c.noisy, c.format, 987654321));
+    ASSERT_TRUE(form->openDesignFile(file));
+    EXPECT_TRUE(reports.empty());
+
+    const QString png = path(QStringLiteral("view.png"));
+    const QString table = path(QStringLiteral("cli.txt"));
+    ASSERT_TRUE(runGenerator("--design " + quoted(file) + " -o " + quoted(table) + " --png " + quoted(png)));
+    const QByteArray generated = fileContents(table);
+    EXPECT_EQ(savedTable(*form, QStringLiteral("editor.txt")), generated);
+    const QImage view(png);
+    ASSERT_FALSE(view.isNull());
+    EXPECT_EQ(compareImages(form->masterView->picture(), view.convertToFormat(QImage::Format_RGB32)), "");
+
+    // The copied generator command rebuilds the same bytes as well.
+    form->copyGeneratorCommand();
+    const std::string command = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(command.find("--seed") != std::string::npos, c.noisy) << command;
+    const std::string prefix = "brevolin-cli ";
+    ASSERT_EQ(command.rfind(prefix, 0), 0u) << command;
+    const QString fromCommand = path(QStringLiteral("command.txt"));
+    ASSERT_TRUE(runGenerator(command.substr(prefix.size()) + " -o " + quoted(fromCommand)));
+    EXPECT_EQ(fileContents(fromCommand), generated);
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, SameTableTest,
+                         ::testing::Values(SameTableCase{"Plain6502", false, 1},
+                                           SameTableCase{"NoisyCsv", true, 0},
+                                           SameTableCase{"Noisy6502", true, 1},
+                                           SameTableCase{"NoisyC", true, 5}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A session that never opened a file shows fresh noise; what Save writes
+// and the generator command hold the seed of the noise on the screen.
+TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
+    form->randomCheck->setTicked(true);
+    form->slotControlChanged();
+    form->randomScroll->setPosition(120);
+    ASSERT_TRUE(designHasNoise(form->design()));
+    EXPECT_FALSE(form->design().seed);
+
+    // Each regeneration draws new noise while the design holds no seed.
+    const QImage before = form->masterView->picture();
+    const std::uint64_t seedBefore = form->shownNoiseSeed();
+    form->regenerate();
+    EXPECT_NE(form->shownNoiseSeed(), seedBefore);
+    EXPECT_NE(form->masterView->picture(), before);
+
+    const QImage shown = form->masterView->picture();
+    const QByteArray editorTable = savedTable(*form, QStringLiteral("editor.asm"));
+    EXPECT_EQ(form->masterView->picture(), shown) << "saving a table keeps the noise shown";
+    const QString file = path(QStringLiteral("fresh.brevolin"));
+    form->setDesignSaveDialogHook([file] { return std::optional<QString>(file); });
+    ASSERT_TRUE(form->saveDesign());
+    const Design saved = readDesignFile(file.toStdString());
+    EXPECT_EQ(saved.seed, form->shownNoiseSeed());
+
+    const QString png = path(QStringLiteral("view.png"));
+    const QString table = path(QStringLiteral("cli.asm"));
+    ASSERT_TRUE(runGenerator("--design " + quoted(file) + " -o " + quoted(table) + " --png " + quoted(png)));
+    EXPECT_EQ(fileContents(table), editorTable);
+    EXPECT_EQ(compareImages(shown, QImage(png).convertToFormat(QImage::Format_RGB32)), "");
+
+    // Saved, the design keeps its noise through further redraws.
+    form->regenerate();
+    EXPECT_EQ(form->masterView->picture(), shown);
+}
+
+// Saved, closed, opened again in a new window: the same design and table.
+TEST_F(DesignTest, SavedDesignReopensInANewWindowAsTheSameDesignAndTable) {
+    form->minEdit->setText(QStringLiteral("-7"));
+    form->minEdit->confirm();
+    form->sinusTab->selectTabByUser(1);
+    form->randomCheck->setTicked(true);
+    form->slotControlChanged();
+    form->toggleMix(1);
+    choose(form->dataFormatComboBox, 6);
+    const QString file = path(QStringLiteral("again.brevolin"));
+    form->setDesignSaveDialogHook([file] { return std::optional<QString>(file); });
+    ASSERT_TRUE(form->saveDesign());
+    const Design saved = form->design();
+    ASSERT_TRUE(saved.seed);
+    const QByteArray table = savedTable(*form, QStringLiteral("first.js"));
+    const QImage view = form->masterView->picture();
+    EXPECT_TRUE(form->close());
+    form.reset();
+
+    auto second = std::make_unique<MainWindow>();
+    ASSERT_TRUE(second->openDesignFile(file));
+    EXPECT_EQ(second->design(), saved);
+    EXPECT_EQ(second->masterView->picture(), view);
+    EXPECT_EQ(savedTable(*second, QStringLiteral("second.js")), table);
+    EXPECT_EQ(second->minEdit->value(), -7);
+    EXPECT_EQ(second->dataFormatComboBox->itemIndex(), 6);
+    EXPECT_EQ(second->selectedSlot(), 1);
+    EXPECT_TRUE(reports.empty());
+}
+
+// --- files that cannot be read ------------------------------------------
+
+struct BadFileCase {
+    const char *name;
+    std::function<QString(const QString &folder)> make; // returns the path to open
+    const char *field;                                  // what the message must name
+};
+
+class BadFileTest : public DesignTest, public ::testing::WithParamInterface<BadFileCase> {};
+
+QString put(const QString &folder, const char *text) {
+    const QString p = folder + QStringLiteral("/bad.brevolin");
+    writeFile(p, QByteArray(text));
+    return p;
+}
+
+TEST_P(BadFileTest, IsRefusedByNameAndChangesNothing) {
+    const BadFileCase &c = GetParam();
+    const QString file = c.make(folder.path());
+    form->sinusTab->selectTabByUser(2);
+    form->noPointsEdit->setText(QStringLiteral("77"));
+    form->noPointsEdit->confirm();
+    const Design before = form->design();
+    const QImage view = form->masterView->picture();
+    const std::size_t steps = form->history().undoSteps();
+
+    EXPECT_FALSE(form->openDesignFile(file));
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].contains(file)) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(QString::fromUtf8(c.field))) << reports[0].toStdString();
+    EXPECT_EQ(form->design(), before);
+    EXPECT_EQ(form->masterView->picture(), view);
+    EXPECT_EQ(form->history().undoSteps(), steps);
+    EXPECT_FALSE(form->document().hasFile());
+    EXPECT_EQ(form->designNameLabel(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadFileTest,
+    ::testing::Values(
+        BadFileCase{"NotJson", [](const QString &f) { return put(f, "points = 5\n"); }, "not JSON"},
+        BadFileCase{"CutShort", [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 6"); },
+                    "not JSON"},
+        BadFileCase{"NewerVersion", [](const QString &f) { return put(f, "{\"brevolin-design\": 99}"); }, "version"},
+        BadFileCase{"OutOfRange", [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 0}"); },
+                    "\"points\""},
+        BadFileCase{"BeyondTheEditorsPoints",
+                    [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 40000}"); },
+                    "\"points\": 40000 is out of the editor's range 1..32768"},
+        BadFileCase{"GeneratorOnlyFormat",
+                    [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"format\": \"rust\"}"); },
+                    "\"format\""},
+        BadFileCase{"Missing", [](const QString &f) { return f + QStringLiteral("/none.brevolin"); }, "none"},
+        BadFileCase{"Fifo",
+                    [](const QString &f) {
+                        const QString p = f + QStringLiteral("/pipe.brevolin");
+                        EXPECT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+                        return p;
+                    },
+                    "pipe.brevolin"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// --- undo and redo --------------------------------------------------------
+
+// Every kind of edit, one after another, through the controls.
+TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
+    std::vector<Design> seen{form->design()};
+    const std::vector<std::function<void()>> edits = {
+        [&] { choose(form->presetCombo, 7); },
+        [&] { form->noPhasesScroll->setPosition(3); },
+        [&] { form->phaseShiftScroll->setPosition(90); },
+        [&] { form->startScroll->setPosition(40); },
+        [&] { form->endScroll->setPosition(60); },
+        [&] { QTest::mouseClick(form->invertCheck, Qt::LeftButton); },
+        [&] { QTest::mouseClick(form->randomCheck, Qt::LeftButton); },
+        [&] { form->randomScroll->setPosition(150); },
+        [&] { form->toggleMix(3); },
+        [&] { QTest::mouseClick(form->shuffleButton, Qt::LeftButton); },
+        [&] {
+            form->noPointsEdit->setText(QStringLiteral("300"));
+            form->noPointsEdit->confirm();
+        },
+        [&] {
+            form->minEdit->setText(QStringLiteral("-100"));
+            form->minEdit->confirm();
+        },
+        [&] {
+            form->maxEdit->setText(QStringLiteral("1000"));
+            form->maxEdit->confirm();
+        },
+        [&] { choose(form->dataFormatComboBox, 4); },
+    };
+    for (std::size_t k = 0; k < edits.size(); ++k) {
+        // Choosing another tab alone is no step.
+        form->sinusTab->selectTabByUser(int(k % kSlotCount));
+        edits[k]();
+        ASSERT_TRUE(differsInEdits(form->design(), seen.back())) << "edit " << k << " changed nothing";
+        seen.push_back(form->design());
+    }
+    ASSERT_EQ(form->history().undoSteps(), edits.size());
+
+    for (std::size_t k = seen.size() - 1; k-- > 0;) {
+        form->undo();
+        EXPECT_FALSE(differsInEdits(form->design(), seen[k])) << "after undoing to " << k;
+        EXPECT_EQ(form->presetCombo->itemIndex(), form->sinus(form->selectedSlot()).preset);
+    }
+    form->undo(); // nothing left
+    EXPECT_FALSE(differsInEdits(form->design(), seen[0]));
+    EXPECT_EQ(form->minEdit->value(), seen[0].minimum);
+    for (std::size_t k = 1; k < seen.size(); ++k) {
+        form->redo();
+        EXPECT_FALSE(differsInEdits(form->design(), seen[k])) << "after redoing to " << k;
+    }
+    EXPECT_EQ(form->dataFormatComboBox->itemIndex(), 4);
+    EXPECT_EQ(form->maxEdit->value(), 1000);
+
+    // A new edit after an undo drops what could have been redone.
+    form->undo();
+    form->startScroll->setPosition(5);
+    form->redo();
+    EXPECT_EQ(form->sinus(form->selectedSlot()).startPercent, 5);
+    EXPECT_EQ(form->history().redoSteps(), 0u);
+}
+
+TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
+    const Design start = form->design();
+    for (int k = 1; k <= 150; ++k)
+        form->phaseShiftScroll->setPosition(k);
+    EXPECT_EQ(form->history().undoSteps(), 150u);
+
+    const Design beforeSlide = form->design();
+    form->toggleSlide();
+    for (int tick = 0; tick < 40; ++tick)
+        form->slideStep();
+    form->toggleSlide();
+    const Design afterSlide = form->design();
+    ASSERT_NE(afterSlide.slots[0].phaseShift, beforeSlide.slots[0].phaseShift);
+    EXPECT_EQ(form->history().undoSteps(), 151u);
+
+    form->undo();
+    EXPECT_EQ(form->sinus(0).phaseShift, 150);
+    EXPECT_EQ(form->phaseShiftScroll->position(), 150);
+    form->redo();
+    EXPECT_EQ(form->sinus(0).phaseShift, afterSlide.slots[0].phaseShift);
+    for (int k = 0; k < 151; ++k)
+        form->undo();
+    EXPECT_FALSE(differsInEdits(form->design(), start));
+
+    // Shuffle is a step of its own, and undo runs while a slide goes on:
+    // the slide stops and its steps so far go back.
+    form->shuffle();
+    const Design shuffled = form->design();
+    form->toggleSlide();
+    form->slideStep();
+    form->slideStep();
+    form->undo();
+    EXPECT_FALSE(form->slideTimer->isActive());
+    EXPECT_FALSE(differsInEdits(form->design(), shuffled));
+    form->undo();
+    EXPECT_FALSE(differsInEdits(form->design(), start));
+}
+
+TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
+    showActive();
+    const int start = form->sinus(0).phaseShift;
+    ASSERT_NE(start, 30);
+    form->phaseShiftScroll->setPosition(30);
+    form->phaseShiftScroll->setPosition(60);
+    form->phaseShiftScroll->setFocus();
+    QWidget *bar = form->phaseShiftScroll;
+    QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->sinus(0).phaseShift, 30);
+    QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->sinus(0).phaseShift, start);
+    QTest::keyClick(bar, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->sinus(0).phaseShift, 30);
+    QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->sinus(0).phaseShift, 60);
+    EXPECT_EQ(form->phaseShiftScroll->position(), 60);
+
+    // Typing in a spin edit: the keys undo and redo the text, not the design.
+    form->minEdit->setFocus();
+    ASSERT_TRUE(form->minEdit->hasFocus());
+    QLineEdit *field = form->minEdit->findChild<QLineEdit *>();
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("12"));
+    ASSERT_EQ(form->minEdit->text(), QStringLiteral("12"));
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(form->minEdit->text(), QStringLiteral("12"));
+    EXPECT_EQ(form->sinus(0).phaseShift, 60);
+    QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->minEdit->text(), QStringLiteral("12"));
+    EXPECT_EQ(form->sinus(0).phaseShift, 60);
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->sinus(0).phaseShift, 60);
+}
+
+// --- the file name, the unsaved mark and the question at closing -----------
+
+TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
+    EXPECT_EQ(form->designNameLabel(), nullptr) << "a fresh session shows nothing new";
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevolin"));
+    const QString file = writeDesign(QStringLiteral("wobble.brevolin"), sampleDesign(true, 1, 5));
+    ASSERT_TRUE(form->openDesignFile(file));
+    Label *label = form->designNameLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
+    EXPECT_EQ(label->toolTip(), file);
+
+    form->endScroll->setPosition(20);
+    EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin *"));
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("wobble.brevolin *")));
+    form->undo();
+    EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin")) << "back to what the file holds";
+    form->redo();
+    form->saveDesign();
+    EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
+    EXPECT_EQ(readDesignFile(file.toStdString()).slots[form->selectedSlot()].endPercent, 20);
+    // Choosing a tab is no change.
+    form->sinusTab->selectTabByUser(3);
+    EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
+}
+
+struct CloseCase {
+    const char *name;
+    bool openFile, edit;
+    std::optional<MainWindow::SaveAnswer> answer; // none: must not be asked
+    bool closes;
+    bool fileGetsEdit;
+};
+
+class CloseTest : public DesignTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, AsksOnlyAboutUnsavedChangesOfADesignFile) {
+    const CloseCase &c = GetParam();
+    showActive();
+    const QString file = writeDesign(QStringLiteral("close.brevolin"), sampleDesign(false, 1, 3));
+    if (c.openFile) {
+        ASSERT_TRUE(form->openDesignFile(file));
+    }
+    if (c.edit)
+        form->noPhasesScroll->setPosition(9);
+    int asked = 0;
+    form->setSaveQuestionHook([&] {
+        ++asked;
+        return c.answer.value_or(MainWindow::SaveAnswer::Cancel);
+    });
+    form->setDesignSaveDialogHook([] { return std::nullopt; });
+    EXPECT_EQ(form->close(), c.closes);
+    EXPECT_EQ(asked, c.answer ? 1 : 0);
+    EXPECT_EQ(form->isVisible(), !c.closes);
+    const Design inFile = readDesignFile(file.toStdString());
+    EXPECT_EQ(inFile.slots[2].noPhases == 9, c.fileGetsEdit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, CloseTest,
+    ::testing::Values(CloseCase{"FreshSessionEdited", false, true, std::nullopt, true, false},
+                      CloseCase{"OpenedUnchanged", true, false, std::nullopt, true, false},
+                      CloseCase{"OpenedEditedCancel", true, true, MainWindow::SaveAnswer::Cancel, false, false},
+                      CloseCase{"OpenedEditedDiscard", true, true, MainWindow::SaveAnswer::Discard, true, false},
+                      CloseCase{"OpenedEditedSave", true, true, MainWindow::SaveAnswer::Save, true, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A design file that cannot be written keeps the window open and the file as it was.
+TEST_F(DesignTest, ASaveThatFailsAtClosingKeepsTheWindowOpen) {
+    showActive();
+    const QString file = writeDesign(QStringLiteral("locked.brevolin"), sampleDesign(false, 1, 3));
+    ASSERT_TRUE(form->openDesignFile(file));
+    form->noPhasesScroll->setPosition(9);
+    // A folder where the file was: the write fails.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("locked.brevolin")));
+    form->setSaveQuestionHook([] { return MainWindow::SaveAnswer::Save; });
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("locked.brevolin"))) << reports[0].toStdString();
+    EXPECT_TRUE(form->designNameLabel()->text().endsWith(QStringLiteral(" *")));
+    EXPECT_TRUE(QFileInfo(file).isDir());
+}
+
+TEST_F(DesignTest, OpenAsksFirstAndADroppedFileOpens) {
+    const QString first = writeDesign(QStringLiteral("first.brevolin"), sampleDesign(false, 1, 3));
+    const QString second = writeDesign(QStringLiteral("second.brevolin"), sampleDesign(true, 5, 8));
+    form->setOpenDialogHook([first] { return std::optional<QString>(first); });
+    form->openDesign();
+    EXPECT_EQ(form->document().path(), first);
+    form->noPhasesScroll->setPosition(9);
+
+    // Cancelled at the question: the dialog never shows, nothing changes.
+    int dialogs = 0;
+    form->setOpenDialogHook([&] {
+        ++dialogs;
+        return std::optional<QString>(second);
+    });
+    form->setSaveQuestionHook([] { return MainWindow::SaveAnswer::Cancel; });
+    form->openDesign();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(form->document().path(), first);
+    EXPECT_EQ(form->sinus(form->selectedSlot()).noPhases, 9);
+
+    form->setSaveQuestionHook([] { return MainWindow::SaveAnswer::Discard; });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(second)});
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &drop);
+    QTRY_COMPARE_WITH_TIMEOUT(form->document().path(), second, 2000);
+    EXPECT_EQ(form->design(), readDesignFile(second.toStdString()));
+
+    // Other files are not taken.
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(path(QStringLiteral("table.asm")))});
+    QDragEnterEvent refused(QPoint(100, 100), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(DesignTest, PopupMenusOfferTheDesignCommands) {
+    for (QMenu *menu : {form->sinusPopupMenu, form->masterPopupMenu})
+        for (QAction *action : {form->openDesignAction, form->saveDesignAction, form->saveDesignAsAction,
+                                form->copyCommandAction})
+            EXPECT_TRUE(menu->actions().contains(action)) << action->text().toStdString();
+    EXPECT_EQ(form->saveDesignAsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // Save as always asks; Save asks only the first time.
+    int asked = 0;
+    const QString first = path(QStringLiteral("one.brevolin"));
+    const QString second = path(QStringLiteral("two.brevolin"));
+    form->setDesignSaveDialogHook([&] { return std::optional<QString>(asked++ == 0 ? first : second); });
+    form->saveDesignAction->trigger();
+    form->saveDesignAction->trigger();
+    EXPECT_EQ(asked, 1);
+    form->saveDesignAsAction->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(form->document().path(), second);
+    EXPECT_EQ(fileContents(second), QByteArray::fromStdString(designToJson(form->designWithShownSeed())));
+    EXPECT_EQ(fileContents(first), fileContents(second));
+}
+
+} // namespace
+} // namespace brevolin::ui

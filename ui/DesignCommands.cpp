@@ -1,0 +1,329 @@
+// Designs as documents: opening (by dialog, start-up argument or drop),
+// saving, the generator command, undo and redo, the file name in the status
+// bar and the question before unsaved changes are dropped.
+#include "MainWindow.h"
+
+#include "DesignFile.h"
+#include "FileWriter.h"
+#include "GeneratorCommand.h"
+#include "platform/Application.h"
+#include "platform/Label.h"
+#include "platform/SpinEdit.h"
+#include "skin/SkinWidgets.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <string>
+
+namespace brevolin::ui {
+
+namespace {
+
+QString designFilter() {
+    return QStringLiteral("Brevolin design (*%1)").arg(QString::fromUtf8(kDesignSuffix.data(),
+                                                                          qsizetype(kDesignSuffix.size())));
+}
+
+// The one local .brevolin file a drag carries, or an empty name.
+QString droppedDesign(const QMimeData *data) {
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return {};
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile())
+        return {};
+    const QString path = url.toLocalFile();
+    return path.endsWith(QStringLiteral(".brevolin"), Qt::CaseInsensitive) ? path : QString();
+}
+
+// The editor's controls hold less than a design file may: the generator's
+// own formats and tables longer than the points box.
+void checkEditorRanges(const Design &design, const std::string &path) {
+    const auto fail = [&](const std::string &field, const std::string &what) {
+        throw DesignError(path + ": field \"" + field + "\": " + what);
+    };
+    if (design.points > 32768)
+        fail("points", std::to_string(design.points) + " is out of the editor's range 1..32768");
+    if (design.format < 0 || design.format >= kFormatCount)
+        fail("format", "\"" + std::string(formatRow(design.format).cliName) +
+                           "\" is a format of the generator only; the editor writes csv, 6502, "
+                           "6502-hex, x86, x86-hex, c, java, js, perl and pascal");
+}
+
+} // namespace
+
+void MainWindow::createDesignCommands() {
+    setAcceptDrops(true);
+    auto command = [this](const QString &text, QList<QKeySequence> keys, std::function<void()> run) {
+        auto *action = new QAction(text, this);
+        action->setShortcuts(keys);
+        // The window's keys, whichever control has the focus; a control that
+        // takes the same key for itself (a spin edit's text undo) keeps it.
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [run] { runHandler(run); });
+        addAction(action);
+        return action;
+    };
+    openDesignAction = command(QStringLiteral("Open design..."), {QKeySequence(Qt::CTRL | Qt::Key_O)},
+                               [this] { openDesign(); });
+    saveDesignAction = command(QStringLiteral("Save design"), {QKeySequence(Qt::CTRL | Qt::Key_S)},
+                               [this] { saveDesign(); });
+    saveDesignAsAction =
+        command(QStringLiteral("Save design as..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+                [this] { saveDesignAs(); });
+    copyCommandAction =
+        command(QStringLiteral("Copy generator command"), {}, [this] { copyGeneratorCommand(); });
+    undoAction = command(QStringLiteral("Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); });
+    redoAction = command(QStringLiteral("Redo"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+                         [this] { redo(); });
+    for (QMenu *menu : {sinusPopupMenu, masterPopupMenu}) {
+        menu->addSeparator();
+        menu->addActions({openDesignAction, saveDesignAction, saveDesignAsAction, copyCommandAction});
+    }
+}
+
+void MainWindow::noteDesignEdit() {
+    if (showingDesign_)
+        return;
+    history_.record(design_);
+    showDesignName();
+}
+
+void MainWindow::showDesign(const Design &design) {
+    showingDesign_ = true;
+    struct EndShowing {
+        bool &flag;
+        ~EndShowing() { flag = false; }
+    } end{showingDesign_};
+    setDesign(design);
+}
+
+Design MainWindow::designWithShownSeed() const {
+    Design d = design_;
+    d.seed = shownSeed_;
+    return d;
+}
+
+bool MainWindow::openDesignFile(const QString &path) {
+    Design loaded;
+    const std::string name = QFile::encodeName(path).toStdString();
+    try {
+        loaded = readDesignFile(name);
+        checkEditorRanges(loaded, name);
+    } catch (const DesignError &e) {
+        reportError(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    // The design holds its seed from now on, one from the file or a new one.
+    if (!loaded.seed)
+        loaded.seed = programRandom().bits();
+    if (slideTimer->isActive())
+        toggleSlide();
+    showDesign(loaded);
+    // The controls may have settled a value; the document holds what is shown.
+    history_.reset(design_);
+    document_.setFile(path, design_);
+    showDesignName();
+    return true;
+}
+
+std::optional<QString> MainWindow::runDesignDialog(bool forSaving) {
+    if (forSaving ? designSaveDialogHook_ : openDialogHook_)
+        return forSaving ? designSaveDialogHook_() : openDialogHook_();
+    const QString folder = document_.hasFile() ? QFileInfo(document_.path()).absolutePath() : saveDialogFolder_;
+    QFileDialog dialog(this, QString(), folder);
+    dialog.setOptions(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({designFilter(), QStringLiteral("All files (*)")});
+    if (forSaving) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (document_.hasFile())
+            dialog.selectFile(document_.path());
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString typed = dialog.selectedFiles().constFirst();
+    if (!forSaving)
+        return typed;
+    return savePathFor(typed, QFileInfo::exists(typed), QStringLiteral("brevolin"));
+}
+
+void MainWindow::openDesign() {
+    if (!maySetAsideDesign())
+        return;
+    if (const std::optional<QString> path = runDesignDialog(false))
+        openDesignFile(*path);
+}
+
+bool MainWindow::writeDesign(const QString &path) {
+    // Typed but unconfirmed numbers count as the user sees them.
+    dropFocus();
+    const Design saving = designWithShownSeed();
+    const std::string text = designToJson(saving);
+    try {
+        FileTransaction transaction;
+        transaction.add(QFile::encodeName(path).toStdString(), text);
+        transaction.commit();
+    } catch (const FileWriteError &e) {
+        QString message = path + QStringLiteral(": ") + QString::fromLocal8Bit(e.reason());
+        if (!e.oldContentsNote().empty())
+            message += QStringLiteral(" (") + QString::fromLocal8Bit(e.oldContentsNote()) + QLatin1Char(')');
+        reportError(message);
+        return false;
+    }
+    // From now on the noise is the saved one, whatever is edited.
+    design_.seed = saving.seed;
+    history_.setCurrent(design_);
+    document_.setFile(path, design_);
+    showDesignName();
+    return true;
+}
+
+bool MainWindow::saveDesign() {
+    if (document_.hasFile())
+        return writeDesign(document_.path());
+    return saveDesignAs();
+}
+
+bool MainWindow::saveDesignAs() {
+    const std::optional<QString> path = runDesignDialog(true);
+    return path && writeDesign(*path);
+}
+
+void MainWindow::copyGeneratorCommand() {
+    dropFocus();
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(generatorCommand(designWithShownSeed(), "brevolin-cli")));
+}
+
+namespace {
+
+// The text field of the spin edit that has the focus, if one has it.
+QLineEdit *focusedTextField(QWidget *focused) {
+    for (QWidget *w = focused; w; w = w->parentWidget())
+        if (auto *spin = dynamic_cast<SpinEdit *>(w))
+            return spin->findChild<QLineEdit *>();
+    return nullptr;
+}
+
+} // namespace
+
+// A spin edit being typed in undoes its own text: the keys stay the text's,
+// also where the platform gives that field no redo key of its own.
+void MainWindow::undo() {
+    if (QLineEdit *field = focusedTextField(focusWidget())) {
+        field->undo();
+        return;
+    }
+    if (slideTimer->isActive())
+        toggleSlide();
+    if (const std::optional<Design> before = history_.undo()) {
+        Design shown = *before;
+        shown.seed = design_.seed;
+        showDesign(shown);
+        history_.setCurrent(design_);
+        showDesignName();
+    }
+}
+
+void MainWindow::redo() {
+    if (QLineEdit *field = focusedTextField(focusWidget())) {
+        field->redo();
+        return;
+    }
+    if (slideTimer->isActive())
+        toggleSlide();
+    if (const std::optional<Design> after = history_.redo()) {
+        Design shown = *after;
+        shown.seed = design_.seed;
+        showDesign(shown);
+        history_.setCurrent(design_);
+        showDesignName();
+    }
+}
+
+bool MainWindow::maySetAsideDesign() {
+    if (!document_.modified(design_))
+        return true;
+    SaveAnswer answer = SaveAnswer::Cancel;
+    if (saveQuestionHook_) {
+        answer = saveQuestionHook_();
+    } else {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Brevolin"),
+                        QStringLiteral("Save the changes to %1?").arg(document_.fileName()),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Save);
+        const int chosen = box.exec();
+        answer = chosen == QMessageBox::Save      ? SaveAnswer::Save
+                 : chosen == QMessageBox::Discard ? SaveAnswer::Discard
+                                                  : SaveAnswer::Cancel;
+    }
+    switch (answer) {
+    case SaveAnswer::Save:
+        return saveDesign();
+    case SaveAnswer::Discard:
+        return true;
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void MainWindow::showDesignName() {
+    if (!document_.hasFile())
+        return;
+    if (!designNameLabel_) {
+        // In the status bar, left of the maker's address.
+        designNameLabel_ = new Label(QString(), this);
+        designNameLabel_->setGeometry(24, 573, 376, 13);
+        designNameLabel_->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+        designNameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        designNameLabel_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+        designNameLabel_->show();
+    }
+    const bool modified = document_.modified(design_);
+    const QString name = document_.fileName() + (modified ? QStringLiteral(" *") : QString());
+    designNameLabel_->setText(designNameLabel_->fontMetrics().elidedText(
+        QStringLiteral("Design: ") + name, Qt::ElideMiddle, designNameLabel_->width()));
+    designNameLabel_->setToolTip(document_.path());
+    setWindowTitle(QStringLiteral("Brevolin - ") + name);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event) {
+    if (!droppedDesign(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event) {
+    const QString path = droppedDesign(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: the question or an error's message box
+    // must not run inside the drag and drop loop.
+    QTimer::singleShot(0, this, [this, path] {
+        runHandler([this, path] {
+            if (maySetAsideDesign())
+                openDesignFile(path);
+        });
+    });
+}
+
+} // namespace brevolin::ui
