@@ -118,6 +118,8 @@ void MainWindow::saveTable() {
     dropFocus();
     const ExportSettings s = readExportSettings();
     genFinal(s.points, s.minimum, s.maximum);
+    if (design_.stretch) // only an opened design asks for it, as the generator's --stretch
+        scaleData(s.minimum, s.maximum);
     writeToMemo(finalData_);
     writeToFile(*file);
 }

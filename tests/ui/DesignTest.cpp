@@ -149,13 +149,16 @@ struct SameTableCase {
     const char *name;
     bool noisy;
     int format; // an editor format index
+    bool stretch = false;
 };
 
 class SameTableTest : public DesignTest, public ::testing::WithParamInterface<SameTableCase> {};
 
 TEST_P(SameTableTest, OpenedDesignSavesTheGeneratorsBytesAndShowsItsPng) {
     const SameTableCase &c = GetParam();
-    const QString file = writeDesign(QStringLiteral("in.brevolin"), sampleDesign(c.noisy, c.format, 987654321));
+    Design design = sampleDesign(c.noisy, c.format, 987654321);
+    design.stretch = c.stretch;
+    const QString file = writeDesign(QStringLiteral("in.brevolin"), design);
     ASSERT_TRUE(form->openDesignFile(file));
     EXPECT_TRUE(reports.empty());
 
@@ -183,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Designs, SameTableTest,
                          ::testing::Values(SameTableCase{"Plain6502", false, 1},
                                            SameTableCase{"NoisyCsv", true, 0},
                                            SameTableCase{"Noisy6502", true, 1},
-                                           SameTableCase{"NoisyC", true, 5}),
+                                           SameTableCase{"NoisyC", true, 5},
+                                           SameTableCase{"NoisyStretchedPascal", true, 9, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // A session that never opened a file shows fresh noise; what Save writes
@@ -229,6 +233,7 @@ TEST_F(DesignTest, SavedDesignReopensInANewWindowAsTheSameDesignAndTable) {
     form->sinusTab->selectTabByUser(1);
     form->randomCheck->setTicked(true);
     form->slotControlChanged();
+    form->randomScroll->setPosition(80);
     form->toggleMix(1);
     choose(form->dataFormatComboBox, 6);
     const QString file = path(QStringLiteral("again.brevolin"));
