@@ -290,9 +290,11 @@ void MainWindow::showDesignName() {
     if (!document_.hasFile())
         return;
     if (!designNameLabel_) {
-        // In the status bar, left of the maker's address.
+        // In the status bar under the slot editor, left of the maker's
+        // address; see-through, so that the bar's own painting shows.
         designNameLabel_ = new Label(QString(), this);
-        designNameLabel_->setGeometry(24, 573, 376, 13);
+        designNameLabel_->setAutoFillBackground(false);
+        designNameLabel_->setGeometry(24, 579, 370, 13);
         designNameLabel_->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
         designNameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         designNameLabel_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
