@@ -8,11 +8,12 @@
 #include "GeneratorCommand.h"
 #include "platform/Application.h"
 #include "platform/Label.h"
-#include "platform/SpinEdit.h"
 #include "skin/SkinWidgets.h"
 
 #include <QAction>
+#include <QAbstractSpinBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -215,18 +216,23 @@ void MainWindow::copyGeneratorCommand() {
 
 namespace {
 
-// The text field of the spin edit that has the focus, if one has it.
+// The text field being typed in: a spin edit's or the format box's.
 QLineEdit *focusedTextField(QWidget *focused) {
-    for (QWidget *w = focused; w; w = w->parentWidget())
-        if (auto *spin = dynamic_cast<SpinEdit *>(w))
+    for (QWidget *w = focused; w; w = w->parentWidget()) {
+        if (auto *field = qobject_cast<QLineEdit *>(w))
+            return field;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
             return spin->findChild<QLineEdit *>();
+        if (auto *box = qobject_cast<QComboBox *>(w))
+            return box->lineEdit();
+    }
     return nullptr;
 }
 
 } // namespace
 
-// A spin edit being typed in undoes its own text: the keys stay the text's,
-// also where the platform gives that field no redo key of its own.
+// A number or format box being typed in undoes its own text: the keys stay
+// the text's, also where the platform gives that field no redo key of its own.
 void MainWindow::undo() {
     if (QLineEdit *field = focusedTextField(focusWidget())) {
         field->undo();

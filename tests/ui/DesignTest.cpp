@@ -436,6 +436,10 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form->sinus(0).phaseShift, 60);
     EXPECT_EQ(form->phaseShiftScroll->position(), 60);
+    // A step to redo is waiting while the boxes below are typed in.
+    QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(form->sinus(0).phaseShift, 30);
+    ASSERT_EQ(form->history().redoSteps(), 1u);
 
     // Typing in a spin edit: the keys undo and redo the text, not the design.
     form->minEdit->setFocus();
@@ -447,12 +451,35 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     ASSERT_EQ(form->minEdit->text(), QStringLiteral("12"));
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(form->minEdit->text(), QStringLiteral("12"));
-    EXPECT_EQ(form->sinus(0).phaseShift, 60);
+    EXPECT_EQ(form->sinus(0).phaseShift, 30);
     QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(form->minEdit->text(), QStringLiteral("12"));
-    EXPECT_EQ(form->sinus(0).phaseShift, 60);
+    EXPECT_EQ(form->sinus(0).phaseShift, 30);
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(form->sinus(0).phaseShift, 60);
+    EXPECT_EQ(form->sinus(0).phaseShift, 30);
+
+    // Leaving the box confirms the number: an edit of its own, which the
+    // keys undo once the focus is elsewhere.
+    const std::int32_t minimum = form->design().minimum;
+    bar->setFocus();
+    ASSERT_EQ(form->design().minimum, 12);
+    QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(form->design().minimum, minimum);
+    ASSERT_EQ(form->history().redoSteps(), 1u);
+
+    // The format box's text keeps the keys the same way.
+    form->dataFormatComboBox->setFocus();
+    QLineEdit *formatText = form->dataFormatComboBox->lineEdit();
+    ASSERT_NE(formatText, nullptr);
+    const QString formatBefore = formatText->text();
+    QTest::keyClick(formatText, Qt::Key_End);
+    QTest::keyClicks(formatText, QStringLiteral("xy"));
+    QTest::keyClick(formatText, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(formatText->text(), formatBefore + QStringLiteral("xy"));
+    QTest::keyClick(formatText, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(formatText->text(), formatBefore + QStringLiteral("xy"));
+    EXPECT_EQ(form->design().minimum, minimum);
+    EXPECT_EQ(form->history().redoSteps(), 1u);
 }
 
 // --- the file name, the unsaved mark and the question at closing -----------
