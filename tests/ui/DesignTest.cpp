@@ -482,6 +482,25 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     EXPECT_EQ(form->history().redoSteps(), 1u);
 }
 
+// The oldest steps go once the history is full; the rest still undo in order.
+TEST(DesignHistory, ForgetsTheOldestStepsBeyondItsLimit) {
+    DesignHistory history;
+    Design d;
+    history.reset(d);
+    const int edits = int(DesignHistory::kMaxSteps) + 5;
+    for (int k = 1; k <= edits; ++k) {
+        d.points = k + 1;
+        EXPECT_TRUE(history.record(d));
+    }
+    EXPECT_EQ(history.undoSteps(), DesignHistory::kMaxSteps);
+    std::optional<Design> last;
+    while (const std::optional<Design> back = history.undo())
+        last = back;
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->points, 5 + 1) << "the first five steps are gone";
+    EXPECT_EQ(history.redoSteps(), DesignHistory::kMaxSteps);
+}
+
 // --- the file name, the unsaved mark and the question at closing -----------
 
 TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
