@@ -1,11 +1,15 @@
 // What --help, --list-patterns and --list-formats print.
 #include "CliOptions.h"
 
+#include "ArgumentText.h"
+
 #include "ExportFormats.h"
 #include "PatternsUnit.h"
 #include "Sampling.h"
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 namespace brevolin::cli {
 
@@ -46,6 +50,93 @@ std::string waveSettingsHelp() {
            settingRange("noise", "turns noise on") + "\n";
 }
 
+
+// Where the help's explanations start, and how long its lines may be.
+constexpr std::size_t kHelpColumn = 19;
+constexpr std::size_t kHelpWidth = 79;
+
+// One option's explanation: `head` (the option, padded to the column), then
+// the words of text filled into lines of at most kHelpWidth characters, the
+// later ones in the column.
+std::string helpParagraph(std::string_view head, std::string_view text) {
+    std::string out(head);
+    std::size_t lineStart = 0;
+    bool lineHasWord = false;
+    for (std::size_t from = 0; from <= text.size();) {
+        const std::size_t end = std::min(text.find(' ', from), text.size());
+        const std::string_view word = text.substr(from, end - from);
+        if (lineHasWord && out.size() - lineStart + 1 + word.size() > kHelpWidth) {
+            out += '\n';
+            lineStart = out.size();
+            out.append(kHelpColumn, ' ');
+            lineHasWord = false;
+        }
+        if (lineHasWord)
+            out += ' ';
+        out += word;
+        lineHasWord = true;
+        from = end + 1;
+    }
+    return out;
+}
+
+// "a, b, c": the names joined; with `last`, the final one after "and".
+std::string nameList(const std::vector<std::string> &names, std::string_view last = ", ") {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == names.size() ? last : ", ";
+        out += names[i];
+    }
+    return out;
+}
+
+// --format's explanation, its names read from the format table. A dialect
+// with a base-16 twin ("NAME-hex") is named once; two dialects of one
+// assembler (one name the other's plus "-...") are told apart by their
+// directives.
+std::string formatHelp() {
+    static_assert(kFormatCount == 10, "the help counts the editor's formats in words");
+    std::vector<std::string> editorNames;
+    for (const FormatRow &row : formatTable)
+        editorNames.emplace_back(row.cliName);
+
+    auto isHexTwin = [](std::string_view name) {
+        return name.size() > 4 && name.substr(name.size() - 4) == "-hex";
+    };
+    std::vector<std::string_view> dialects;
+    for (const FormatRow &row : generatorFormatTable)
+        if (!isHexTwin(row.cliName))
+            dialects.push_back(row.cliName);
+    auto sameAssembler = [&](std::string_view name) {
+        for (std::string_view other : dialects)
+            if (other != name && (name.starts_with(std::string(other) + "-") ||
+                                  other.starts_with(std::string(name) + "-")))
+                return true;
+        return false;
+    };
+    std::vector<std::string> withHex, alone;
+    for (const FormatRow &row : generatorFormatTable) {
+        if (isHexTwin(row.cliName))
+            continue;
+        std::string name(row.cliName);
+        if (sameAssembler(row.cliName))
+            name += " (" + std::string(trim(row.byteDirective)) + "/" +
+                    std::string(trim(row.wordDirective)) + ")";
+        (findAnyFormat(std::string(row.cliName) + "-hex") >= 0 ? withHex : alone)
+            .push_back(std::move(name));
+    }
+    std::string generatorNames = nameList(withHex) + " (each also as NAME-hex)";
+    if (!alone.empty())
+        generatorNames += " and " + nameList(alone, " and ");
+
+    const std::string text = "the dialect, by name or index (see --list-formats; default " +
+                             std::string(formatRow(Design{}.format).cliName) +
+                             "). The editor's ten: " + nameList(editorNames) +
+                             " (lines end in CR LF, as the editor saves them). The generator's: " +
+                             generatorNames + " (lines end in LF).";
+    return helpParagraph("  --format NAME    ", text) + "   --format rust-hex\n";
+}
 } // namespace
 
 std::string helpText() {
@@ -93,14 +184,7 @@ Table:
                      --wave 2,noise=40 --seed 7
 
 Text:
-  --format NAME    the dialect, by name or index (see --list-formats; default
-                   6502). The editor's ten: csv, 6502, 6502-hex, x86, x86-hex,
-                   c, java, js, perl, pascal (lines end in CR LF, as the editor
-                   saves them). The generator's: ca65, acme, kickass, 64tass,
-                   68000, z80 (db/dw), z80-defb (defb/defw), wla-dx, rgbds,
-                   c-stdint, rust, python (each also as NAME-hex) and json
-                   (lines end in LF).   --format rust-hex
-  --hex-width W    auto, byte, word, long or 64: the width of every value. It
+)" + formatHelp() + R"(  --hex-width W    auto, byte, word, long or 64: the width of every value. It
                    picks the directive (.byte/.word/.dword, dc.b/dc.w/dc.l, ...)
                    or the C/Rust type, gives hex exactly that many digits and
                    writes a negative value as its two's complement in it ($FB
