@@ -4,6 +4,7 @@
 
 #include "Random.h"
 #include "Sampling.h"
+#include "ViewSampling.h"
 
 #include <array>
 #include <cerrno>
@@ -184,12 +185,14 @@ std::string renderPng(const CliOptions &options) {
     std::array<Sinus, kSlotCount> sinuses{};
     std::array<bool, kSlotCount> mixed{};
     mixOf(options, sinuses, mixed);
-    // The editor samples the mix at the view's size: width - 20 points
-    // between 10 and height - 10. Noise continues the run's random numbers.
+    // The editor samples the mix at the view's size. Noise continues the
+    // run's random numbers.
     const int w = options.pngWidth, h = options.pngHeight;
     std::array<SampleArray, kSlotCount> slotData;
     SampleArray finalData;
-    genFinal(w - 20, 10, h - 10, sinuses, mixed, slotData, finalData, programRandom());
+    const ViewSampling view = viewSampling(w, h);
+    genFinal(view.points, view.low, view.high, sinuses, mixed, slotData, finalData,
+             programRandom());
 
     const Finished f = runWithPipes(renderer, {std::to_string(w), std::to_string(h)},
                                     encodeSamples(finalData.values()));
