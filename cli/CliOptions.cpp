@@ -11,14 +11,11 @@ namespace brevolin::cli {
 namespace {
 
 WidthChoice widthChoice(const std::string &text) {
-    static const std::pair<const char *, WidthChoice> names[] = {{"auto", WidthChoice::Auto},
-                                                                 {"byte", WidthChoice::Byte},
-                                                                 {"word", WidthChoice::Word},
-                                                                 {"long", WidthChoice::Long},
-                                                                 {"64", WidthChoice::Quad}};
-    for (const auto &[name, choice] : names)
-        if (text == name)
-            return choice;
+    if (text == "auto")
+        return WidthChoice::Auto;
+    for (int w = 0; w < kDataWidthCount; ++w)
+        if (text == widthName(static_cast<DataWidth>(w)))
+            return static_cast<WidthChoice>(static_cast<int>(WidthChoice::Byte) + w);
     throw UsageError("--hex-width: '" + text + "' is not auto, byte, word, long or 64");
 }
 

@@ -53,11 +53,10 @@ void compareWithGolden(const std::string &name, const std::string &bytes) {
 TEST(Golden, EveryFormatInByteAndWordForm) {
     for (const FormatRow &row : formatTable) {
         SCOPED_TRACE(std::string(row.itemText));
-        const ExportFormat f = applyFormat(row);
         Memo memo;
-        writeToMemo(byteTable(), f, 0, 255, memo);
+        writeToMemo(byteTable(), row, 0, 255, memo);
         compareWithGolden(std::string(row.cliName) + "-byte.txt", memo.fileBytes());
-        writeToMemo(wordTable(), f, -1000, 1000, memo);
+        writeToMemo(wordTable(), row, -1000, 1000, memo);
         compareWithGolden(std::string(row.cliName) + "-word.txt", memo.fileBytes());
     }
 }
