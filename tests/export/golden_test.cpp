@@ -1,14 +1,11 @@
 // Whole exported files compared byte for byte with reviewed copies in
-// golden/. Set BREVOLIN_UPDATE_GOLDEN=1 to rewrite them after a deliberate
-// change, then review the diff.
+// golden/ (see GoldenFile.h).
 #include "ExportFormats.h"
+#include "GoldenFile.h"
 #include "TableWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,25 +26,6 @@ std::vector<long double> wordTable() {
     for (int j = 0; j < 40; ++j)
         v.push_back((j * 977) % 2001 - 1000);
     return v;
-}
-
-std::string readAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "<missing " + path + ">";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void compareWithGolden(const std::string &name, const std::string &bytes) {
-    const std::string path = std::string(BREVOLIN_GOLDEN_DIR) + "/" + name;
-    const char *update = std::getenv("BREVOLIN_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << bytes;
-        return;
-    }
-    EXPECT_EQ(bytes, readAll(path)) << "differs from " << path;
 }
 
 TEST(Golden, EveryFormatInByteAndWordForm) {
