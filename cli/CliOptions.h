@@ -1,4 +1,7 @@
 // Command line of the headless generator: options, wave SPECs, and the run.
+// The option parser is CliOptions.cpp, the wave SPEC parser WaveSpec.cpp, the
+// run Generator.cpp and the help and list texts HelpText.cpp; ArgumentText.h
+// holds what the two parsers share.
 #pragma once
 
 #include "Design.h"
@@ -71,13 +74,19 @@ struct Generated {
 
 inline constexpr int kMaxWaves = kDesignSlotCount;
 
+// ---- WaveSpec.cpp
+
 // "PATTERN[,setting...]": PATTERN is an index 0-41 or a pattern's exact name
 // (case-insensitive; names may themselves hold commas, the longest matching
 // name wins). Settings: phases=N, shift=N, start=N, end=N, invert, noise=N.
 Sinus parseWaveSpec(std::string_view waveText);
 
+// ---- CliOptions.cpp
+
 // Parses everything after the program name. Throws UsageError.
 CliOptions parseCommandLine(const std::vector<std::string> &args);
+
+// ---- Generator.cpp
 
 // Generates the table and everything made from it. Throws BrevolinError and
 // ExportError.
@@ -102,6 +111,8 @@ using brevolin::shellQuote;
 std::string shellQuoteForComment(std::string_view word, const FormatRow &row);
 // The comment lines of --header: how the table was made, and the command.
 std::vector<std::string> headerLines(const CliOptions &options);
+
+// ---- HelpText.cpp
 
 std::string helpText();
 std::string patternListText();

@@ -4,6 +4,7 @@
 
 #include "Random.h"
 #include "Sampling.h"
+#include "ViewSampling.h"
 
 #include <array>
 #include <cerrno>
@@ -184,15 +185,16 @@ std::string renderPng(const CliOptions &options) {
     std::array<Sinus, kSlotCount> sinuses{};
     std::array<bool, kSlotCount> mixed{};
     mixOf(options, sinuses, mixed);
-    // The editor samples the mix at the view's size: width - 20 points
-    // between 10 and height - 10. Its noise starts from the design's seed,
-    // as the editor's view of that design does.
+    // The editor samples the mix at the view's size. Its noise starts from
+    // the design's seed, as the editor's view of that design does.
     const int w = options.pngWidth, h = options.pngHeight;
     std::array<SampleArray, kSlotCount> slotData;
     SampleArray finalData;
     if (options.design.seed)
         programRandom().useDeterministicClock(*options.design.seed);
-    genFinal(w - 20, 10, h - 10, sinuses, mixed, slotData, finalData, programRandom());
+    const ViewSampling view = viewSampling(w, h);
+    genFinal(view.points, view.low, view.high, sinuses, mixed, slotData, finalData,
+             programRandom());
 
     const Finished f = runWithPipes(renderer, {std::to_string(w), std::to_string(h)},
                                     encodeSamples(finalData.values()));

@@ -177,9 +177,21 @@ int widthBytes(DataWidth width) {
     return 1 << static_cast<int>(width);
 }
 
+namespace {
+// Each width's name (as --hex-width takes it) and how a message says it.
+struct WidthNames {
+    std::string_view name, phrase;
+};
+constexpr WidthNames kWidthNames[kDataWidthCount] = {
+    {"byte", "a byte"}, {"word", "a word"}, {"long", "a long"}, {"64", "64 bits"}};
+} // namespace
+
 std::string_view widthName(DataWidth width) {
-    static constexpr std::string_view names[kDataWidthCount] = {"byte", "word", "long", "64"};
-    return names[static_cast<int>(width)];
+    return kWidthNames[static_cast<int>(width)].name;
+}
+
+std::string_view widthPhrase(DataWidth width) {
+    return kWidthNames[static_cast<int>(width)].phrase;
 }
 
 const FormatRow &formatRow(int index) {

@@ -33,7 +33,8 @@ enum class DataWidth : std::uint8_t { Byte, Word, Long, Quad };
 inline constexpr int kDataWidthCount = 4;
 
 int widthBytes(DataWidth width);
-std::string_view widthName(DataWidth width); // "byte", "word", "long", "64"
+std::string_view widthName(DataWidth width);   // "byte", "word", "long", "64"
+std::string_view widthPhrase(DataWidth width); // "a byte", "a word", "a long", "64 bits"
 
 // How a negative value is written.
 enum class Negatives : std::uint8_t {

@@ -1,5 +1,7 @@
 #include "FileWriter.h"
 
+#include "SameTarget.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -632,6 +634,11 @@ struct Identity {
     dev_t dev = 0;
     ino_t ino = 0;
     std::string newName; // for a file not yet there: its folder, resolved, and name
+
+    bool sameFileAs(const Identity &o) const {
+        return known && o.known && newName == o.newName &&
+               (!newName.empty() || (dev == o.dev && ino == o.ino));
+    }
 };
 
 Identity identityOf(const std::string &path) {
@@ -659,15 +666,7 @@ Identity identityOf(const std::string &path) {
 
 std::optional<std::pair<std::size_t, std::size_t>>
 findSameTarget(const std::vector<std::string> &paths) {
-    std::vector<Identity> ids;
-    for (const std::string &p : paths)
-        ids.push_back(identityOf(p));
-    for (std::size_t j = 1; j < ids.size(); ++j)
-        for (std::size_t i = 0; i < j; ++i)
-            if (ids[i].known && ids[j].known && ids[i].newName == ids[j].newName &&
-                (!ids[i].newName.empty() || (ids[i].dev == ids[j].dev && ids[i].ino == ids[j].ino)))
-                return std::make_pair(i, j);
-    return std::nullopt;
+    return firstSameTarget(paths, identityOf);
 }
 
 } // namespace brevolin

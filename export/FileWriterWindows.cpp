@@ -7,6 +7,8 @@
 // links gets a new file of its own. Paths are UTF-8 and turned into UTF-16.
 #include "FileWriter.h"
 
+#include "SameTarget.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cwctype>
@@ -293,6 +295,12 @@ struct Identity {
     DWORD indexHigh = 0;
     DWORD indexLow = 0;
     std::wstring newName;
+
+    bool sameFileAs(const Identity &o) const {
+        return known && o.known && newName == o.newName &&
+               (!newName.empty() ||
+                (volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow));
+    }
 };
 
 Identity identityOf(const std::string &path) {
@@ -340,17 +348,7 @@ Identity identityOf(const std::string &path) {
 
 std::optional<std::pair<std::size_t, std::size_t>>
 findSameTarget(const std::vector<std::string> &paths) {
-    std::vector<Identity> ids;
-    for (const std::string &p : paths)
-        ids.push_back(identityOf(p));
-    for (std::size_t j = 1; j < ids.size(); ++j)
-        for (std::size_t i = 0; i < j; ++i)
-            if (ids[i].known && ids[j].known && ids[i].newName == ids[j].newName &&
-                (!ids[i].newName.empty() ||
-                 (ids[i].volume == ids[j].volume && ids[i].indexHigh == ids[j].indexHigh &&
-                  ids[i].indexLow == ids[j].indexLow)))
-                return std::make_pair(i, j);
-    return std::nullopt;
+    return firstSameTarget(paths, identityOf);
 }
 
 // Nothing is rewritten in place here.

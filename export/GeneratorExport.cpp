@@ -10,9 +10,7 @@ namespace brevolin {
 
 namespace {
 
-struct Range {
-    std::int64_t lo, hi;
-};
+using Range = ValueRange;
 
 // The two readings of a width's bits. A 64-bit unsigned reading is cut to
 // what a signed 64-bit value can carry.
@@ -68,20 +66,6 @@ std::string_view directiveFor(const FormatRow &row, DataWidth width) {
         return row.longDirective;
     case DataWidth::Quad:
         return row.quadDirective;
-    }
-    return {};
-}
-
-std::string widthPhrase(DataWidth width) {
-    switch (width) {
-    case DataWidth::Byte:
-        return "a byte";
-    case DataWidth::Word:
-        return "a word";
-    case DataWidth::Long:
-        return "a long";
-    case DataWidth::Quad:
-        return "64 bits";
     }
     return {};
 }
@@ -250,11 +234,8 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
     if (choice == WidthChoice::Default && row.editorLayout)
         return {};
     const bool typed = !row.types[0].empty();
-    std::int64_t lo = std::min(minimum, maximum), hi = std::max(minimum, maximum);
-    for (const std::int64_t v : values) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
+    const auto [lo, hi] =
+        widenedBy(values, {std::min(minimum, maximum), std::max(minimum, maximum)});
     const bool isSigned = typed && lo < 0;
     // A typed element's type fixes the reading; untyped bits take either,
     // but one for the whole table.
@@ -278,9 +259,10 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
         if (!widest)
             throw ExportError("format " + std::string(row.cliName) + " offers no width");
         check(*widest,
-              widthPhrase(*widest) + ", the widest in format " + std::string(row.cliName) + ",");
+              std::string(widthPhrase(*widest)) + ", the widest in format " +
+                  std::string(row.cliName) + ",");
         throw ExportError("the range " + std::to_string(lo) + ".." + std::to_string(hi) +
-                          " does not fit " + widthPhrase(*widest) + " " +
+                          " does not fit " + std::string(widthPhrase(*widest)) + " " +
                           (typed ? rangeText(readingFor(*widest, lo)) : readingsText(*widest)));
     }
 
@@ -289,7 +271,7 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
     if (!offersWidth(row, width))
         throw ExportError("format " + std::string(row.cliName) + " has no directive for " +
                           std::string(widthName(width)) + " values");
-    check(width, widthPhrase(width));
+    check(width, std::string(widthPhrase(width)));
     return {width, isSigned};
 }
 
@@ -334,25 +316,19 @@ std::string exportText(std::span<const std::int64_t> values, const FormatRow &ro
         resolved.width ? *resolved.width != DataWidth::Byte : useWordForm(minimum, maximum);
     const std::string label(options.label ? std::string_view(*options.label) : row.label);
 
+    // The editor's layout of the row, and what the width and the options
+    // change in it.
     auto layoutFor = [&](const std::string &tableLabel) {
-        const ExportFormat f = applyFormat(row, tableLabel, type);
-        return TableLayout{
-            .prefix = f.prefix,
-            .indent = f.indent,
-            .directive = resolved.width ? std::string(directiveFor(row, *resolved.width))
-                                        : (word ? f.wordDirective : f.byteDirective),
-            .itemsPerLine = options.perLine.value_or(f.itemsPerLine),
-            .separator = f.separator,
-            .lineEnd = f.lineEnd,
-            .lineEndTail = f.lineEndTail,
-            .suffix = f.suffix,
-            .number = NumberStyle{.format = word ? f.wordFormat : f.byteFormat,
-                                  .width = resolved.width,
-                                  .negatives = row.negatives,
-                                  .lowercase = options.lowercaseHex},
-            .blankAfterFullTable = row.editorLayout,
-            .oneLine = f.oneLine,
-        };
+        TableLayout layout = tableLayout(applyFormat(row, tableLabel, type), word);
+        if (resolved.width)
+            layout.directive = std::string(directiveFor(row, *resolved.width));
+        if (options.perLine)
+            layout.itemsPerLine = *options.perLine;
+        layout.number.width = resolved.width;
+        layout.number.negatives = row.negatives;
+        layout.number.lowercase = options.lowercaseHex;
+        layout.blankAfterFullTable = row.editorLayout;
+        return layout;
     };
 
     // Written straight into the returned text: no memo of lines to join and
@@ -377,12 +353,7 @@ std::string exportText(std::span<const std::int64_t> values, const FormatRow &ro
     }
     if (!row.preamble.empty()) {
         startLine();
-        for (const char c : row.preamble) {
-            if (c == '\n')
-                out += lineBreak;
-            else
-                out += c;
-        }
+        out += withLineBreak(row.preamble, lineBreak);
     }
     if (options.splitLoHi) {
         startLine();
@@ -418,15 +389,11 @@ std::string exportBinary(std::span<const std::int64_t> values, std::optional<int
             throw ExportError("a binary value has 1, 2 or 4 bytes, not " + std::to_string(*width));
         w = static_cast<DataWidth>(*width == 1 ? 0 : *width == 2 ? 1 : 2);
     } else {
-        std::int64_t lo = 0, hi = 0;
-        for (const std::int64_t v : values) {
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
+        const auto [lo, hi] = widenedBy(values, {0, 0});
         while (w != DataWidth::Long && !holds(w, lo, hi))
             w = static_cast<DataWidth>(static_cast<int>(w) + 1);
     }
-    checkFits(values, w, widthPhrase(w));
+    checkFits(values, w, std::string(widthPhrase(w)));
 
     const int bytes = widthBytes(w);
     out.resize(values.size() * static_cast<std::size_t>(bytes));

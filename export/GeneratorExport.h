@@ -1,6 +1,6 @@
-// The generator's export: any row of the format tables with the options the
-// editor does not offer (width-true hex, labels, split tables, a header), and
-// binary tables.
+// The one text writer of every row: the editor's rows as the editor saves
+// them, any row with the options only the generator offers (width-true hex,
+// labels, split tables, a header), and binary tables.
 #pragma once
 
 #include "ExportFormats.h"
@@ -78,7 +78,8 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
                            std::int32_t minimum, std::int32_t maximum, WidthChoice choice);
 
 // The whole text: header, preamble, then the table (or the low and the high
-// table), every line ended by the row's line break.
+// table), every line ended by the row's line break. An editor's row without
+// options gives the bytes the editor saves (writeToMemo writes through here).
 std::string exportText(std::span<const std::int64_t> values, const FormatRow &row,
                        std::int32_t minimum, std::int32_t maximum, const TextOptions &options);
 

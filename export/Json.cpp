@@ -96,17 +96,35 @@ class Parser {
         return true;
     }
 
-    Value object(int depth) {
-        Value v;
-        v.type = Type::Object;
-        expect('{');
+    // A list between open and close: items separated by commas, each read
+    // by readItem (blanks around it skipped).
+    template <typename ReadItem> void commaList(char open, char close, ReadItem readItem) {
+        expect(open);
         skipBlanks();
-        if (peek() == '}') {
+        if (peek() == close) {
             ++pos_;
-            return v;
+            return;
         }
         for (;;) {
             skipBlanks();
+            readItem();
+            skipBlanks();
+            if (peek() == ',') {
+                ++pos_;
+                continue;
+            }
+            if (peek() == close) {
+                ++pos_;
+                return;
+            }
+            fail(std::string("expected ',' or '") + close + "'");
+        }
+    }
+
+    Value object(int depth) {
+        Value v;
+        v.type = Type::Object;
+        commaList('{', '}', [&] {
             if (peek() != '"')
                 fail("expected a key in double quotes");
             const std::size_t keyAt = pos_;
@@ -120,42 +138,15 @@ class Parser {
             skipBlanks();
             Value member = value(depth + 1);
             v.members.push_back(Member{std::move(key), std::move(member)});
-            skipBlanks();
-            if (peek() == ',') {
-                ++pos_;
-                continue;
-            }
-            if (peek() == '}') {
-                ++pos_;
-                return v;
-            }
-            fail("expected ',' or '}'");
-        }
+        });
+        return v;
     }
 
     Value array(int depth) {
         Value v;
         v.type = Type::Array;
-        expect('[');
-        skipBlanks();
-        if (peek() == ']') {
-            ++pos_;
-            return v;
-        }
-        for (;;) {
-            skipBlanks();
-            v.items.push_back(value(depth + 1));
-            skipBlanks();
-            if (peek() == ',') {
-                ++pos_;
-                continue;
-            }
-            if (peek() == ']') {
-                ++pos_;
-                return v;
-            }
-            fail("expected ',' or ']'");
-        }
+        commaList('[', ']', [&] { v.items.push_back(value(depth + 1)); });
+        return v;
     }
 
     Value number() {

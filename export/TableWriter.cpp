@@ -1,6 +1,7 @@
 #include "TableWriter.h"
 
 #include "Extended.h"
+#include "GeneratorExport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,18 +27,18 @@ std::vector<std::string> Memo::lines() const {
 }
 
 std::string Memo::text() const {
-    const std::size_t count = countedLines(lines_);
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        size += lines_[i].size() + 2;
-    std::string out;
-    out.reserve(size);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0)
-            out += "\r\n";
-        out += lines_[i];
-    }
+    std::string out = bytes("\r\n");
+    if (!out.empty())
+        out.resize(out.size() - 2); // no break after the last line
     return out;
+}
+
+void Memo::addLines(std::string_view text, std::string_view lineBreak) {
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(lineBreak, from)) != std::string_view::npos;
+         from = at + lineBreak.size())
+        lines_.emplace_back(text.substr(from, at - from));
+    lines_.emplace_back(text.substr(from));
 }
 
 std::string Memo::bytes(std::string_view lineBreak) const {
@@ -56,9 +57,6 @@ std::string Memo::bytes(std::string_view lineBreak) const {
 
 // ---- Number templates ------------------------------------------------------
 
-namespace {
-
-// The text with every "\n" replaced by the line break.
 std::string withLineBreak(std::string_view text, std::string_view lineBreak) {
     std::string out;
     out.reserve(text.size());
@@ -70,6 +68,16 @@ std::string withLineBreak(std::string_view text, std::string_view lineBreak) {
     }
     return out;
 }
+
+ValueRange widenedBy(std::span<const std::int64_t> values, ValueRange range) {
+    for (const std::int64_t v : values) {
+        range.lo = std::min(range.lo, v);
+        range.hi = std::max(range.hi, v);
+    }
+    return range;
+}
+
+namespace {
 
 // A template is literal text around exactly one conversion: %d or %x (hex is
 // always written in upper case), each with an optional field width and an
@@ -329,12 +337,7 @@ void appendTableText(std::span<const std::int64_t> values, const TableLayout &la
     const std::string suffix = text(layout.suffix);
 
     // Room for the whole table from its longest value, so it grows once.
-    std::int64_t lo = 0, hi = 0;
-    if (n > 0) {
-        const auto [smallest, largest] = std::minmax_element(values.begin(), values.end());
-        lo = *smallest;
-        hi = *largest;
-    }
+    const auto [lo, hi] = n > 0 ? widenedBy(values, {values[0], values[0]}) : ValueRange{0, 0};
     const std::size_t lines = n / perLine + 1;
     out.reserve(out.size() + first.size() + n * (number.longestBetween(lo, hi) + separator.size()) +
                 lines * nextLine.size() + suffix.size() + lineBreak.size() + 1);
@@ -369,35 +372,36 @@ void appendTableText(std::span<const std::int64_t> values, const TableLayout &la
 void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, Memo &memo) {
     std::string text;
     appendTableText(values, layout, "\n", text);
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
-        memo.add(text.substr(from, at - from));
-    memo.add(from == 0 ? std::move(text) : text.substr(from));
+    memo.addLines(text, "\n");
 }
 
-void writeToMemo(std::span<const long double> values, const ExportFormat &format,
-                 std::int32_t minimum, std::int32_t maximum, Memo &memo) {
-    if (format.itemsPerLine < 1)
-        throw std::invalid_argument("itemsPerLine must be at least 1");
-    // Rounded first, so a value that cannot be converted leaves the previous
-    // text in place.
-    const std::vector<std::int64_t> rounded = roundTable(values);
-    const bool word = useWordForm(minimum, maximum);
-    TableLayout layout{
+TableLayout tableLayout(const ExportFormat &format, bool wordForm) {
+    return TableLayout{
         .prefix = format.prefix,
         .indent = format.indent,
-        .directive = word ? format.wordDirective : format.byteDirective,
+        .directive = wordForm ? format.wordDirective : format.byteDirective,
         .itemsPerLine = format.itemsPerLine,
         .separator = format.separator,
         .lineEnd = format.lineEnd,
         .lineEndTail = format.lineEndTail,
         .suffix = format.suffix,
-        .number = NumberStyle{.format = word ? format.wordFormat : format.byteFormat},
+        .number = NumberStyle{.format = wordForm ? format.wordFormat : format.byteFormat},
         .blankAfterFullTable = true,
         .oneLine = format.oneLine,
     };
+}
+
+void writeToMemo(std::span<const long double> values, const FormatRow &row, std::int32_t minimum,
+                 std::int32_t maximum, Memo &memo) {
+    // Rounded first, so a value that cannot be converted leaves the previous
+    // text in place.
+    std::string text = exportText(roundTable(values), row, minimum, maximum, TextOptions{});
+    // The text ends in a break unless its last line is empty, which the
+    // memo does not count either way.
+    if (text.ends_with(row.lineBreak))
+        text.resize(text.size() - row.lineBreak.size());
     Memo out;
-    appendTable(rounded, layout, out);
+    out.addLines(text, row.lineBreak);
     memo = std::move(out);
 }
 

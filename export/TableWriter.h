@@ -21,6 +21,10 @@ class Memo {
     std::string &line(std::size_t i) { return lines_.at(i); }
     std::size_t rawLineCount() const { return lines_.size(); }
 
+    // Adds the pieces of text between the line breaks as lines, the last
+    // piece too (an empty one as an empty line).
+    void addLines(std::string_view text, std::string_view lineBreak);
+
     // The lines as the memo counts them (a last empty line dropped).
     std::vector<std::string> lines() const;
     // Lines joined by CR LF, none after the last: what the clipboard gets.
@@ -33,6 +37,17 @@ class Memo {
   private:
     std::vector<std::string> lines_;
 };
+
+// The text with every "\n" in it replaced by the line break.
+std::string withLineBreak(std::string_view text, std::string_view lineBreak);
+
+// The smallest and the largest of some values.
+struct ValueRange {
+    std::int64_t lo, hi;
+};
+
+// The range widened to take in every value.
+ValueRange widenedBy(std::span<const std::int64_t> values, ValueRange range);
 
 // Applies one number template ("%d", "$%.2x", "0%.4xh", "$%4.4x", ...) to a
 // value; hex digits are upper case, negatives as 64-bit two's complement.
@@ -70,6 +85,11 @@ struct TableLayout {
     bool oneLine = false;
 };
 
+// The editor's layout of a table in the given record: byte or word form
+// (directive and number template), the templates' own digits, and a line
+// holding one blank after a table that fills its last line.
+TableLayout tableLayout(const ExportFormat &format, bool wordForm);
+
 // Appends the lines of one table to memo; a "\n" in any text of the layout
 // starts a new line.
 void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, Memo &memo);
@@ -86,10 +106,12 @@ std::vector<std::int64_t> roundTable(std::span<const long double> values);
 // Byte form when maximum - minimum <= 256 and maximum <= 255, else word form.
 bool useWordForm(std::int32_t minimum, std::int32_t maximum);
 
-// Writes the table into memo (its old lines replaced) in the given format.
-// Values are rounded half to even into 64 bits; a value that cannot be raises
-// "Invalid floating point operation" and the memo keeps its old text.
-void writeToMemo(std::span<const long double> values, const ExportFormat &format,
-                 std::int32_t minimum, std::int32_t maximum, Memo &memo);
+// Writes the table into memo (its old lines replaced) in one of the editor's
+// rows, exactly as the generator writes that row without options (see
+// exportText). Values are rounded half to even into 64 bits; a value that
+// cannot be raises "Invalid floating point operation" and the memo keeps its
+// old text.
+void writeToMemo(std::span<const long double> values, const FormatRow &row, std::int32_t minimum,
+                 std::int32_t maximum, Memo &memo);
 
 } // namespace brevolin

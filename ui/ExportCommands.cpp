@@ -64,12 +64,12 @@ void MainWindow::applySelectedFormat() {
     const FormatRow &row = formatTable[std::size_t(index)];
     dataFormatComboBox->setHint(fromView(row.hint));
     saveDialogFilter_ = fromView(row.filter);
-    exportFormat_ = applyFormat(row);
+    exportRow_ = &row;
     design_.format = index;
 }
 
 void MainWindow::writeToMemo(const SampleArray &table) {
-    brevolin::writeToMemo(std::span<const long double>(table.values()), exportFormat_,
+    brevolin::writeToMemo(std::span<const long double>(table.values()), *exportRow_,
                           minEdit->value(), maxEdit->value(), memoText_);
     memo->setPlainText(QString::fromStdString(memoText_.text()));
 }
@@ -111,16 +111,29 @@ std::optional<QString> MainWindow::runSaveDialog() {
     return chosen;
 }
 
+void MainWindow::writeMasterToMemo(bool stretched) {
+    const ExportSettings s = readExportSettings();
+    genFinal(s.points, s.minimum, s.maximum);
+    if (stretched)
+        scaleData(s.minimum, s.maximum);
+    writeToMemo(finalData_);
+}
+
+void MainWindow::writeSlotToMemo() {
+    const ExportSettings s = readExportSettings();
+    for (SampleArray &row : slotData_)
+        row.setLength(s.points);
+    generate(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_), slotData_.at(hoverSlot_));
+    writeToMemo(slotData_.at(hoverSlot_));
+}
+
 void MainWindow::saveTable() {
     const std::optional<QString> file = runSaveDialog();
     if (!file)
         return;
     dropFocus();
-    const ExportSettings s = readExportSettings();
-    genFinal(s.points, s.minimum, s.maximum);
-    if (design_.stretch) // only an opened design asks for it, as the generator's --stretch
-        scaleData(s.minimum, s.maximum);
-    writeToMemo(finalData_);
+    // Only an opened design asks for stretching, as the generator's --stretch.
+    writeMasterToMemo(design_.stretch);
     writeToFile(*file);
 }
 
@@ -129,18 +142,13 @@ void MainWindow::saveMasterTable() { saveTable(); }
 // Pressing the button has already taken the focus, so no commit step; the
 // only command that stretches the table to the minimum and maximum.
 void MainWindow::copyTable() {
-    const ExportSettings s = readExportSettings();
-    genFinal(s.points, s.minimum, s.maximum);
-    scaleData(s.minimum, s.maximum);
-    writeToMemo(finalData_);
+    writeMasterToMemo(true);
     copyMemoToClipboard();
 }
 
 void MainWindow::copyMasterTable() {
     dropFocus();
-    const ExportSettings s = readExportSettings();
-    genFinal(s.points, s.minimum, s.maximum);
-    writeToMemo(finalData_);
+    writeMasterToMemo(false);
     copyMemoToClipboard();
 }
 
@@ -149,21 +157,13 @@ void MainWindow::saveSlotTable() {
     if (!file)
         return;
     dropFocus();
-    const ExportSettings s = readExportSettings();
-    for (SampleArray &row : slotData_)
-        row.setLength(s.points);
-    generate(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_), slotData_.at(hoverSlot_));
-    writeToMemo(slotData_.at(hoverSlot_));
+    writeSlotToMemo();
     writeToFile(*file);
 }
 
 // No commit step: a number typed and not yet confirmed is taken as typed.
 void MainWindow::copySlotTable() {
-    const ExportSettings s = readExportSettings();
-    for (SampleArray &row : slotData_)
-        row.setLength(s.points);
-    generate(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_), slotData_.at(hoverSlot_));
-    writeToMemo(slotData_.at(hoverSlot_));
+    writeSlotToMemo();
     copyMemoToClipboard();
 }
 

@@ -98,6 +98,10 @@ class MainWindow : public QWidget {
     // Export.
     void applySelectedFormat();
     void writeToMemo(const SampleArray &table);
+    // Generates afresh at the settled size: the master table (stretched to
+    // the minimum and maximum for Copy) or the hovered slot's, into the memo.
+    void writeMasterToMemo(bool stretched);
+    void writeSlotToMemo();
     void writeToFile(const QString &fileName);
     void saveTable();
     void copyTable();
@@ -140,7 +144,7 @@ class MainWindow : public QWidget {
     std::int32_t runCount() const { return runCount_; }
     bool linesMode() const { return linesMode_; }
     bool updatingControls() const { return updatingControls_; }
-    const ExportFormat &exportFormat() const { return exportFormat_; }
+    const FormatRow &exportRow() const { return *exportRow_; }
     QRgb darkColor() const { return darkColor_; }
     QRgb hiliteColor() const { return hiliteColor_; }
     QRgb frameColor() const { return frameColor_; }
@@ -321,7 +325,7 @@ class MainWindow : public QWidget {
     std::int32_t runCount_ = 0;
     bool linesMode_ = false;
     bool updatingControls_ = false;
-    ExportFormat exportFormat_;
+    const FormatRow *exportRow_ = &formatTable[0]; // until the format box picks one
     QRgb darkColor_ = 0;
     QRgb hiliteColor_ = 0;
     QRgb frameColor_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SampleArray.h"
+#include "ViewSampling.h"
 #include "platform/Canvas.h"
 
 #include <QRgb>
@@ -17,13 +18,6 @@ namespace brevolin::ui {
 inline constexpr QRgb kPlotDarkColor = 0xFF080818;  // RGB(8, 8, 24)
 inline constexpr QRgb kPlotDotColor = 0xFF6464C8;   // RGB(100, 100, 200)
 inline constexpr QRgb kMixFrameColor = 0xFFFFFFFF;
-
-// How a view of width x height pixels is sampled: one point per column
-// between 10-pixel margins, values between rows 10 and height - 10.
-struct ViewSampling {
-    std::int32_t points, low, high;
-};
-constexpr ViewSampling viewSampling(int width, int height) { return {width - 20, 10, height - 10}; }
 
 // Row of a value in a view H pixels high: H - (value rounded half to even).
 // Raises "Range check error" when the row does not fit 32 bits.

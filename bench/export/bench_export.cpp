@@ -53,13 +53,12 @@ struct FourSlotMix {
 
 void BM_ExportFinal(benchmark::State &state) {
     const FormatRow &row = formatTable[static_cast<std::size_t>(state.range(0))];
-    const ExportFormat format = applyFormat(row);
     FourSlotMix mix;
     Memo memo;
     std::size_t size = 0;
     for (auto _ : state) {
         mix.generate();
-        writeToMemo(mix.finalData.values(), format, kMinimum, kMaximum, memo);
+        writeToMemo(mix.finalData.values(), row, kMinimum, kMaximum, memo);
         std::string text = memo.text();
         size = text.size();
         benchmark::DoNotOptimize(text.data());
@@ -80,12 +79,11 @@ BENCHMARK(BM_GenFinalOnly)->Unit(benchmark::kMillisecond);
 
 void BM_WriteToMemo(benchmark::State &state) {
     const FormatRow &row = formatTable[static_cast<std::size_t>(state.range(0))];
-    const ExportFormat format = applyFormat(row);
     FourSlotMix mix;
     mix.generate();
     Memo memo;
     for (auto _ : state) {
-        writeToMemo(mix.finalData.values(), format, kMinimum, kMaximum, memo);
+        writeToMemo(mix.finalData.values(), row, kMinimum, kMaximum, memo);
         benchmark::DoNotOptimize(memo.rawLineCount());
     }
     state.SetLabel(std::string(row.cliName));

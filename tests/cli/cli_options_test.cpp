@@ -319,6 +319,28 @@ TEST(Documentation, NamesEveryOptionAndFormat) {
     }
 }
 
+// The texts the generator prints, byte for byte: --help, --list-formats and
+// --list-patterns are built from the tables, so a change to a table row or to
+// how the texts are put together shows here as a diff.
+TEST(Documentation, HelpAndListsAreUnchanged) {
+    const struct {
+        const char *golden;
+        std::string text;
+    } rows[] = {
+        {"help.txt", helpText()},
+        {"list-formats.txt", formatListText()},
+        {"list-patterns.txt", patternListText()},
+    };
+    for (const auto &row : rows) {
+        const std::string path = std::string(BREVOLIN_CLI_GOLDEN_DIR) + "/" + row.golden;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        std::ostringstream expected;
+        expected << in.rdbuf();
+        EXPECT_EQ(row.text, expected.str()) << row.golden;
+    }
+}
+
 TEST(ShellQuote, WordsComeBackThroughTheShell) {
     const struct {
         const char *word;

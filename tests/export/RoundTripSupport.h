@@ -130,8 +130,8 @@ class RoundTrip : public testing::Test {
     // The exported text of a table, saved the way the editor saves it.
     std::string save(int row, const Table &t, const std::string &name) {
         Memo memo;
-        writeToMemo(t.values, applyFormat(formatTable[static_cast<std::size_t>(row)]), t.minimum,
-                    t.maximum, memo);
+        writeToMemo(t.values, formatTable[static_cast<std::size_t>(row)], t.minimum, t.maximum,
+                    memo);
         writeFileSafely(dir_ + "/" + name, memo.fileBytes());
         return memo.fileBytes();
     }

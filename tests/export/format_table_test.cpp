@@ -1,83 +1,96 @@
-// The ten output formats, row by row, and the record each one applies.
+// The output formats, row by row, and the record each one applies.
 #include "ExportFormats.h"
+#include "GoldenFile.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 namespace brevolin {
 namespace {
 
-struct ExpectedRow {
-    const char *cliName;
-    const char *itemText;
-    const char *hint;
-    const char *filter;
-    const char *prefix;
-    std::size_t indentLength;
-    const char *byteDirective;
-    const char *wordDirective;
-    std::int32_t itemsPerLine;
-    const char *byteFormat;
-    const char *wordFormat;
-    const char *lineEnd;
-    const char *suffix;
-};
-
-// Written out independently of the table in the library, so a typo in either
-// shows up here.
-const ExpectedRow kExpected[kFormatCount] = {
-    {"csv", "CSV", "x,x,x,x,x,x", "Text *.csv |*.csv", "", 1, "", "", 65535, "%d", "%d", "", ""},
-    {"6502", "6502, base-10 (Turbo Assembler c64)", "SINUS .BYTE x,x,x,x,x,x",
-     "6502 *.asm |*.asm|Text *.txt |*.txt", "SINUS ", 6, ".byte ", ".word ", 6, "%d", "%d", "", ""},
-    {"6502-hex", "6502, base-16 (Turbo Assembler c64)", "SINUS .BYTE $x,$x,$x,$x,$x,$x",
-     "6502 *.asm |*.asm|Text *.txt |*.txt", "SINUS ", 6, ".byte ", ".word ", 6, "$%.2x", "$%4.4x",
-     "", ""},
-    {"x86", "x86, base-10 (TASM/MASM)", "SINUS .BYTE x,x,x,x,x,x",
-     "x86 *.asm |*.asm|Text *.txt |*.txt", "SINUS ", 6, "db ", "dw ", 16, "%d", "%d", "", ""},
-    {"x86-hex", "x86, base-16 (TASM/MASM)", "SINUS .BYTE $x,$x,$x,$x,$x,$x",
-     "x86 *.asm |*.asm|Text *.txt |*.txt", "SINUS ", 6, "db ", "dw ", 16, "0%.2xh", "0%.4xh", "",
-     ""},
-    {"c", "C / C++", "int sinus[] = {x,x,x,x,x,x};", "C / C++ *.c |*.c|Text *.txt |*.txt",
-     "int sinus[] = {", 15, "", "", 16, "%d", "%d", ",", "};"},
-    {"java", "Java", "int sinus[] = {x,x,x,x,x,x};", "Java *.java |*.java|Text *.txt |*.txt",
-     "int sinus[] = {", 15, "", "", 16, "%d", "%d", ",", "};"},
-    {"js", "JavaScript", "sinus = new Array(x,x,x,x,x,x,x);",
-     "JavaScript *.js|*.js|Text *.txt |*.txt", "sinus = new Array(", 18, "", "", 16, "%d", "%d",
-     ",", ");"},
-    {"perl", "Perl", "@sinus =(x,x,x,x,x,x,x);", "Perl *.pl|*.pl|Text *.txt |*.txt", "@sinus = (",
-     10, "", "", 16, "%d", "%d", ",", ");"},
-    {"pascal", "Delphi", "sinus : array[1..L] of Integer = (x,x,x,x,x,x,x);",
-     "Delphi *.pas|*.pas|Text *.txt |*.txt", "sinus : array[1..%d] of Integer = (", 35, "", "", 16,
-     "%d", "%d", ",", ");"},
-};
-
-TEST(FormatTable, EveryRowAndItsAppliedRecordMatch) {
-    for (int i = 0; i < kFormatCount; ++i) {
-        const ExpectedRow &e = kExpected[i];
-        const FormatRow &row = formatTable[static_cast<std::size_t>(i)];
-        SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + e.itemText);
-
-        EXPECT_EQ(row.cliName, e.cliName);
-        EXPECT_EQ(row.itemText, e.itemText);
-        EXPECT_EQ(row.hint, e.hint);
-        EXPECT_EQ(row.filter, e.filter);
-
-        const ExportFormat f = applyFormat(row);
-        EXPECT_EQ(f.prefix, e.prefix);
-        EXPECT_EQ(f.indent, std::string(e.indentLength, ' '));
-        EXPECT_EQ(f.byteDirective, e.byteDirective);
-        EXPECT_EQ(f.wordDirective, e.wordDirective);
-        EXPECT_EQ(f.itemsPerLine, e.itemsPerLine);
-        EXPECT_EQ(f.byteFormat, e.byteFormat);
-        EXPECT_EQ(f.wordFormat, e.wordFormat);
-        EXPECT_EQ(f.separator, ",");
-        EXPECT_EQ(f.lineEnd, e.lineEnd);
-        EXPECT_EQ(f.lineEndTail, "");
-        EXPECT_EQ(f.suffix, e.suffix);
-        // Only a CSV table is one line however long (one record).
-        EXPECT_EQ(f.oneLine, e.cliName == std::string_view("csv"));
+// A text in double quotes, its line breaks and quotes escaped.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else
+            out += c;
     }
+    return out + "\"";
+}
+
+// Every column of a row and the record the editor applies from it, one
+// "name: value" line each.
+std::string describe(int index, const FormatRow &row) {
+    std::ostringstream out;
+    out << "[" << index << "]\n";
+    auto text = [&](const char *name, std::string_view value) {
+        out << name << ": " << quoted(value) << '\n';
+    };
+    auto number = [&](const char *name, long long value) {
+        out << name << ": " << value << '\n';
+    };
+    text("cliName", row.cliName);
+    text("itemText", row.itemText);
+    text("hint", row.hint);
+    text("filter", row.filter);
+    text("prefix", row.prefix);
+    text("byteDirective", row.byteDirective);
+    text("wordDirective", row.wordDirective);
+    text("longDirective", row.longDirective);
+    text("quadDirective", row.quadDirective);
+    number("directives", row.directives);
+    number("itemsPerLine", row.itemsPerLine);
+    text("byteFormat", row.byteFormat);
+    text("wordFormat", row.wordFormat);
+    text("separator", row.separator);
+    text("lineEnd", row.lineEnd);
+    text("suffix", row.suffix);
+    number("oneLine", row.oneLine);
+    text("label", row.label);
+    text("indent", row.indent);
+    text("comment", row.comment);
+    text("preamble", row.preamble);
+    std::string types;
+    for (std::string_view t : row.types)
+        types += std::string(types.empty() ? "" : " ") + std::string(t);
+    text("types", types);
+    text("lineBreak", row.lineBreak);
+    number("editorLayout", row.editorLayout);
+    number("negatives", static_cast<int>(row.negatives));
+    number("unicodeEscapes", row.unicodeEscapes);
+
+    const ExportFormat f = applyFormat(row);
+    text("applied.prefix", f.prefix);
+    text("applied.indent", f.indent);
+    text("applied.byteDirective", f.byteDirective);
+    text("applied.wordDirective", f.wordDirective);
+    number("applied.itemsPerLine", f.itemsPerLine);
+    text("applied.byteFormat", f.byteFormat);
+    text("applied.wordFormat", f.wordFormat);
+    text("applied.separator", f.separator);
+    text("applied.lineEnd", f.lineEnd);
+    text("applied.lineEndTail", f.lineEndTail);
+    text("applied.suffix", f.suffix);
+    number("applied.oneLine", f.oneLine);
+    return out.str();
+}
+
+// The texts the user sees and the tools read (names, box items, hints,
+// save filters, directives, templates), checked once by hand in
+// golden/format-table.txt, so that an edit to any row shows as a diff.
+TEST(FormatTable, EveryRowAndItsAppliedRecordAsReviewed) {
+    std::string all;
+    for (int i = 0; i < kAllFormatCount; ++i)
+        all += describe(i, formatRow(i)) + "\n";
+    compareWithGolden("format-table.txt", all);
 }
 
 TEST(FormatTable, IndentFollowsTheStoredPrefixWithAtLeastOneBlank) {

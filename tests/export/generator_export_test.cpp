@@ -69,7 +69,7 @@ TEST(GeneratorFormats, EditorRowsWithoutOptionsGiveTheEditorsBytes) {
                 for (int k = 0; k < n; ++k)
                     table.push_back(values[static_cast<std::size_t>(k) % values.size()]);
                 Memo memo;
-                writeToMemo(table, applyFormat(r), lo, hi, memo);
+                writeToMemo(table, r, lo, hi, memo);
                 EXPECT_EQ(exportText(roundTable(table), r, lo, hi, {}), memo.fileBytes());
             }
         }

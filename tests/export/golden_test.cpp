@@ -1,14 +1,11 @@
 // Whole exported files compared byte for byte with reviewed copies in
-// golden/. Set BREVOLIN_UPDATE_GOLDEN=1 to rewrite them after a deliberate
-// change, then review the diff.
+// golden/ (see GoldenFile.h).
 #include "ExportFormats.h"
+#include "GoldenFile.h"
 #include "TableWriter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,33 +28,13 @@ std::vector<long double> wordTable() {
     return v;
 }
 
-std::string readAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "<missing " + path + ">";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void compareWithGolden(const std::string &name, const std::string &bytes) {
-    const std::string path = std::string(BREVOLIN_GOLDEN_DIR) + "/" + name;
-    const char *update = std::getenv("BREVOLIN_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << bytes;
-        return;
-    }
-    EXPECT_EQ(bytes, readAll(path)) << "differs from " << path;
-}
-
 TEST(Golden, EveryFormatInByteAndWordForm) {
     for (const FormatRow &row : formatTable) {
         SCOPED_TRACE(std::string(row.itemText));
-        const ExportFormat f = applyFormat(row);
         Memo memo;
-        writeToMemo(byteTable(), f, 0, 255, memo);
+        writeToMemo(byteTable(), row, 0, 255, memo);
         compareWithGolden(std::string(row.cliName) + "-byte.txt", memo.fileBytes());
-        writeToMemo(wordTable(), f, -1000, 1000, memo);
+        writeToMemo(wordTable(), row, -1000, 1000, memo);
         compareWithGolden(std::string(row.cliName) + "-word.txt", memo.fileBytes());
     }
 }

@@ -18,8 +18,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-ExportFormat format(int row) {
-    return applyFormat(formatTable[static_cast<std::size_t>(row)]);
+const FormatRow &format(int row) {
+    return formatTable[static_cast<std::size_t>(row)];
+}
+
+// A made-up record written in the editor's layout, into a fresh memo.
+Memo writeRecord(const ExportFormat &f, std::int32_t minimum, std::int32_t maximum,
+                 const std::vector<long double> &values) {
+    Memo memo;
+    appendTable(roundTable(values), tableLayout(f, useWordForm(minimum, maximum)), memo);
+    return memo;
 }
 
 std::vector<long double> count(int n, int from = 0) {
@@ -245,9 +253,7 @@ TEST(TableText, CsvIsOneLineHoweverLong) {
     ExportFormat f = applyFormat(formatTable[0]);
     f.oneLine = false;
     f.itemsPerLine = 3;
-    Memo memo;
-    writeToMemo(count(4), f, 0, 255, memo);
-    EXPECT_EQ(memo.lines(), (Lines{"0,1,2", " 3"}));
+    EXPECT_EQ(writeRecord(f, 0, 255, count(4)).lines(), (Lines{"0,1,2", " 3"}));
 }
 
 TEST(TableText, EveryFieldOfAFormatIsUsed) {
@@ -265,14 +271,13 @@ TEST(TableText, EveryFieldOfAFormatIsUsed) {
     f.lineEndTail = "\\";
     f.suffix = "!";
 
-    Memo memo;
-    writeToMemo(count(5), f, 0, 255, memo);
-    EXPECT_EQ(memo.lines(), (Lines{"T5:b <0>;<1>+\\", "..b <2>;<3>+\\", "..b <4>!"}));
-    writeToMemo(count(4, 9), f, 0, 256, memo);
-    EXPECT_EQ(memo.lines(), (Lines{"T4:w [009];[00A]+\\", "..w [00B];[00C]!", " "}));
+    EXPECT_EQ(writeRecord(f, 0, 255, count(5)).lines(),
+              (Lines{"T5:b <0>;<1>+\\", "..b <2>;<3>+\\", "..b <4>!"}));
+    EXPECT_EQ(writeRecord(f, 0, 256, count(4, 9)).lines(),
+              (Lines{"T4:w [009];[00A]+\\", "..w [00B];[00C]!", " "}));
 
     f.itemsPerLine = 0;
-    EXPECT_THROW(writeToMemo(count(4), f, 0, 255, memo), std::invalid_argument);
+    EXPECT_THROW(writeRecord(f, 0, 255, count(4)), std::invalid_argument);
 }
 
 TEST(TableText, UnconvertibleValueRaisesAndKeepsTheOldText) {

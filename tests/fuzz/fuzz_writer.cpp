@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (long double v : values)
         representable = representable && std::isfinite(v) && std::fabs(v) < 4.6e18L;
 
-    const ExportFormat format = applyFormat(formatTable[formatIndex]);
+    const FormatRow &format = formatTable[formatIndex];
     Memo memo;
     memo.add("old text");
     try {

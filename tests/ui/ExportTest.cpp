@@ -83,7 +83,7 @@ class ExportTest : public test::EditorFixture {
             generate(points, minimum, maximum, form->sinus(2), table, rng);
         }
         Memo memo;
-        writeToMemo(std::span<const long double>(table.values()), form->exportFormat(), minimum,
+        writeToMemo(std::span<const long double>(table.values()), form->exportRow(), minimum,
                     maximum, memo);
         return memo;
     }

@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, StateAfterCreation) {
               QStringLiteral("6502, base-10 (Turbo Assembler c64)"));
     EXPECT_EQ(form->dataFormatComboBox->hint(), QStringLiteral("SINUS .BYTE x,x,x,x,x,x"));
     EXPECT_EQ(form->dataFormatComboBox->count(), 10);
-    EXPECT_EQ(form->exportFormat(), applyFormat(formatTable[1]));
+    EXPECT_EQ(&form->exportRow(), &formatTable[1]);
     EXPECT_EQ(form->saveDialogFilter(), QStringLiteral("6502 *.asm |*.asm|Text *.txt |*.txt"));
 
     EXPECT_EQ(form->darkColor(), qRgb(8, 8, 24));
@@ -472,7 +472,7 @@ TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
     }
     EXPECT_FALSE(marked(form->masterView));
     EXPECT_EQ(form->dataFormatComboBox->itemIndex(), 5);
-    EXPECT_EQ(form->exportFormat(), applyFormat(formatTable[5]));
+    EXPECT_EQ(&form->exportRow(), &formatTable[5]);
     EXPECT_EQ(form->saveDialogFilter(), QString::fromUtf8(formatTable[5].filter.data(),
                                                           qsizetype(formatTable[5].filter.size())));
     EXPECT_EQ(form->minEdit->text(), QStringLiteral("-10"));

@@ -1,0 +1,110 @@
+// The run: the table from the options, and its text and binary forms.
+#include "CliOptions.h"
+
+#include "ExportFormats.h"
+#include "Random.h"
+#include "Sampling.h"
+
+#include <chrono>
+
+namespace brevolin::cli {
+
+void pickSeedForNoise(Design &design) {
+    if (design.seed || !designHasNoise(design))
+        return;
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch();
+    // Two clocks stirred (splitmix64's finaliser) so that runs close
+    // together still get unrelated seeds.
+    std::uint64_t z = static_cast<std::uint64_t>(now.count()) ^
+                      (static_cast<std::uint64_t>(ticks.count()) << 17);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    design.seed = z ^ (z >> 31);
+}
+
+void mixOf(const CliOptions &options, std::array<Sinus, 4> &sinuses, std::array<bool, 4> &mixed) {
+    sinuses = options.design.slots;
+    mixed = options.design.mixed;
+}
+
+Generated runGenerator(const CliOptions &options) {
+    Random &rng = programRandom();
+    const Design &design = options.design;
+    if (design.seed)
+        rng.useDeterministicClock(*design.seed);
+    else
+        rng.randomize();
+
+    std::array<Sinus, kSlotCount> sinuses{};
+    std::array<bool, kSlotCount> mixed{};
+    mixOf(options, sinuses, mixed);
+    // Only the rounded master table is needed: no slot tables, no extended
+    // copy (the numbers of genFinal, scaleData and roundTable).
+    Generated g;
+    g.values = wholeMasterTable(design.points, design.minimum, design.maximum, sinuses, mixed,
+                                design.stretch, rng);
+    g.writeText = !options.binary || options.output;
+    if (g.writeText) {
+        TextOptions text;
+        text.width = options.hexWidth;
+        text.label = options.label;
+        text.perLine = options.perLine;
+        text.lowercaseHex = options.lowercaseHex;
+        text.splitLoHi = options.splitLoHi;
+        if (options.header)
+            text.header = headerLines(options);
+        g.text =
+            exportText(g.values, formatRow(design.format), design.minimum, design.maximum, text);
+    }
+    if (options.binary)
+        g.binary = exportBinary(g.values, options.binaryWidth, options.bigEndian.value_or(false),
+                                options.splitLoHi);
+    return g;
+}
+
+std::string generateTable(const CliOptions &options) {
+    return runGenerator(options).text;
+}
+
+std::string shellQuoteForComment(std::string_view word, const FormatRow &row) {
+    std::string out;
+    for (std::size_t at = 0; at < word.size();) {
+        std::size_t end = at;
+        if (commentKeeps(word, at, row) != 0) {
+            for (std::size_t kept; end < word.size() && (kept = commentKeeps(word, end, row)) != 0;)
+                end += kept;
+            out += shellQuote(word.substr(at, end - at));
+        } else {
+            while (end < word.size() && commentKeeps(word, end, row) == 0)
+                ++end;
+            // The command substitution drops the newlines at the end of its
+            // output, so a newline takes the next byte along; a newline at
+            // the very end of a word is lost.
+            if (word[end - 1] == '\n' && end < word.size())
+                ++end;
+            // printf's octal escapes make any byte.
+            out += "\"$(printf '";
+            for (std::size_t k = at; k < end; ++k) {
+                const auto c = static_cast<unsigned char>(word[k]);
+                out += '\\';
+                out += static_cast<char>('0' + (c >> 6));
+                out += static_cast<char>('0' + ((c >> 3) & 7));
+                out += static_cast<char>('0' + (c & 7));
+            }
+            out += "')\"";
+        }
+        at = end;
+    }
+    return out.empty() ? shellQuote(word) : out;
+}
+
+std::vector<std::string> headerLines(const CliOptions &options) {
+    const FormatRow &row = formatRow(options.design.format);
+    std::string command = shellQuoteForComment(options.program, row);
+    for (const std::string &a : options.arguments)
+        command += " " + shellQuoteForComment(a, row);
+    return {"Made by brevolin-cli; this command makes it again:", command};
+}
+
+} // namespace brevolin::cli
