@@ -162,9 +162,9 @@ void MainWindow::createControls() {
                             Qt::AlignLeft | Qt::AlignTop);
     minlabel->hide();
 
-    // Under the master view, level with the slot editor's tabs: in sight
-    // while the formula is typed, and over nothing else.
-    formulaErrorLabel = captionLabel(this, QString(), QRect(410, 426, 360, 16), arial(12, true),
+    // Two lines under the master view, level with the slot editor's tabs:
+    // in sight while the formula is typed, and over nothing else.
+    formulaErrorLabel = captionLabel(this, QString(), QRect(410, 418, 360, 28), arial(12),
                                      Qt::AlignLeft | Qt::AlignVCenter);
     {
         QPalette p = formulaErrorLabel->palette();

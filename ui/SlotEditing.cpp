@@ -43,11 +43,29 @@ void MainWindow::showSlotCaption(int slot) {
     label->setToolTip(formula);
 }
 
+namespace {
+
+// The text broken at a word into two lines of at most width pixels, the
+// second shortened with "…" when the rest does not fit.
+QString twoLines(const QString &text, const QFont &font, int width) {
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    qsizetype cut = text.size();
+    while (cut > 0 && metrics.horizontalAdvance(text.left(cut)) > width)
+        cut = text.lastIndexOf(QLatin1Char(' '), cut - 1);
+    if (cut <= 0) // no blank early enough: the first line takes what fits
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    return text.left(cut) + QLatin1Char('\n') +
+           metrics.elidedText(text.mid(cut + 1), Qt::ElideRight, width);
+}
+
+} // namespace
+
 void MainWindow::showFormulaError(const QString &message) {
     formulaField->setInvalid(!message.isEmpty());
     formulaErrorLabel->setToolTip(message);
-    formulaErrorLabel->setText(QFontMetrics(formulaErrorLabel->font())
-                                   .elidedText(message, Qt::ElideRight, formulaErrorLabel->width()));
+    formulaErrorLabel->setText(twoLines(message, formulaErrorLabel->font(), formulaErrorLabel->width()));
     formulaErrorLabel->setVisible(!message.isEmpty());
 }
 

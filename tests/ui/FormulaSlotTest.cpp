@@ -192,12 +192,18 @@ TEST_P(BadFormulaTest, ShowsItsErrorAndTheSlotKeepsItsLastFormulaAndPictures) {
     edit(QString::fromUtf8(GetParam().text));
     const QString message = QString::fromUtf8(GetParam().message);
     EXPECT_TRUE(errorShown().startsWith(message)) << errorShown().toStdString();
-    // The label shows the message's start (with its column) even when shortened.
-    EXPECT_TRUE(form->formulaErrorLabel->text().startsWith(message.left(10)))
-        << form->formulaErrorLabel->text().toStdString();
-    EXPECT_LE(QFontMetrics(form->formulaErrorLabel->font())
-                  .horizontalAdvance(form->formulaErrorLabel->text()),
-              form->formulaErrorLabel->width());
+    // The label shows the message in at most two lines that fit its width,
+    // whole when it fits; its start (with the column) is always there.
+    const QStringList lines = form->formulaErrorLabel->text().split(QLatin1Char('\n'));
+    EXPECT_LE(lines.size(), 2);
+    EXPECT_TRUE(lines.join(QLatin1Char(' ')).startsWith(message)) << lines.join('|').toStdString();
+    if (!lines.constLast().endsWith(kEllipsis)) {
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), errorShown());
+    }
+    for (const QString &line : lines)
+        EXPECT_LE(QFontMetrics(form->formulaErrorLabel->font()).horizontalAdvance(line),
+                  form->formulaErrorLabel->width())
+            << line.toStdString();
     EXPECT_TRUE(form->formulaField->invalid());
     EXPECT_EQ(form->formulaField->text(), QString::fromUtf8(GetParam().text)) << "the text stays";
     EXPECT_EQ(form->sinus(0).formula, "x^2");
@@ -218,7 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadFormula{"Unclosed", "sin(x*pi/90", "column 12: expected an operator or ')' to close sin("},
         BadFormula{"TwoOperators", "x+*2", "column 3: expected a number, x, pi, a function or '('"},
         BadFormula{"Empty", "", "column 1: expected a number"},
-        BadFormula{"UnknownName", "x*y", "column 3: "},
+        BadFormula{"UnknownName", "x*y", "column 3: unknown name 'y'"},
+        BadFormula{"LongUnknownName",
+                   "x*abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
+                   "column 3: unknown name 'abcdefghijklmnopqrstuvwx...' (known: x, pi,"},
         BadFormula{"Flat", "2", "the formula is flat"},
         BadFormula{"UndefinedOverThePhase", "sqrt(x-200)", "the value at x = 0 is undefined"},
         BadFormula{"InfiniteInThePhase", "1/(x-90)", "the value at x = 90 is "}),
