@@ -251,29 +251,40 @@ TEST_F(FormulaSlotTest, AFormulaThatFailsBetweenTheScannedAnglesIsRefusedWithout
 TEST_F(FormulaSlotTest, ThePreviewLabelShortensALongFormulaToItsWidth) {
     const std::string longFormula =
         "sin(x*pi/90)+0.25*sin(x*pi/30)+0.125*sin(x*pi/10)+0.0625*sin(x*pi/6)";
-    chooseItem(kFormulaItem);
-    edit(QString::fromStdString(longFormula));
-    ASSERT_EQ(form->sinus(0).formula, longFormula);
-
-    auto checkShortened = [&](const char *when) {
-        const Label *label = form->viewLabel(0);
+    auto checkShortened = [&](int slot, const char *when) {
+        const Label *label = form->viewLabel(slot);
         const QString shown = label->text();
         EXPECT_TRUE(shown.endsWith(kEllipsis)) << when << ": " << shown.toStdString();
         EXPECT_TRUE(QString::fromStdString(longFormula).startsWith(shown.chopped(1))) << when;
         EXPECT_GT(shown.size(), 12) << when << ": uses the room it has";
         EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), label->width()) << when;
         EXPECT_EQ(label->toolTip(), QString::fromStdString(longFormula)) << when;
-        return shown;
+        return shown.toStdString();
     };
-    const QString bold = checkShortened("selected, bold");
-    form->selectSlot(1);
-    ASSERT_FALSE(form->viewLabel(0)->font().bold());
-    const QString regular = checkShortened("not selected, regular");
-    EXPECT_GE(regular.size(), bold.size());
 
-    form->selectSlot(0);
+    // Typed into the selected slot, whose label is bold.
+    chooseItem(kFormulaItem);
+    edit(QString::fromStdString(longFormula));
+    ASSERT_EQ(form->sinus(0).formula, longFormula);
+    const std::string bold = checkShortened(0, "typed, bold");
     edit(QStringLiteral("x^2"));
     EXPECT_EQ(form->viewLabel(0)->text(), QStringLiteral("x^2"));
+    EXPECT_EQ(form->viewLabel(0)->toolTip(), QStringLiteral("x^2"));
+
+    // From a design: each label is shortened again when it turns bold or
+    // regular, since bold text is wider.
+    Design design = form->design();
+    design.slots[0] = formulaSlot(longFormula);
+    design.slots[1] = formulaSlot(longFormula);
+    design.selectedSlot = 0;
+    form->setDesign(design);
+    ASSERT_TRUE(form->viewLabel(0)->font().bold());
+    EXPECT_EQ(checkShortened(0, "loaded, bold"), bold);
+    const std::string regular = checkShortened(1, "loaded, regular");
+    EXPECT_GE(regular.size(), bold.size());
+    form->sinusTab->selectTabByUser(1);
+    EXPECT_EQ(checkShortened(0, "left, regular"), regular);
+    EXPECT_EQ(checkShortened(1, "selected, bold"), bold);
 }
 
 TEST_F(FormulaSlotTest, ShuffleDrawsAsBeforeAndFormulasGiveWayToTheDrawnPatterns) {
