@@ -44,13 +44,21 @@ void MainWindow::shuffle() {
     shuffleButton->setText(QStringLiteral("Shuffling"));
     Random &rng = programRandom();
     rng.randomize();
-    // Patterns 0 and 1 are never drawn; phase shifts stop at 178.
+    // Patterns 0 and 1 are never drawn, nor is the formula item; phase
+    // shifts stop at 178. A formula gives way to the drawn pattern and is
+    // kept for the slot's formula item.
     for (int n = 0; n < kSlotCount; ++n) {
-        const std::int32_t p = 2 + rng.below(presetCombo->count() - 2);
+        const std::int32_t p = 2 + rng.below(kPatternCount - 2);
         const std::int32_t h = rng.below(179);
-        design_.slots[n].preset = p;
-        design_.slots[n].phaseShift = h;
-        viewLabels_[n]->setText(presetCombo->itemText(p));
+        Sinus &s = design_.slots[n];
+        if (s.isFormula())
+            formulaMemory_[n] = QString::fromStdString(s.formula);
+        s.preset = p;
+        s.phaseShift = h;
+        s.formula.clear();
+        s.formulaMax.reset();
+        s.formulaMin.reset();
+        showSlotCaption(n);
     }
     loadSelectedSlot();
     redrawAllPreviews();

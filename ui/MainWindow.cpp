@@ -2,6 +2,7 @@
 // closing.
 #include "MainWindow.h"
 
+#include "FormulaField.h"
 #include "PatternsUnit.h"
 #include "WavePainters.h"
 #include "platform/Application.h"
@@ -162,11 +163,22 @@ void MainWindow::createControls() {
                             Qt::AlignLeft | Qt::AlignTop);
     minlabel->hide();
 
+    // Two lines under the master view, level with the slot editor's tabs:
+    // in sight while the formula is typed, and over nothing else.
+    formulaErrorLabel = captionLabel(this, QString(), QRect(410, 418, 360, 28), arial(12),
+                                     Qt::AlignLeft | Qt::AlignVCenter);
+    {
+        QPalette p = formulaErrorLabel->palette();
+        p.setColor(QPalette::WindowText, QColor(176, 0, 0));
+        formulaErrorLabel->setPalette(p);
+    }
+    formulaErrorLabel->hide();
+
     createOutputControls();
     createChrome();
 
     // Tab order: the tab control, then its children, then the window's others.
-    QWidget *order[] = {sinusTab,       presetCombo,   noPhasesScroll, invertCheck,
+    QWidget *order[] = {sinusTab,       presetCombo,   formulaField,   noPhasesScroll, invertCheck,
                         phaseShiftScroll, startScroll, randomScroll,   randomCheck,
                         endScroll,      saveButton,    clipButton,     memo,
                         dataFormatComboBox, shuffleButton, maxEdit,    minEdit,
@@ -202,8 +214,11 @@ void MainWindow::createSlotEditor() {
     presetCombo->setFont(arial(12));
     for (const PatternRow &row : patternTable)
         presetCombo->addItem(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
+    presetCombo->addItem(formulaItemText());
     presetCombo->setMaxVisibleItems(16);
     presetCombo->onChange = [this] { slotControlChanged(); };
+    formulaField = new FormulaField(presetCombo);
+    formulaField->onEdit = [this] { formulaEdited(); };
 
     // A whole-number setting's bar, with its range and first value from the table.
     auto settingBar = [this](std::string_view name, QRect geometry) {

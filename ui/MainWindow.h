@@ -45,6 +45,7 @@ namespace brevolin::ui {
 
 class CheckBox;
 class FormatBox;
+class FormulaField;
 class ImageControl;
 class Label;
 class PatternBox;
@@ -56,6 +57,10 @@ class SplashScreen;
 inline constexpr int kClientWidth = 788;
 inline constexpr int kClientHeight = 596;
 inline constexpr QPoint kDesignedPosition{134, 74};
+// The pattern box's item after the catalogue's: the slot's own formula.
+inline constexpr int kFormulaItem = kPatternCount;
+// What the formula field first holds in a slot that never had a formula.
+inline constexpr const char *kFirstFormula = "sin(x*pi/90)";
 
 class MainWindow : public QWidget {
   public:
@@ -83,6 +88,10 @@ class MainWindow : public QWidget {
     void loadSelectedSlot();
     void storeLeavingSlot(bool &allowChange);
     void slotControlChanged();
+    // The formula field's change road: a formula that parses and scans
+    // becomes the slot's and is drawn; any other text shows its error and
+    // the slot keeps its last formula.
+    void formulaEdited();
     // Selects a slot as a click on its preview does (no saving step: every
     // control change has already reached the slot).
     void selectSlot(int slot);
@@ -216,6 +225,10 @@ class MainWindow : public QWidget {
     TabControl *sinusTab = nullptr;
     Label *presetLabel = nullptr;
     PatternBox *presetCombo = nullptr;
+    // Shown over the pattern box's text while the slot holds a formula.
+    FormulaField *formulaField = nullptr;
+    // Why the formula field's text is not in use; empty while it is.
+    Label *formulaErrorLabel = nullptr;
     Label *noPhasesLabel = nullptr;
     ScrollBar *noPhasesScroll = nullptr;
     Label *invertLabel = nullptr;
@@ -300,6 +313,12 @@ class MainWindow : public QWidget {
     void showDesignName();
 
     void setLabelBold(int slot, bool bold);
+    // The preview label's caption: the pattern's name, or the formula
+    // shortened to the label's width.
+    void showSlotCaption(int slot);
+    // Shows or hides the formula field (with the slot's formula) over the pattern box.
+    void showFormulaField(bool shown);
+    void showFormulaError(const QString &message);
     // Copies what the slot editor's controls show into a slot.
     void readSlotControls(Sinus &slot) const;
     void redrawAllPreviews();
@@ -321,6 +340,9 @@ class MainWindow : public QWidget {
     std::array<Label *, kSlotCount> viewLabels_{};
     // The scroll bars of the whole-number settings, in kSlotSettings' order.
     std::array<ScrollBar *, kSlotSettings.size()> settingBars_{};
+    // Each slot's last formula, offered again when its formula item is
+    // chosen after a pattern or a Shuffle replaced it.
+    std::array<QString, kSlotCount> formulaMemory_{};
     std::int32_t hoverSlot_ = 0;
     std::int32_t runCount_ = 0;
     bool linesMode_ = false;

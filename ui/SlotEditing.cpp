@@ -3,6 +3,9 @@
 // selecting by preview, mixing by double click, and loading a whole design.
 #include "MainWindow.h"
 
+#include "Errors.h"
+#include "Formula.h"
+#include "FormulaField.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
 #include "platform/ImageControl.h"
@@ -11,7 +14,10 @@
 #include "platform/SpinEdit.h"
 #include "platform/TabControl.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
+#include <string>
 
 namespace brevolin::ui {
 
@@ -19,6 +25,69 @@ void MainWindow::setLabelBold(int slot, bool bold) {
     QFont f = viewLabels_.at(slot)->font();
     f.setBold(bold);
     viewLabels_.at(slot)->setFont(f);
+    // Bold text is wider: a formula is shortened anew.
+    if (design_.slots.at(slot).isFormula())
+        showSlotCaption(slot);
+}
+
+void MainWindow::showSlotCaption(int slot) {
+    const Sinus &s = design_.slots.at(slot);
+    Label *label = viewLabels_.at(slot);
+    if (!s.isFormula()) {
+        label->setText(presetCombo->itemText(s.preset));
+        label->setToolTip(QString());
+        return;
+    }
+    const QString formula = QString::fromStdString(s.formula);
+    label->setText(QFontMetrics(label->font()).elidedText(formula, Qt::ElideRight, label->width()));
+    label->setToolTip(formula);
+}
+
+namespace {
+
+// The text broken at a word into two lines of at most width pixels, the
+// second shortened with "…" when the rest does not fit.
+QString twoLines(const QString &text, const QFont &font, int width) {
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    qsizetype cut = text.size();
+    while (cut > 0 && metrics.horizontalAdvance(text.left(cut)) > width)
+        cut = text.lastIndexOf(QLatin1Char(' '), cut - 1);
+    if (cut <= 0) // no blank early enough: the first line takes what fits
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    return text.left(cut) + QLatin1Char('\n') +
+           metrics.elidedText(text.mid(cut + 1), Qt::ElideRight, width);
+}
+
+} // namespace
+
+void MainWindow::showFormulaError(const QString &message) {
+    formulaField->setInvalid(!message.isEmpty());
+    formulaErrorLabel->setToolTip(message);
+    formulaErrorLabel->setText(twoLines(message, formulaErrorLabel->font(), formulaErrorLabel->width()));
+    formulaErrorLabel->setVisible(!message.isEmpty());
+}
+
+void MainWindow::showFormulaField(bool shown) {
+    showFormulaError(QString());
+    // The focus stays on the pattern control, which is the field while shown.
+    const QWidget *focused = focusWidget();
+    if (shown) {
+        formulaField->setText(QString::fromStdString(design_.slots.at(selectedSlot()).formula));
+        formulaField->show();
+        formulaField->raise();
+        // Giving the box the focus (by the program, the Tab key or a click)
+        // gives it to the field.
+        presetCombo->setFocusProxy(formulaField);
+        if (focused == presetCombo)
+            formulaField->setFocus();
+    } else {
+        presetCombo->setFocusProxy(nullptr);
+        formulaField->hide();
+        if (focused == formulaField)
+            presetCombo->setFocus();
+    }
 }
 
 std::int32_t MainWindow::mixCount() const {
@@ -26,7 +95,13 @@ std::int32_t MainWindow::mixCount() const {
 }
 
 void MainWindow::readSlotControls(Sinus &slot) const {
-    slot.preset = presetCombo->itemIndex();
+    // The formula item leaves the pattern alone: the field sets the formula.
+    if (presetCombo->itemIndex() != kFormulaItem) {
+        slot.preset = presetCombo->itemIndex();
+        slot.formula.clear();
+        slot.formulaMax.reset();
+        slot.formulaMin.reset();
+    }
     slot.invert = invertCheck->ticked();
     slot.randomize = randomCheck->ticked();
     for (std::size_t n = 0; n < kSlotSettings.size(); ++n)
@@ -39,7 +114,7 @@ void MainWindow::loadSelectedSlot() {
     updatingControls_ = true;
     // Every setter below may raise its control's event; the handlers see
     // updatingControls and leave the slot alone.
-    presetCombo->setItemIndex(s.preset);
+    presetCombo->setItemIndex(s.isFormula() ? kFormulaItem : s.preset);
     invertCheck->setTicked(s.invert);
     randomCheck->setTicked(s.randomize);
     for (std::size_t n = 0; n < kSlotSettings.size(); ++n) {
@@ -47,6 +122,7 @@ void MainWindow::loadSelectedSlot() {
         settingBars_[n]->setPosition(value);
         settingBars_[n]->setHint(QString::number(value));
     }
+    showFormulaField(s.isFormula());
     updatingControls_ = false;
     setLabelBold(selectedSlot(), true);
 }
@@ -62,11 +138,54 @@ void MainWindow::slotControlChanged() {
     if (updatingControls_)
         return;
     const int slot = selectedSlot();
-    readSlotControls(design_.slots.at(slot));
+    Sinus &s = design_.slots.at(slot);
+    const bool formulaChosen = presetCombo->itemIndex() == kFormulaItem;
+    if (formulaChosen && !s.isFormula()) {
+        // The slot's last formula comes back; a first one is a plain sine.
+        const QString &last = formulaMemory_.at(slot);
+        s.formula = last.isEmpty() ? std::string(kFirstFormula) : last.toStdString();
+    } else if (!formulaChosen && s.isFormula()) {
+        formulaMemory_.at(slot) = QString::fromStdString(s.formula);
+    }
+    readSlotControls(s);
+    if (formulaChosen == formulaField->isHidden()) {
+        showFormulaField(formulaChosen);
+        // Ready to type over.
+        presetCombo->setFocus();
+        if (formulaChosen)
+            formulaField->selectAll();
+    }
     for (ScrollBar *bar : settingBars_)
         bar->setHint(QString::number(bar->position()));
-    viewLabels_.at(slot)->setText(presetCombo->currentText());
+    showSlotCaption(slot);
     regenerate();
+}
+
+void MainWindow::formulaEdited() {
+    if (updatingControls_)
+        return;
+    Sinus &s = design_.slots.at(selectedSlot());
+    const std::string text = formulaField->text().toStdString();
+    try {
+        sharedFormula(text, FormulaBounds{s.formulaMax, s.formulaMin});
+    } catch (const FormulaError &e) {
+        showFormulaError(QString::fromStdString(e.what()));
+        return;
+    }
+    const std::string last = s.formula;
+    s.formula = text;
+    try {
+        regenerate();
+    } catch (const BrevolinError &e) {
+        // Undefined or huge between the angles the scan looked at: the
+        // slot goes back to the formula it had.
+        s.formula = last;
+        showFormulaError(QString::fromStdString(e.what()) + QStringLiteral(" between the scanned angles"));
+        regenerate();
+        return;
+    }
+    showFormulaError(QString());
+    showSlotCaption(selectedSlot());
 }
 
 void MainWindow::selectSlot(int slot) {
@@ -105,7 +224,7 @@ void MainWindow::setDesign(const Design &design) {
     maxEdit->setValue(design.maximum);
     noPointsEdit->setValue(design.points);
     for (int n = 0; n < kSlotCount; ++n)
-        viewLabels_[n]->setText(presetCombo->itemText(design.slots[n].preset));
+        showSlotCaption(n);
     sinusTab->selectTabSilently(design.selectedSlot);
     loadSelectedSlot();
     // Every preview is drawn anew, which also clears the frames of the

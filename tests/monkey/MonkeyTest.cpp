@@ -5,6 +5,7 @@
 // (BREVOLIN_MONKEY_SEED) replays the same session.
 #include "UiTestSupport.h"
 
+#include "FormulaField.h"
 #include "MainWindow.h"
 #include "Random.h"
 #include "platform/Application.h"
@@ -94,6 +95,7 @@ class Monkey {
             {4, "scroll bar key", &Monkey::scrollKey},
             {4, "tick a check box", &Monkey::tickBox},
             {4, "choose a pattern", &Monkey::choosePattern},
+            {3, "type into the formula field", &Monkey::typeFormula},
             {3, "choose a format", &Monkey::chooseFormat},
             {3, "type into the format box", &Monkey::typeFormat},
             {9, "type into a spin edit", &Monkey::typeSpin},
@@ -217,7 +219,7 @@ class Monkey {
     void choosePattern() {
         if (chance(50)) {
             // What the box does when the user picks an item from its list.
-            const int index = below(42);
+            const int index = below(kPatternCount + 1); // the formula item too
             asEvent([this, index] {
                 form_.presetCombo->setItemIndex(index);
                 Q_EMIT form_.presetCombo->activated(index);
@@ -226,6 +228,19 @@ class Monkey {
             static const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
             QTest::keyClick(form_.presetCombo, keys[below(4)]);
         }
+    }
+    // Whatever the field shows: a hidden field takes no typing.
+    void typeFormula() {
+        static const char *texts[] = {"sin(x*pi/90)", "x^2", "max(sin(x*pi/90),0)", "abs(x-90",
+                                      "", "2", "sqrt(x-200)", "1/(x-180/340)^4", "tan(x*pi/180)",
+                                      "x*1e4000", "floor(x/45)", "🙂"};
+        if (form_.formulaField->isHidden())
+            return;
+        const QString text = QString::fromUtf8(texts[below(std::size(texts))]);
+        asEvent([this, text] {
+            form_.formulaField->setText(text);
+            Q_EMIT form_.formulaField->textEdited(text);
+        });
     }
     void chooseFormat() {
         const int index = below(kFormatCount);
@@ -342,7 +357,8 @@ std::string brokenInvariant(const MainWindow &form, const std::vector<QString> &
         const char *name;
         int shown, stored;
     } controls[] = {
-        {"pattern", form.presetCombo->itemIndex(), s.preset},
+        // A formula slot shows the box's formula item.
+        {"pattern", form.presetCombo->itemIndex(), s.isFormula() ? kFormulaItem : s.preset},
         {"phases", form.noPhasesScroll->position(), s.noPhases},
         {"shift", form.phaseShiftScroll->position(), s.phaseShift},
         {"invert", form.invertCheck->ticked(), s.invert},

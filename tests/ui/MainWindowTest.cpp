@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
     EXPECT_EQ(places, golden.str()) << "differs from " << path;
 
     EXPECT_EQ(form->presetCombo->parentWidget(), form->sinusTab);
-    EXPECT_EQ(form->presetCombo->count(), kPatternCount);
+    EXPECT_EQ(form->presetCombo->count(), kPatternCount + 1); // the patterns, then a formula
     EXPECT_EQ(form->masterView->picture().size(), QSize(360, 360));
     EXPECT_EQ(form->sinusAView->toolTip(),
               QStringLiteral("Click to select. Double Click to toggle mix."));

@@ -1,0 +1,441 @@
+// A slot's own formula in the editor: the pattern box's last item, the field
+// over the box, its errors, the preview labels, Shuffle, designs, slot
+// switching and the exported tables.
+#include "EditorFixture.h"
+#include "UiTestSupport.h"
+
+#include "Design.h"
+#include "FormulaField.h"
+#include "MainWindow.h"
+#include "PatternsUnit.h"
+#include "Random.h"
+#include "Sampling.h"
+#include "platform/CheckBox.h"
+#include "platform/ComboBoxes.h"
+#include "platform/ImageControl.h"
+#include "platform/Label.h"
+#include "platform/ScrollBar.h"
+#include "platform/SpinEdit.h"
+#include "platform/TabControl.h"
+#include "WavePainters.h"
+
+#include <QAbstractItemView>
+#include <QFile>
+#include <QFontMetrics>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brevolin::ui {
+namespace {
+
+using test::marked;
+
+const QString kEllipsis = QString::fromUtf8("\xE2\x80\xA6");
+
+// A slot's table at the size of a preview (the previews are all alike) or of
+// the master view, sampled straight by the engine.
+std::vector<long double> sampled(const Sinus &slot, bool master = false) {
+    const ViewSampling v = master ? viewSampling(360, 360) : viewSampling(180, 160);
+    SampleArray table;
+    table.setLength(v.points);
+    brevolin::generate(v.points, v.low, v.high, slot, table, programRandom());
+    return table.values();
+}
+
+Sinus formulaSlot(const std::string &formula) {
+    Sinus s;
+    s.formula = formula;
+    return s;
+}
+
+class FormulaSlotTest : public test::EditorFixture {
+  protected:
+    FormulaSlotTest() : EditorFixture(11) {}
+
+    // What the box does when the user picks an item from its list.
+    void chooseItem(int index) {
+        form->presetCombo->setItemIndex(index);
+        Q_EMIT form->presetCombo->activated(index);
+    }
+    // What the field does when the user replaces its text.
+    void edit(const QString &text) {
+        form->formulaField->setText(text);
+        Q_EMIT form->formulaField->textEdited(text);
+    }
+    // A slot's table as the last redraw left it: a mixed slot's is sampled
+    // again for the master view, the others keep their preview's.
+    std::vector<long double> tableOf(int slot) const {
+        std::vector<long double> values = form->slotData(slot).values();
+        if (!form->mixed(slot))
+            values.resize(std::size_t(viewSampling(180, 160).points));
+        return values;
+    }
+    std::vector<long double> expectedTable(int slot, const Sinus &s) const {
+        return sampled(s, form->mixed(slot));
+    }
+    QString errorShown() const {
+        return form->formulaErrorLabel->isHidden() ? QString() : form->formulaErrorLabel->toolTip();
+    }
+};
+
+TEST_F(FormulaSlotTest, TheLastItemShowsTheFieldOverTheBoxAndAPatternLeadsBack) {
+    ASSERT_EQ(form->presetCombo->count(), kPatternCount + 1);
+    EXPECT_EQ(form->presetCombo->itemText(kFormulaItem),
+              QStringLiteral("Your own formula") + kEllipsis);
+    EXPECT_TRUE(form->formulaField->isHidden());
+    const QRect box = form->presetCombo->geometry();
+    const Sinus before = form->sinus(0);
+    markAllViews();
+
+    chooseItem(kFormulaItem);
+    // The field covers the box's text and leaves its drop arrow free.
+    EXPECT_FALSE(form->formulaField->isHidden());
+    EXPECT_EQ(form->presetCombo->geometry(), box);
+    const QRect field = form->formulaField->geometry();
+    EXPECT_TRUE(box.contains(field)) << "field inside the box";
+    EXPECT_LT(field.right(), box.right() - 10) << "the drop arrow stays visible";
+    EXPECT_EQ(form->focusWidget(), form->formulaField);
+    EXPECT_EQ(form->formulaField->selectedText(), form->formulaField->text());
+
+    // A first formula is Complete Sinus, to the last value of the preview.
+    EXPECT_EQ(form->sinus(0).formula, kFirstFormula);
+    EXPECT_EQ(form->formulaField->text(), QString::fromLatin1(kFirstFormula));
+    EXPECT_EQ(form->sinus(0).preset, before.preset) << "the pattern stays for the way back";
+    Sinus completeSinus = before;
+    completeSinus.preset = form->presetCombo->findText(QStringLiteral("Complete Sinus"));
+    ASSERT_GE(completeSinus.preset, 0);
+    EXPECT_EQ(tableOf(0), expectedTable(0, completeSinus));
+    EXPECT_FALSE(marked(form->sinusAView));
+    EXPECT_FALSE(marked(form->masterView));
+    EXPECT_TRUE(marked(form->sinusBView)) << "only the selected slot's preview is redrawn";
+    EXPECT_EQ(form->viewLabel(0)->text(), QString::fromLatin1(kFirstFormula));
+    EXPECT_EQ(errorShown(), QString());
+
+    edit(QStringLiteral("x^2"));
+    chooseItem(5);
+    EXPECT_TRUE(form->formulaField->isHidden());
+    EXPECT_FALSE(form->sinus(0).isFormula());
+    EXPECT_EQ(form->sinus(0).preset, 5);
+    EXPECT_EQ(form->viewLabel(0)->text(), form->presetCombo->itemText(5));
+    Sinus pattern5 = before;
+    pattern5.preset = 5;
+    EXPECT_EQ(tableOf(0), expectedTable(0, pattern5));
+    EXPECT_EQ(form->focusWidget(), form->presetCombo);
+
+    // The item brings the slot's last formula back.
+    chooseItem(kFormulaItem);
+    EXPECT_EQ(form->sinus(0).formula, "x^2");
+    EXPECT_EQ(form->formulaField->text(), QStringLiteral("x^2"));
+}
+
+TEST_F(FormulaSlotTest, TheArrowKeysAndAltDownInTheFieldReachThePatternList) {
+    form->presetCombo->setFocus();
+    chooseItem(kPatternCount - 1);
+    // Down from the last pattern steps onto the formula item, as a pick would.
+    QTest::keyClick(form->presetCombo, Qt::Key_Down);
+    ASSERT_EQ(form->presetCombo->itemIndex(), kFormulaItem);
+    EXPECT_TRUE(form->sinus(0).isFormula());
+    EXPECT_FALSE(form->formulaField->isHidden());
+
+    QTest::keyClick(form->formulaField, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(form->presetCombo->view()->isVisible()) << "the pattern list is open";
+    form->presetCombo->hidePopup();
+
+    QTest::keyClick(form->formulaField, Qt::Key_Up);
+    EXPECT_EQ(form->presetCombo->itemIndex(), kPatternCount - 1);
+    EXPECT_EQ(form->sinus(0).preset, kPatternCount - 1);
+    EXPECT_FALSE(form->sinus(0).isFormula());
+    EXPECT_TRUE(form->formulaField->isHidden());
+}
+
+TEST_F(FormulaSlotTest, TypingAFormulaRedrawsThePreviewAndTheMasterAtEachKeyThatParses) {
+    chooseItem(kFormulaItem);
+    const QString text = QStringLiteral("max(sin(x*pi/90),0)");
+    QTest::keyClicks(form->formulaField, text.chopped(1)); // replaces the selected text
+    EXPECT_EQ(form->sinus(0).formula, kFirstFormula) << "no part of the text so far parses";
+    EXPECT_FALSE(errorShown().isEmpty());
+    markAllViews();
+
+    QTest::keyClick(form->formulaField, ')');
+    Sinus expected = form->sinus(0);
+    ASSERT_EQ(form->sinus(0).formula, text.toStdString());
+    EXPECT_EQ(errorShown(), QString());
+    EXPECT_FALSE(form->formulaField->invalid());
+    // Slot A alone is mixed: the master table is its table at the master's size.
+    EXPECT_EQ(form->finalData().values(), sampled(expected, true));
+    EXPECT_FALSE(marked(form->sinusAView));
+    EXPECT_FALSE(marked(form->masterView));
+    EXPECT_EQ(form->viewLabel(0)->text(), text);
+}
+
+struct BadFormula {
+    const char *name;
+    const char *text;
+    const char *message; // how the shown error begins
+};
+
+class BadFormulaTest : public FormulaSlotTest, public ::testing::WithParamInterface<BadFormula> {};
+
+TEST_P(BadFormulaTest, ShowsItsErrorAndTheSlotKeepsItsLastFormulaAndPictures) {
+    chooseItem(kFormulaItem);
+    edit(QStringLiteral("x^2"));
+    const std::vector<long double> table = tableOf(0);
+    const std::vector<long double> master = form->finalData().values();
+    markAllViews();
+
+    edit(QString::fromUtf8(GetParam().text));
+    const QString message = QString::fromUtf8(GetParam().message);
+    EXPECT_TRUE(errorShown().startsWith(message)) << errorShown().toStdString();
+    // The label shows the message in at most two lines that fit its width,
+    // whole when it fits; its start (with the column) is always there.
+    const QStringList lines = form->formulaErrorLabel->text().split(QLatin1Char('\n'));
+    EXPECT_LE(lines.size(), 2);
+    EXPECT_TRUE(lines.join(QLatin1Char(' ')).startsWith(message)) << lines.join('|').toStdString();
+    if (!lines.constLast().endsWith(kEllipsis)) {
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), errorShown());
+    }
+    for (const QString &line : lines)
+        EXPECT_LE(QFontMetrics(form->formulaErrorLabel->font()).horizontalAdvance(line),
+                  form->formulaErrorLabel->width())
+            << line.toStdString();
+    EXPECT_TRUE(form->formulaField->invalid());
+    EXPECT_EQ(form->formulaField->text(), QString::fromUtf8(GetParam().text)) << "the text stays";
+    EXPECT_EQ(form->sinus(0).formula, "x^2");
+    EXPECT_EQ(tableOf(0), table);
+    EXPECT_EQ(form->finalData().values(), master);
+    EXPECT_EQ(markedViews(), 5) << "nothing redrawn";
+    EXPECT_EQ(form->viewLabel(0)->text(), QStringLiteral("x^2"));
+
+    edit(QStringLiteral("x^3"));
+    EXPECT_EQ(errorShown(), QString());
+    EXPECT_FALSE(form->formulaField->invalid());
+    EXPECT_EQ(form->sinus(0).formula, "x^3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadFormulaTest,
+    ::testing::Values(
+        BadFormula{"Unclosed", "sin(x*pi/90", "column 12: expected an operator or ')' to close sin("},
+        BadFormula{"TwoOperators", "x+*2", "column 3: expected a number, x, pi, a function or '('"},
+        BadFormula{"Empty", "", "column 1: expected a number"},
+        BadFormula{"UnknownName", "x*y", "column 3: unknown name 'y'"},
+        BadFormula{"LongUnknownName",
+                   "x*abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
+                   "column 3: unknown name 'abcdefghijklmnopqrstuvwx...' (known: x, pi,"},
+        BadFormula{"Flat", "2", "the formula is flat"},
+        BadFormula{"UndefinedOverThePhase", "sqrt(x-200)", "the value at x = 0 is undefined"},
+        BadFormula{"InfiniteInThePhase", "1/(x-90)", "the value at x = 90 is "}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Finite at every angle the scan looks at, but infinite at the master view's
+// second sample (180/340 degrees, the very value the formula subtracts).
+TEST_F(FormulaSlotTest, AFormulaThatFailsBetweenTheScannedAnglesIsRefusedWithoutAReport) {
+    form->phaseShiftScroll->setPosition(0); // the first sample at 0 degrees
+    chooseItem(kFormulaItem);
+    edit(QStringLiteral("x^2"));
+    const std::vector<long double> master = form->finalData().values();
+    std::vector<QString> reports = test::capturedReports([&] { edit(QStringLiteral("1/(x-180/340)^4")); });
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(errorShown().startsWith(QStringLiteral("Invalid floating point operation")))
+        << errorShown().toStdString();
+    EXPECT_EQ(form->sinus(0).formula, "x^2");
+    EXPECT_EQ(form->finalData().values(), master);
+}
+
+TEST_F(FormulaSlotTest, ThePreviewLabelShortensALongFormulaToItsWidth) {
+    const std::string longFormula =
+        "sin(x*pi/90)+0.25*sin(x*pi/30)+0.125*sin(x*pi/10)+0.0625*sin(x*pi/6)";
+    auto checkShortened = [&](int slot, const char *when) {
+        const Label *label = form->viewLabel(slot);
+        const QString shown = label->text();
+        EXPECT_TRUE(shown.endsWith(kEllipsis)) << when << ": " << shown.toStdString();
+        EXPECT_TRUE(QString::fromStdString(longFormula).startsWith(shown.chopped(1))) << when;
+        EXPECT_GT(shown.size(), 12) << when << ": uses the room it has";
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(shown), label->width()) << when;
+        EXPECT_EQ(label->toolTip(), QString::fromStdString(longFormula)) << when;
+        return shown.toStdString();
+    };
+
+    // Typed into the selected slot, whose label is bold.
+    chooseItem(kFormulaItem);
+    edit(QString::fromStdString(longFormula));
+    ASSERT_EQ(form->sinus(0).formula, longFormula);
+    const std::string bold = checkShortened(0, "typed, bold");
+    edit(QStringLiteral("x^2"));
+    EXPECT_EQ(form->viewLabel(0)->text(), QStringLiteral("x^2"));
+    EXPECT_EQ(form->viewLabel(0)->toolTip(), QStringLiteral("x^2"));
+
+    // From a design: each label is shortened again when it turns bold or
+    // regular, since bold text is wider.
+    Design design = form->design();
+    design.slots[0] = formulaSlot(longFormula);
+    design.slots[1] = formulaSlot(longFormula);
+    design.selectedSlot = 0;
+    form->setDesign(design);
+    ASSERT_TRUE(form->viewLabel(0)->font().bold());
+    EXPECT_EQ(checkShortened(0, "loaded, bold"), bold);
+    const std::string regular = checkShortened(1, "loaded, regular");
+    EXPECT_GE(regular.size(), bold.size());
+    form->sinusTab->selectTabByUser(1);
+    EXPECT_EQ(checkShortened(0, "left, regular"), regular);
+    EXPECT_EQ(checkShortened(1, "selected, bold"), bold);
+}
+
+TEST_F(FormulaSlotTest, ShuffleDrawsAsBeforeAndFormulasGiveWayToTheDrawnPatterns) {
+    Design design = form->design();
+    for (int n = 0; n < kSlotCount; ++n)
+        design.slots[n] = formulaSlot("x^" + std::to_string(n + 2));
+    design.selectedSlot = 2;
+    form->setDesign(design);
+    ASSERT_FALSE(form->formulaField->isHidden());
+
+    const std::uint64_t seed = 99;
+    Random expected;
+    expected.useDeterministicClock(seed);
+    expected.randomize();
+    programRandom().useDeterministicClock(seed);
+    form->shuffle();
+    for (int n = 0; n < kSlotCount; ++n) {
+        const Sinus &s = form->sinus(n);
+        EXPECT_EQ(s.preset, 2 + expected.below(kPatternCount - 2)) << "slot " << n;
+        EXPECT_EQ(s.phaseShift, expected.below(179)) << "slot " << n;
+        EXPECT_FALSE(s.isFormula()) << "slot " << n;
+        EXPECT_EQ(form->viewLabel(n)->text(), form->presetCombo->itemText(s.preset));
+    }
+    EXPECT_TRUE(form->formulaField->isHidden());
+    EXPECT_EQ(form->presetCombo->itemIndex(), form->sinus(2).preset);
+
+    for (int round = 0; round < 200; ++round) {
+        form->shuffle();
+        for (int n = 0; n < kSlotCount; ++n)
+            ASSERT_LT(form->sinus(n).preset, kPatternCount) << "round " << round;
+    }
+    // The replaced formula is still offered by the slot's formula item.
+    chooseItem(kFormulaItem);
+    EXPECT_EQ(form->sinus(2).formula, "x^4");
+}
+
+TEST_F(FormulaSlotTest, ADesignWithFormulasShowsThemAndComesBackWhole) {
+    Design design = form->design();
+    design.slots[1] = formulaSlot("abs(sin(x*pi/180))");
+    design.slots[1].formulaMax = 2.0L; // by hand: the wave fills half the range
+    design.slots[1].formulaMin = 0.0L;
+    design.slots[1].noPhases = 3;
+    design.slots[2] = formulaSlot("x");
+    design.mixed = {false, true, true, false};
+    design.selectedSlot = 1;
+    form->setDesign(design);
+
+    EXPECT_EQ(form->design(), design);
+    EXPECT_EQ(form->presetCombo->itemIndex(), kFormulaItem);
+    EXPECT_FALSE(form->formulaField->isHidden());
+    EXPECT_EQ(form->formulaField->text(), QStringLiteral("abs(sin(x*pi/180))"));
+    EXPECT_EQ(form->noPhasesScroll->position(), 3);
+    EXPECT_EQ(form->viewLabel(0)->text(), form->presetCombo->itemText(design.slots[0].preset));
+    EXPECT_EQ(form->viewLabel(1)->text(), QStringLiteral("abs(sin(x*pi/180))"));
+    EXPECT_EQ(form->viewLabel(2)->text(), QStringLiteral("x"));
+    for (int n = 0; n < kSlotCount; ++n)
+        EXPECT_EQ(tableOf(n), expectedTable(n, design.slots[n])) << "slot " << n;
+
+    // Typing keeps the hand bounds: they belong to the slot, not to the text.
+    edit(QStringLiteral("abs(sin(x*pi/90))"));
+    EXPECT_EQ(form->sinus(1).formulaMax, 2.0L);
+    // A design without formulas puts the box back.
+    form->setDesign(Design{});
+    EXPECT_TRUE(form->formulaField->isHidden());
+    EXPECT_EQ(form->presetCombo->itemIndex(), 0);
+    EXPECT_EQ(form->design(), Design{});
+}
+
+TEST_F(FormulaSlotTest, SwitchingSlotsKeepsEachSlotsFormula) {
+    chooseItem(kFormulaItem);
+    edit(QStringLiteral("x^2"));
+    edit(QStringLiteral("x^")); // still being typed when A is left
+
+    form->sinusTab->selectTabByUser(1);
+    EXPECT_TRUE(form->formulaField->isHidden()) << "B holds a pattern";
+    EXPECT_EQ(errorShown(), QString()) << "A's error went with A";
+    EXPECT_EQ(form->presetCombo->itemIndex(), form->sinus(1).preset);
+    chooseItem(kFormulaItem);
+    edit(QStringLiteral("sqrt(x)"));
+    form->noPhasesScroll->setPosition(5);
+    EXPECT_EQ(form->sinus(1).noPhases, 5);
+    EXPECT_EQ(form->sinus(1).formula, "sqrt(x)") << "a setting's change keeps the formula";
+
+    form->selectSlot(0); // by its preview
+    EXPECT_EQ(form->formulaField->text(), QStringLiteral("x^2"));
+    EXPECT_FALSE(form->formulaField->invalid());
+    EXPECT_EQ(form->sinus(0).formula, "x^2");
+    form->sinusTab->selectTabByUser(2);
+    EXPECT_TRUE(form->formulaField->isHidden());
+    form->sinusTab->selectTabByUser(1);
+    EXPECT_EQ(form->formulaField->text(), QStringLiteral("sqrt(x)"));
+    EXPECT_EQ(form->noPhasesScroll->position(), 5);
+    EXPECT_EQ(form->design().slots[0].formula, "x^2");
+    EXPECT_EQ(form->design().slots[1].formula, "sqrt(x)");
+    EXPECT_FALSE(form->design().slots[2].isFormula());
+}
+
+// The editor's Save of a design with a formula slot against the generator's
+// output for the same --wave items.
+QByteArray generatorOutput(const QStringList &arguments) {
+    QProcess cli;
+    cli.start(QStringLiteral(BREVOLIN_CLI_PATH), arguments);
+    if (!cli.waitForFinished(30000) || cli.exitCode() != 0)
+        return "generator failed: " + cli.readAllStandardError();
+    return cli.readAllStandardOutput();
+}
+
+TEST_F(FormulaSlotTest, SavedTablesOfFormulaSlotsAreTheGeneratorsBytes) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("table.asm"));
+    form->setSaveDialogHook([file] { return std::optional<QString>(file); });
+    auto saved = [&] {
+        QFile::remove(file);
+        form->saveMasterTable();
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+
+    // Through the widgets: A alone, a typed formula with two phases, a shift
+    // and inversion.
+    chooseItem(kFormulaItem);
+    edit(QStringLiteral("max(sin(x*pi/90),0)"));
+    form->noPhasesScroll->setPosition(2);
+    form->phaseShiftScroll->setPosition(30);
+    form->invertCheck->setTicked(true);
+    form->minEdit->setText(QStringLiteral("-20"));
+    form->maxEdit->setText(QStringLiteral("300"));
+    form->noPointsEdit->setText(QStringLiteral("100"));
+    EXPECT_EQ(saved(), generatorOutput({"--wave", "phases=2,shift=30,invert,expr=max(sin(x*pi/90),0)",
+                                        "--points", "100", "--min", "-20", "--max", "300",
+                                        "--format", "6502"}));
+
+    // From a design: hand bounds, a formula mixed with a pattern, C text.
+    Design design;
+    design.slots[0] = formulaSlot("x*x/100");
+    design.slots[0].formulaMax = 400.0L;
+    design.slots[0].formulaMin = 0.0L;
+    design.slots[0].startPercent = 50;
+    design.slots[1].preset = 7;
+    design.slots[1].phaseShift = 45;
+    design.mixed = {true, true, false, false};
+    design.points = 64;
+    design.minimum = -1000;
+    design.maximum = 1000;
+    design.format = 5;
+    form->setDesign(design);
+    EXPECT_EQ(saved(), generatorOutput({"--wave", "start=50,max=400,min=0,expr=x*x/100", "--wave",
+                                        "7,shift=45", "--points", "64", "--min", "-1000", "--max",
+                                        "1000", "--format", "c"}));
+}
+
+} // namespace
+} // namespace brevolin::ui
