@@ -16,7 +16,9 @@ namespace brevolin::test {
 
 constexpr uid_t kNobody = 65534;
 
-inline bool runningAsRoot() { return ::geteuid() == 0; }
+inline bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
 
 // The exit status of body run in a child as the writer: 250 when the child
 // could not drop to kNobody, 251 when body threw; -signal if it was killed.

@@ -47,10 +47,9 @@ void ImageControl::setTransparentColor(QRgb color) {
 }
 
 void ImageControl::updateOpaquePainting() {
-    const bool covers = !picture_.isNull() && (scaled_ || (picture_.width() >= width() &&
-                                                           picture_.height() >= height()));
-    setAttribute(Qt::WA_OpaquePaintEvent,
-                 covers && !transparent_ && !picture_.hasAlphaChannel());
+    const bool covers = !picture_.isNull() &&
+                        (scaled_ || (picture_.width() >= width() && picture_.height() >= height()));
+    setAttribute(Qt::WA_OpaquePaintEvent, covers && !transparent_ && !picture_.hasAlphaChannel());
 }
 
 void ImageControl::resizeEvent(QResizeEvent *event) {
