@@ -6,7 +6,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all setup configure build run test bench clean test-asan fuzz package windows
+.PHONY: all setup configure build run test bench clean test-asan fuzz package windows format \
+	format-check
 
 all: build
 
@@ -29,12 +30,32 @@ run:
 	@$(MAKE) --no-print-directory build
 	@bash scripts/run.sh $(BUILD)
 
+# Off until the whole tree has been formatted once (one commit of
+# `make format`); then switch it ON, and `make test` fails on any source that
+# clang-format would change.
+FORMAT_CHECK ?= OFF
 test:
 	@bash scripts/setup.sh test
+ifeq ($(FORMAT_CHECK),ON)
+	@$(MAKE) --no-print-directory format-check
+endif
 	@$(MAKE) --no-print-directory build TESTING=ON
 	@$(MAKE) --no-print-directory windows
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@cd build-windows && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# Every C++ source and header of ours, by the rules in .clang-format; the
+# build trees are left out. `format` rewrites them in place, `format-check`
+# changes nothing and fails on the first file that `format` would change.
+FORMAT_FILES = $(shell find . \( -path './build*' -o -name .git \) -prune -o \
+	-type f \( -name '*.cpp' -o -name '*.h' \) -print | LC_ALL=C sort)
+format:
+	@bash scripts/setup.sh format
+	@clang-format -i $(FORMAT_FILES)
+
+format-check:
+	@bash scripts/setup.sh format
+	@clang-format --dry-run -Werror $(FORMAT_FILES)
 
 # A .deb of the programs in build/package/ (CPack; dependencies from
 # dpkg-shlibdeps).
@@ -52,30 +73,20 @@ bench:
 # Every test again under AddressSanitizer (with LeakSanitizer) and
 # UndefinedBehaviorSanitizer; the first report fails the run. Qt is not
 # instrumented: tests/lsan.supp silences leaks inside its libraries only.
-ASAN_ENV = QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp
-# FileWriter.TooManyOpenFiles is left out here: with every descriptor taken,
-# UBSan's own memory probe (which needs a pipe) fails and it reports a false
-# "invalid vptr"; the plain `make test` runs it.
-ASAN_SKIP = ^FileWriter\.TooManyOpenFiles$$
+# The flags, the runtime options and the one test left out live in
+# CMakePresets.json (presets asan and fuzz), and only there.
 test-asan:
 	@bash scripts/setup.sh asan
-	@$(ASAN_ENV) cmake --preset asan >/dev/null
-	@$(ASAN_ENV) cmake --build build-asan -j $(JOBS)
-	@cd build-asan && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS) -E '$(ASAN_SKIP)'
+	@cmake --preset asan >/dev/null
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j $(JOBS)
 
-# libFuzzer targets; they need clang, so they live in their own tree. All
-# our code is instrumented for coverage and the sanitizers, not only the
-# targets.
+# libFuzzer targets; they need clang, so they live in their own tree.
 FUZZ_SECONDS ?= 60
 fuzz:
 	@bash scripts/setup.sh fuzz
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DBREVOLIN_BUILD_UI=OFF -DBREVOLIN_FUZZ=ON \
-		"-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" \
-		-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined >/dev/null
-	@cmake --build build-fuzz -j $(JOBS) --target fuzz_targets
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
 	@bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 # brevolin-cli.exe for 64-bit Windows, cross-built with MinGW-w64 and linked

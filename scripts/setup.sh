@@ -2,7 +2,8 @@
 # Installs the Debian packages one need asks for, and nothing more:
 #   setup.sh run      building and running the editor and the generator
 #   setup.sh test     the above, plus GoogleTest, the round-trip toolchains,
-#                     the X test tools and the install validators
+#                     the X test tools, the install validators and clang-format
+#   setup.sh format   clang-format only (`make format`, `make format-check`)
 #   setup.sh asan     the test set (the sanitizers come with the compiler)
 #   setup.sh fuzz     the test set plus clang and libFuzzer
 #   setup.sh bench    the run set plus Google Benchmark
@@ -22,9 +23,11 @@ test_packages=(
   64tass nasm cc65 acme z80asm binutils-m68k-linux-gnu fp-compiler default-jdk-headless
   perl python3
   desktop-file-utils appstream groff-base bash-completion shared-mime-info libxml2-utils
+  clang-format
 )
 fuzz_packages=(clang libclang-rt-14-dev libfuzzer-14-dev)
 bench_packages=(libbenchmark-dev python3-numpy)
+format_packages=(clang-format)
 package_packages=(dpkg-dev file)
 # The cross toolchain and Wine for the Windows build and its tests
 # (`make windows`, part of `make test`).
@@ -45,8 +48,9 @@ case $need in
   bench) packages=("${run_packages[@]}" "${bench_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   windows) packages=("${windows_packages[@]}") ;;
+  format) packages=("${format_packages[@]}") ;;
   *)
-    echo "setup: unknown need '$need' (run, test, asan, fuzz, bench, package or windows)" >&2
+    echo "setup: unknown need '$need' (run, test, asan, fuzz, bench, package, windows or format)" >&2
     exit 2
     ;;
 esac

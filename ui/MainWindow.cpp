@@ -10,13 +10,13 @@
 #include "platform/ComboBoxes.h"
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
+#include "platform/PixelFont.h"
 #include "platform/RegistryKey.h"
 #include "platform/ScrollBar.h"
 #include "platform/SpinEdit.h"
 #include "platform/TabControl.h"
 #include "skin/ChromePainters.h"
 #include "skin/Credits.h"
-#include "skin/SkinWidgets.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -8,15 +8,16 @@
 #include "Random.h"
 #include "Sampling.h"
 #include "SlotSampler.h"
+#include "SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <random>
 
 using namespace brevolin;
+using brevolin::test::sameBits;
 
 namespace {
 
@@ -110,15 +111,6 @@ template <typename F> void onRoad(SamplingRoad road, F &&f) {
         throw;
     }
     setSamplingRoad(SamplingRoad::Fast);
-}
-
-bool sameBits(const SampleArray &a, const SampleArray &b) {
-    if (a.length() != b.length())
-        return false;
-    for (std::int32_t i = 0; i < a.length(); ++i)
-        if (std::memcmp(&a.values()[i], &b.values()[i], 10) != 0)
-            return false;
-    return true;
 }
 
 Sinus randomSinus(std::mt19937_64 &gen, int preset) {

@@ -7,6 +7,7 @@
 #include "PatternsUnit.h"
 #include "Errors.h"
 #include "Sampling.h"
+#include "SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <vector>
 
 using namespace brevolin;
+using brevolin::test::sameBits;
 
 namespace {
 
@@ -80,10 +82,6 @@ constexpr bool everyRowInOrder() {
 static_assert(everyRowInOrder(), "one formula per catalogue row, in order");
 
 // The 80 bits of the value; padding bytes are left out.
-bool sameBits(Extended a, Extended b) {
-    return std::memcmp(&a, &b, 10) == 0;
-}
-
 // The angles the sampler visits for one slot: a running extended sum from
 // the phase shift, reduced once by 180 whenever it passes 180.
 struct Walk {

@@ -2,6 +2,7 @@
 #include "Formula.h"
 
 #include "Extended.h"
+#include "SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,10 @@
 #include <string>
 
 using namespace brevolin;
+using brevolin::test::sameBits;
 using Reason = FormulaError::Reason;
 
 namespace {
-
-bool sameBits(Extended a, Extended b) {
-    return std::memcmp(&a, &b, 10) == 0;
-}
 
 Extended eval(const char *text, Extended x = 0) {
     return FormulaExpression::compile(text)(x);

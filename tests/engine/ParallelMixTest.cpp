@@ -4,6 +4,7 @@
 #include "ErrorKindOf.h"
 #include "Sampling.h"
 #include "SlotSampler.h"
+#include "SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 using namespace brevolin;
+using brevolin::test::sameBits;
 
 namespace {
 
@@ -39,15 +41,6 @@ Mix randomMix(std::uint64_t seed) {
     if (!(m.mixed[0] || m.mixed[1] || m.mixed[2] || m.mixed[3]))
         m.mixed[in(0, 3)] = true;
     return m;
-}
-
-bool sameBits(const SampleArray &a, const SampleArray &b) {
-    if (a.length() != b.length())
-        return false;
-    for (std::int32_t i = 0; i < a.length(); ++i)
-        if (std::memcmp(&a.values()[i], &b.values()[i], 10) != 0)
-            return false;
-    return true;
 }
 
 std::vector<std::int64_t> rounded(const SampleArray &table) {

@@ -1,5 +1,6 @@
 // Saving exported text: new files, replaced files, links, devices, and that
 // every failure leaves the old file as it was and no temporary behind.
+#include "AsWriter.h"
 #include "Errors.h"
 #include "FileWriter.h"
 
@@ -365,31 +366,12 @@ TEST_F(FileWriter, TooManyOpenFiles) {
 // write from a child process that has dropped to uid and gid 65534 (as the
 // current user when not run as root).
 
-constexpr uid_t kNobody = 65534;
+using test::inChildAsWriter;
+using test::kNobody;
+using test::runningAsRoot;
 
-bool runningAsRoot() { return ::geteuid() == 0; }
 uid_t writerUid() { return runningAsRoot() ? kNobody : ::geteuid(); }
 gid_t writerGid() { return runningAsRoot() ? kNobody : ::getegid(); }
-
-// The exit status of body run in a child as the writer; -signal if it was killed.
-int inChildAsWriter(const std::function<int()> &body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (runningAsRoot() &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(250);
-        int status = 251;
-        try {
-            status = body();
-        } catch (...) {
-        }
-        ::_exit(status);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
 
 // The I/O code of the write, 0 when it succeeded.
 int codeAsWriter(const std::string &path, const std::string &bytes) {

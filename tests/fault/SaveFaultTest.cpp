@@ -1,6 +1,7 @@
 // Saving through the editor's Save button onto places that fail: every
 // failure reaches the error report with the system's message, the file that
 // was there is byte for byte as before, and no temporary file is left.
+#include "AsWriter.h"
 #include "UiTestSupport.h"
 
 #include "MainWindow.h"
@@ -132,23 +133,9 @@ TEST_F(SaveFaultTest, APlaceThatRefusesEvenRootIsAccessDenied) {
 // run in a child process that has dropped to uid and gid 65534 (as the
 // current user when not run as root) and tell their outcome by exit status.
 
-constexpr uid_t kNobody = 65534;
-
-bool runningAsRoot() { return ::geteuid() == 0; }
-
-int inChildAsWriter(const std::function<int()> &body) {
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (runningAsRoot() &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            ::_exit(250);
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
+using brevolin::test::inChildAsWriter;
+using brevolin::test::kNobody;
+using brevolin::test::runningAsRoot;
 
 struct stat statOf(const QString &path) {
     struct stat st {};

@@ -7,6 +7,7 @@
 #include "Random.h"
 #include "Sampling.h"
 #include "SlotSampler.h"
+#include "SameBits.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <vector>
 
 using namespace brevolin;
+using brevolin::test::sameBits;
 
 namespace {
 
@@ -24,15 +26,6 @@ void require(bool ok, const char *what) {
         std::fprintf(stderr, "fast road differs: %s\n", what);
         std::abort();
     }
-}
-
-bool sameBits(const SampleArray &a, const SampleArray &b) {
-    if (a.length() != b.length())
-        return false;
-    for (std::int32_t i = 0; i < a.length(); ++i)
-        if (std::memcmp(&a.values()[i], &b.values()[i], 10) != 0)
-            return false;
-    return true;
 }
 
 // Mostly what the editor allows, so that the fast road is taken; now and

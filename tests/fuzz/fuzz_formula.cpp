@@ -6,6 +6,7 @@
 // finite on the scan's angles and has finite bounds that differ.
 #include "Formula.h"
 #include "FuzzInput.h"
+#include "SameBits.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <string>
 
 using namespace brevolin;
+using brevolin::test::sameBits;
 
 namespace {
 
@@ -22,10 +24,6 @@ void require(bool ok, const char *what) {
         std::fprintf(stderr, "broken invariant: %s\n", what);
         std::abort();
     }
-}
-
-bool sameBits(Extended a, Extended b) {
-    return std::memcmp(&a, &b, 10) == 0;
 }
 
 // Characters of the text, counted as the error columns count them.

@@ -1,10 +1,10 @@
 #include "skin/About.h"
+#include "platform/ImageControl.h"
 #include "skin/Artwork.h"
 #include "SkinTestSupport.h"
 #include "skin/ChromePainters.h"
 #include "skin/Credits.h"
 #include "skin/RoundedBorderUnit.h"
-#include "skin/SkinWidgets.h"
 #include "skin/Splash.h"
 
 #include <QApplication>

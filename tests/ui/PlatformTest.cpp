@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QKeySequence>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -24,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,6 +41,8 @@ using test::countPixels;
 constexpr QRgb kBlack = 0xFF000000;
 constexpr QRgb kRed = 0xFFFF0000;
 constexpr QRgb kGreen = 0xFF00FF00;
+constexpr QRgb kBlue = 0xFF0000FF;
+constexpr QRgb kWhite = 0xFFFFFFFF;
 
 QImage blackImage(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -448,6 +453,73 @@ TEST(ImageControl, OwnsABitmapOfItsOwnSizeAndReportsClicksAndDoubleClicks) {
     QTest::mouseMove(&image, QPoint(20, 20));
     EXPECT_GE(moves, 1);
 }
+
+// A picture put in with setPicture, on a green parent: shown at its own size
+// from the top-left corner or stretched over the control; where it leaves
+// the control uncovered, or shows its key color, the parent shows. One
+// letter a pixel of the parent: G green, R red, B blue, W white.
+struct PictureCase {
+    const char *name;
+    bool scaled;
+    bool keyed; // white is the transparent color
+    std::array<const char *, 6> rows;
+};
+
+class ImagePicture : public ::testing::TestWithParam<PictureCase> {};
+
+TEST_P(ImagePicture, ShowsWhatLiesBelowWhereThePictureLeavesTheControlFree) {
+    const PictureCase c = GetParam();
+    QWidget parent;
+    parent.setFixedSize(6, 6);
+    QPalette pal = parent.palette();
+    pal.setColor(QPalette::Window, QColor::fromRgb(kGreen));
+    parent.setPalette(pal);
+    parent.setAutoFillBackground(true);
+    auto *image = new ImageControl(&parent);
+    image->setGeometry(1, 1, 4, 4);
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.setPixel(0, 0, kRed);
+    picture.setPixel(1, 0, kBlue);
+    picture.setPixel(0, 1, kBlue);
+    picture.setPixel(1, 1, kWhite);
+    image->setPicture(picture);
+    image->setScaledContents(c.scaled);
+    if (c.keyed)
+        image->setTransparentColor(kWhite);
+    EXPECT_EQ(image->picture(), picture);
+    // What the window system shows, not a fresh rendering: only there does
+    // a control that claims to paint all of itself leave stale pixels.
+    parent.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
+    parent.repaint();
+    const QImage shot = parent.screen()
+                            ->grabWindow(parent.winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(6, 6));
+    const std::map<QRgb, char> letters = {{kGreen, 'G'}, {kRed, 'R'}, {kBlue, 'B'}, {kWhite, 'W'}};
+    for (int y = 0; y < 6; ++y) {
+        std::string row;
+        for (int x = 0; x < 6; ++x) {
+            const auto it = letters.find(shot.pixel(x, y));
+            row += it == letters.end() ? '?' : it->second;
+        }
+        EXPECT_EQ(row, c.rows[y]) << c.name << ", row " << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fits, ImagePicture,
+    ::testing::Values(
+        PictureCase{"AtItsOwnSize", false, false,
+                    {"GGGGGG", "GRBGGG", "GBWGGG", "GGGGGG", "GGGGGG", "GGGGGG"}},
+        PictureCase{"AtItsOwnSizeKeyed", false, true,
+                    {"GGGGGG", "GRBGGG", "GBGGGG", "GGGGGG", "GGGGGG", "GGGGGG"}},
+        PictureCase{"Stretched", true, false,
+                    {"GGGGGG", "GRRBBG", "GRRBBG", "GBBWWG", "GBBWWG", "GGGGGG"}},
+        PictureCase{"StretchedKeyed", true, true,
+                    {"GGGGGG", "GRRBBG", "GRRBBG", "GBBGGG", "GBBGGG", "GGGGGG"}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // --- The error report -----------------------------------------------------
 

@@ -24,30 +24,56 @@ void ImageControl::setBounds(int left, int top, int width, int height) {
         QPainter(&fresh).drawImage(0, 0, picture_);
         picture_.swap(fresh); // the canvas keeps referring to picture_
     }
+    updateOpaquePainting();
+}
+
+void ImageControl::setPicture(const QImage &image) {
+    picture_ = image; // the canvas keeps referring to picture_
+    updateOpaquePainting();
+    update();
+}
+
+void ImageControl::setScaledContents(bool scaled) {
+    scaled_ = scaled;
+    updateOpaquePainting();
+    update();
 }
 
 void ImageControl::setTransparentColor(QRgb color) {
     transparent_ = true;
     transparentColor_ = color;
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    updateOpaquePainting();
     update();
 }
 
+void ImageControl::updateOpaquePainting() {
+    const bool covers = !picture_.isNull() &&
+                        (scaled_ || (picture_.width() >= width() && picture_.height() >= height()));
+    setAttribute(Qt::WA_OpaquePaintEvent, covers && !transparent_ && !picture_.hasAlphaChannel());
+}
+
+void ImageControl::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    updateOpaquePainting();
+}
+
 void ImageControl::paintEvent(QPaintEvent *) {
+    QImage shown = picture_;
+    if (transparent_) {
+        shown = picture_.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = transparentColor_ | 0xFF000000u;
+        for (int y = 0; y < shown.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(shown.scanLine(y));
+            for (int x = 0; x < shown.width(); ++x)
+                if (line[x] == key)
+                    line[x] = 0;
+        }
+    }
     QPainter painter(this);
-    if (!transparent_) {
-        painter.drawImage(0, 0, picture_);
-        return;
-    }
-    QImage shown = picture_.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = transparentColor_ | 0xFF000000u;
-    for (int y = 0; y < shown.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(shown.scanLine(y));
-        for (int x = 0; x < shown.width(); ++x)
-            if (line[x] == key)
-                line[x] = 0;
-    }
-    painter.drawImage(0, 0, shown);
+    if (scaled_)
+        painter.drawImage(rect(), shown);
+    else
+        painter.drawImage(0, 0, shown);
 }
 
 void ImageControl::mousePressEvent(QMouseEvent *event) {

@@ -2,13 +2,14 @@
 
 #include "WavePainters.h"
 #include "platform/Canvas.h"
+#include "platform/ImageControl.h"
 #include "platform/Label.h"
+#include "platform/PixelFont.h"
 #include "skin/Artwork.h"
 #include "skin/ChromePainters.h"
 #include "skin/ColorKey.h"
 #include "skin/Credits.h"
 #include "skin/RoundedBorderUnit.h"
-#include "skin/SkinWidgets.h"
 #include "skin/Splash.h"
 #include "skin/WindowDrag.h"
 
@@ -42,7 +43,7 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     setAutoFillBackground(true);
 
     // Children are created bottom to top.
-    roundedBorderImage_ = new SkinImage(this);
+    roundedBorderImage_ = new ImageControl(this);
     roundedBorderImage_->setObjectName(QStringLiteral("roundedBorderImage"));
     roundedBorderImage_->setGeometry(0, 0, 386, 529);
     roundedBorderImage_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
@@ -56,12 +57,12 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     closeButton_->setFocusPolicy(Qt::NoFocus);
     connect(closeButton_, &QToolButton::clicked, this, &AboutBox::closeWindow);
 
-    aboutTitleImage_ = new SkinImage(this);
+    aboutTitleImage_ = new ImageControl(this);
     aboutTitleImage_->setObjectName(QStringLiteral("aboutTitleImage"));
     aboutTitleImage_->setGeometry(3, 0, 177, 57);
     aboutTitleImage_->setPicture(loadArtwork(QStringLiteral("abouttitle.png")));
 
-    aboutTextCoverupImage_ = new SkinImage(this);
+    aboutTextCoverupImage_ = new ImageControl(this);
     aboutTextCoverupImage_->setObjectName(QStringLiteral("aboutTextCoverupImage"));
     aboutTextCoverupImage_->setGeometry(
         kAboutTextRect.adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin));
@@ -88,9 +89,10 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     releaseDateLabel_ = release;
     creditsCodingLabel_ = coding;
 
-    screenshotImage_ = new SkinImage(this, SkinImage::Fit::Stretch);
+    screenshotImage_ = new ImageControl(this);
     screenshotImage_->setObjectName(QStringLiteral("screenshotImage"));
     screenshotImage_->setGeometry(240, 60, 131, 93);
+    screenshotImage_->setScaledContents(true);
     screenshotImage_->setPicture(loadArtwork(QStringLiteral("screenshot.png")));
     screenshotImage_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 

@@ -13,7 +13,7 @@ class QToolButton;
 namespace brevolin::ui {
 
 class SplashScreen;
-class SkinImage;
+class ImageControl;
 
 class AboutBox : public QWidget {
     Q_OBJECT
@@ -31,10 +31,10 @@ class AboutBox : public QWidget {
     // Double-click of the art credit: the splash again, with a long countdown.
     void creditsArtLabelClick();
 
-    SkinImage *roundedBorderImage() const { return roundedBorderImage_; }
-    SkinImage *aboutTitleImage() const { return aboutTitleImage_; }
-    SkinImage *aboutTextCoverupImage() const { return aboutTextCoverupImage_; }
-    SkinImage *screenshotImage() const { return screenshotImage_; }
+    ImageControl *roundedBorderImage() const { return roundedBorderImage_; }
+    ImageControl *aboutTitleImage() const { return aboutTitleImage_; }
+    ImageControl *aboutTextCoverupImage() const { return aboutTextCoverupImage_; }
+    ImageControl *screenshotImage() const { return screenshotImage_; }
     QToolButton *closeButton() const { return closeButton_; }
     QLabel *titleLabel() const { return titleLabel_; }
     QLabel *releaseDateLabel() const { return releaseDateLabel_; }
@@ -49,14 +49,14 @@ class AboutBox : public QWidget {
   private:
     QWidget *mainForm_;
     SplashScreen *splashScreen_;
-    SkinImage *roundedBorderImage_ = nullptr;
+    ImageControl *roundedBorderImage_ = nullptr;
     QToolButton *closeButton_ = nullptr;
-    SkinImage *aboutTitleImage_ = nullptr;
-    SkinImage *aboutTextCoverupImage_ = nullptr;
+    ImageControl *aboutTitleImage_ = nullptr;
+    ImageControl *aboutTextCoverupImage_ = nullptr;
     QLabel *titleLabel_ = nullptr;
     QLabel *releaseDateLabel_ = nullptr;
     QLabel *creditsCodingLabel_ = nullptr;
-    SkinImage *screenshotImage_ = nullptr;
+    ImageControl *screenshotImage_ = nullptr;
     QLabel *creditsArtLabel_ = nullptr;
     QTextEdit *aboutText_ = nullptr;
 };

@@ -1,13 +1,12 @@
 #include "skin/Splash.h"
 
+#include "platform/ImageControl.h"
 #include "skin/Artwork.h"
 #include "skin/ChromePainters.h"
 #include "skin/ColorKey.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QTimer>
 
 namespace brevolin::ui {
@@ -27,11 +26,10 @@ SplashScreen::SplashScreen(QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    splashImage_ = new QLabel(this);
+    splashImage_ = new ImageControl(this);
     splashImage_->setObjectName(QStringLiteral("splashImage"));
-    const QImage picture = loadArtwork(QStringLiteral("splash.png"));
-    splashImage_->setPixmap(QPixmap::fromImage(picture));
     splashImage_->setGeometry(-24, 0, 550, 398);
+    splashImage_->setPicture(loadArtwork(QStringLiteral("splash.png")));
     // The picture's clicks reach the window, which treats them as its own.
     splashImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
 

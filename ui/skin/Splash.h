@@ -5,10 +5,11 @@
 
 #include <QWidget>
 
-class QLabel;
 class QTimer;
 
 namespace brevolin::ui {
+
+class ImageControl;
 
 // Countdown for the splash at start: long (192 ticks) on the runs whose
 // counter ends in 1, short (48) otherwise.
@@ -25,7 +26,7 @@ class SplashScreen : public QWidget {
     void setFadeTicks(int ticks) { fadeTicks_ = ticks; }
     QTimer *splashTimer() const { return splashTimer_; }
     QTimer *fadeTimer() const { return fadeTimer_; }
-    QLabel *splashImage() const { return splashImage_; }
+    ImageControl *splashImage() const { return splashImage_; }
 
     // Show event: enables both timers; a running timer is not restarted.
     void formShow();
@@ -42,7 +43,7 @@ class SplashScreen : public QWidget {
   private:
     void closeSplash();
 
-    QLabel *splashImage_ = nullptr;
+    ImageControl *splashImage_ = nullptr;
     QTimer *splashTimer_ = nullptr;
     QTimer *fadeTimer_ = nullptr;
     int fadeTicks_ = 0;
