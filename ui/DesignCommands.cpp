@@ -8,7 +8,7 @@
 #include "GeneratorCommand.h"
 #include "platform/Application.h"
 #include "platform/Label.h"
-#include "skin/SkinWidgets.h"
+#include "platform/PixelFont.h"
 
 #include <QAction>
 #include <QAbstractSpinBox>
