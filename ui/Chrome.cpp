@@ -26,23 +26,23 @@ void MainWindow::openSplash() {
 }
 
 void MainWindow::paintFrame() {
-    cleanAboveTitleBar(hiderimage->canvas(), hiderimage->height());
-    roundTitleBar(titlebarimage->canvas(), titlebarimage->height(), titlebarimage->width());
-    roundStatusBar(statusbarimage->canvas(), statusbarimage->height(), statusbarimage->width());
+    cleanAboveTitleBar(ui_.titleHider->canvas(), ui_.titleHider->height());
+    roundTitleBar(ui_.titleBarImage->canvas(), ui_.titleBarImage->height(), ui_.titleBarImage->width());
+    roundStatusBar(ui_.statusBarImage->canvas(), ui_.statusBarImage->height(), ui_.statusBarImage->width());
     // Each side line covers every row where a bar's rounded corner reaches
     // its column (left 48 to 580, right 45 to 580): the borders lie above the
     // bars, and their see-through rest would cut gaps into the outline.
-    drawBorders(borderleft->canvas(), titlebarimage->height() + hiderimage->height() - 4,
-                statusbarimage->height() - 2);
-    drawBorders(borderright->canvas(), titlebarimage->height() + hiderimage->height() - 7,
-                statusbarimage->height() - 2);
-    for (ImageControl *image : {hiderimage, titlebarimage, statusbarimage, borderleft, borderright})
+    drawBorders(ui_.leftBorder->canvas(), ui_.titleBarImage->height() + ui_.titleHider->height() - 4,
+                ui_.statusBarImage->height() - 2);
+    drawBorders(ui_.rightBorder->canvas(), ui_.titleBarImage->height() + ui_.titleHider->height() - 7,
+                ui_.statusBarImage->height() - 2);
+    for (ImageControl *image : {ui_.titleHider, ui_.titleBarImage, ui_.statusBarImage, ui_.leftBorder, ui_.rightBorder})
         image->refresh();
     applyColorKey(this, kKeyColor);
 }
 
 void MainWindow::cleanAboveTitleBar(Canvas &canvas, int height) {
-    brevolin::ui::cleanAboveTitleBar(canvas, height, titlebarimage->width(), kKeyColor);
+    brevolin::ui::cleanAboveTitleBar(canvas, height, ui_.titleBarImage->width(), kKeyColor);
 }
 
 void MainWindow::roundTitleBar(Canvas &canvas, int h, int w) {
@@ -59,7 +59,7 @@ void MainWindow::drawBorders(Canvas &canvas, int top, int bottomCut) {
 
 void MainWindow::sinusTabDrawTab(Canvas &canvas, int index, const QRect &rect, bool active) {
     paintTabFace(canvas, index, rect, active, palette().color(QPalette::Window).rgb(),
-                 sinusTab->font());
+                 ui_.slotTabs->font());
 }
 
 void MainWindow::startDrag(QMouseEvent *event) { dragFromPress(this, event); }

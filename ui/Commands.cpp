@@ -15,7 +15,7 @@
 namespace brevolin::ui {
 
 void MainWindow::redrawAllPreviews() {
-    const std::int32_t count = viewSampling(sinusAView->width(), sinusAView->height()).points;
+    const std::int32_t count = viewSampling(ui_.slotAView->width(), ui_.slotAView->height()).points;
     for (SampleArray &row : slotData_)
         row.setLength(count);
     for (int n = 0; n < kSlotCount; ++n) {
@@ -41,7 +41,7 @@ void MainWindow::dropFocus() {
 }
 
 void MainWindow::shuffle() {
-    shuffleButton->setText(QStringLiteral("Shuffling"));
+    ui_.shuffleButton->setText(QStringLiteral("Shuffling"));
     Random &rng = programRandom();
     rng.randomize();
     // Patterns 0 and 1 are never drawn, nor is the formula item; phase
@@ -62,34 +62,34 @@ void MainWindow::shuffle() {
     }
     loadSelectedSlot();
     redrawAllPreviews();
-    shuffleButton->setText(QStringLiteral("Shuffle"));
+    ui_.shuffleButton->setText(QStringLiteral("Shuffle"));
 }
 
 void MainWindow::toggleLines() {
     dropFocus();
     linesMode_ = !linesMode_;
-    connectButton->setText(linesMode_ ? QStringLiteral("Points") : QStringLiteral("Lines"));
+    ui_.linesButton->setText(linesMode_ ? QStringLiteral("Points") : QStringLiteral("Lines"));
     redrawAllPreviews();
 }
 
 // A whole run of Slide is one step to undo.
 void MainWindow::toggleSlide() {
-    if (slideTimer->isActive()) {
-        slideTimer->stop();
+    if (ui_.slideTimer->isActive()) {
+        ui_.slideTimer->stop();
         history_.endRun();
     } else {
         history_.beginRun();
-        slideTimer->start();
+        ui_.slideTimer->start();
     }
-    slideButton->setText(slideTimer->isActive() ? QStringLiteral("Stop") : QStringLiteral("Slide"));
+    ui_.slideButton->setText(ui_.slideTimer->isActive() ? QStringLiteral("Stop") : QStringLiteral("Slide"));
     dropFocus();
 }
 
 // The wrapping tick regenerates twice, at 0 and at 2.
 void MainWindow::slideStep() {
-    if (phaseShiftScroll->position() > 179)
-        phaseShiftScroll->setPosition(0);
-    phaseShiftScroll->setPosition(phaseShiftScroll->position() + 2);
+    if (ui_.shiftBar->position() > 179)
+        ui_.shiftBar->setPosition(0);
+    ui_.shiftBar->setPosition(ui_.shiftBar->position() + 2);
 }
 
 } // namespace brevolin::ui

@@ -78,22 +78,22 @@ void MainWindow::createDesignCommands() {
         addAction(action);
         return action;
     };
-    openDesignAction = command(QStringLiteral("Open design..."), {QKeySequence(Qt::CTRL | Qt::Key_O)},
+    ui_.openDesignAction = command(QStringLiteral("Open design..."), {QKeySequence(Qt::CTRL | Qt::Key_O)},
                                [this] { openDesign(); });
-    saveDesignAction = command(QStringLiteral("Save design"), {QKeySequence(Qt::CTRL | Qt::Key_S)},
+    ui_.saveDesignAction = command(QStringLiteral("Save design"), {QKeySequence(Qt::CTRL | Qt::Key_S)},
                                [this] { saveDesign(); });
-    saveDesignAsAction =
+    ui_.saveDesignAsAction =
         command(QStringLiteral("Save design as..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
                 [this] { saveDesignAs(); });
-    copyCommandAction =
+    ui_.copyCommandAction =
         command(QStringLiteral("Copy generator command"), {}, [this] { copyGeneratorCommand(); });
-    undoAction = command(QStringLiteral("Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); });
-    redoAction = command(QStringLiteral("Redo"),
+    ui_.undoAction = command(QStringLiteral("Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); });
+    ui_.redoAction = command(QStringLiteral("Redo"),
                          {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
                          [this] { redo(); });
-    for (QMenu *menu : {sinusPopupMenu, masterPopupMenu}) {
+    for (QMenu *menu : {ui_.slotMenu, ui_.masterMenu}) {
         menu->addSeparator();
-        menu->addActions({openDesignAction, saveDesignAction, saveDesignAsAction, copyCommandAction});
+        menu->addActions({ui_.openDesignAction, ui_.saveDesignAction, ui_.saveDesignAsAction, ui_.copyCommandAction});
     }
 }
 
@@ -132,7 +132,7 @@ bool MainWindow::openDesignFile(const QString &path) {
     // The design holds its seed from now on, one from the file or a new one.
     if (!loaded.seed)
         loaded.seed = programRandom().bits();
-    if (slideTimer->isActive())
+    if (ui_.slideTimer->isActive())
         toggleSlide();
     showDesign(loaded);
     // The controls may have settled a value; the document holds what is shown.
@@ -238,7 +238,7 @@ void MainWindow::undo() {
         field->undo();
         return;
     }
-    if (slideTimer->isActive())
+    if (ui_.slideTimer->isActive())
         toggleSlide();
     if (const std::optional<Design> before = history_.undo()) {
         Design shown = *before;
@@ -254,7 +254,7 @@ void MainWindow::redo() {
         field->redo();
         return;
     }
-    if (slideTimer->isActive())
+    if (ui_.slideTimer->isActive())
         toggleSlide();
     if (const std::optional<Design> after = history_.redo()) {
         Design shown = *after;

@@ -58,11 +58,11 @@ QString savePathFor(const QString &typed, bool exists, const QString &suffix) {
 }
 
 void MainWindow::applySelectedFormat() {
-    const int index = dataFormatComboBox->itemIndex();
+    const int index = ui_.formatBox->itemIndex();
     if (index < 0 || index >= kFormatCount)
         return; // no item chosen: the last format stays in effect
     const FormatRow &row = formatTable[std::size_t(index)];
-    dataFormatComboBox->setHint(fromView(row.hint));
+    ui_.formatBox->setHint(fromView(row.hint));
     saveDialogFilter_ = fromView(row.filter);
     exportRow_ = &row;
     design_.format = index;
@@ -70,8 +70,8 @@ void MainWindow::applySelectedFormat() {
 
 void MainWindow::writeToMemo(const SampleArray &table) {
     brevolin::writeToMemo(std::span<const long double>(table.values()), *exportRow_,
-                          minEdit->value(), maxEdit->value(), memoText_);
-    memo->setPlainText(QString::fromStdString(memoText_.text()));
+                          ui_.minimumEdit->value(), ui_.maximumEdit->value(), memoText_);
+    ui_.memo->setPlainText(QString::fromStdString(memoText_.text()));
 }
 
 void MainWindow::writeToFile(const QString &fileName) {
@@ -83,7 +83,7 @@ void MainWindow::copyMemoToClipboard() {
 }
 
 MainWindow::ExportSettings MainWindow::readExportSettings() {
-    return {maxEdit->settle(), minEdit->settle(), noPointsEdit->settle()};
+    return {ui_.maximumEdit->settle(), ui_.minimumEdit->settle(), ui_.pointsEdit->settle()};
 }
 
 std::optional<QString> MainWindow::runSaveDialog() {

@@ -107,23 +107,23 @@ MainWindow::~MainWindow() = default;
 void MainWindow::createControls() {
     // Slot previews and their labels.
     const QString viewHint = QStringLiteral("Click to select. Double Click to toggle mix.");
-    sinusPopupMenu = new QMenu(this);
-    sinusPopupSave = sinusPopupMenu->addAction(QStringLiteral("Save pattern..."));
-    sinusPopupClip = sinusPopupMenu->addAction(QStringLiteral("Clip pattern..."));
-    connect(sinusPopupSave, &QAction::triggered, this,
+    ui_.slotMenu = new QMenu(this);
+    ui_.slotMenuSave = ui_.slotMenu->addAction(QStringLiteral("Save pattern..."));
+    ui_.slotMenuCopy = ui_.slotMenu->addAction(QStringLiteral("Clip pattern..."));
+    connect(ui_.slotMenuSave, &QAction::triggered, this,
             [this] { runHandler([this] { saveSlotTable(); }); });
-    connect(sinusPopupClip, &QAction::triggered, this,
+    connect(ui_.slotMenuCopy, &QAction::triggered, this,
             [this] { runHandler([this] { copySlotTable(); }); });
 
     const QPoint viewAt[kSlotCount] = {{19, 56}, {211, 56}, {19, 240}, {211, 240}};
     const QPoint labelAt[kSlotCount] = {{16, 216}, {208, 216}, {16, 400}, {208, 400}};
-    ImageControl **viewFields[kSlotCount] = {&sinusAView, &sinusBView, &sinusCView, &sinusDView};
-    Label **labelFields[kSlotCount] = {&sinusAViewLabel, &sinusBViewLabel, &sinusCViewLabel,
-                                       &sinusDViewLabel};
+    ImageControl **viewFields[kSlotCount] = {&ui_.slotAView, &ui_.slotBView, &ui_.slotCView, &ui_.slotDView};
+    Label **labelFields[kSlotCount] = {&ui_.slotALabel, &ui_.slotBLabel, &ui_.slotCLabel,
+                                       &ui_.slotDLabel};
     for (int n = 0; n < kSlotCount; ++n) {
         ImageControl *view = imageControl(this, QRect(viewAt[n], QSize(180, 160)));
         view->setHint(viewHint);
-        view->setPopupMenu(sinusPopupMenu);
+        view->setPopupMenu(ui_.slotMenu);
         view->onClick = [this, n] { selectSlot(n); };
         view->onDblClick = [this, n] { toggleMix(n); };
         view->onMouseMove = [this, n](int, int) { hoverSlot_ = n; };
@@ -137,94 +137,94 @@ void MainWindow::createControls() {
     createSlotEditor();
 
     // Master view and the hidden controls.
-    masterPopupMenu = new QMenu(this);
-    masterPopupSave = masterPopupMenu->addAction(QStringLiteral("Save pattern..."));
-    masterPopupClip = masterPopupMenu->addAction(QStringLiteral("Clip pattern..."));
-    connect(masterPopupSave, &QAction::triggered, this,
+    ui_.masterMenu = new QMenu(this);
+    ui_.masterMenuSave = ui_.masterMenu->addAction(QStringLiteral("Save pattern..."));
+    ui_.masterMenuCopy = ui_.masterMenu->addAction(QStringLiteral("Clip pattern..."));
+    connect(ui_.masterMenuSave, &QAction::triggered, this,
             [this] { runHandler([this] { saveMasterTable(); }); });
-    connect(masterPopupClip, &QAction::triggered, this,
+    connect(ui_.masterMenuCopy, &QAction::triggered, this,
             [this] { runHandler([this] { copyMasterTable(); }); });
-    masterView = imageControl(this, QRect(410, 56, 360, 360));
-    masterView->setPopupMenu(masterPopupMenu);
-    masterView->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+    ui_.masterView = imageControl(this, QRect(410, 56, 360, 360));
+    ui_.masterView->setPopupMenu(ui_.masterMenu);
+    ui_.masterView->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 
-    memo = new QPlainTextEdit(this);
-    memo->setGeometry(410, 328, 361, 41);
-    memo->setReadOnly(true);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui_.memo = new QPlainTextEdit(this);
+    ui_.memo->setGeometry(410, 328, 361, 41);
+    ui_.memo->setReadOnly(true);
+    ui_.memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ui_.memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont terminal = pixelFont(QStringLiteral("Terminal"), 9);
     terminal.setFixedPitch(true);
     terminal.setStyleHint(QFont::TypeWriter);
-    memo->setFont(terminal);
-    memo->hide();
+    ui_.memo->setFont(terminal);
+    ui_.memo->hide();
 
-    minlabel = captionLabel(this, QStringLiteral("minlabel"), QRect(480, 424, 51, 16), font(),
+    ui_.scaleLabel = captionLabel(this, QStringLiteral("minlabel"), QRect(480, 424, 51, 16), font(),
                             Qt::AlignLeft | Qt::AlignTop);
-    minlabel->hide();
+    ui_.scaleLabel->hide();
 
     // Two lines under the master view, level with the slot editor's tabs:
     // in sight while the formula is typed, and over nothing else.
-    formulaErrorLabel = captionLabel(this, QString(), QRect(410, 418, 360, 28), arial(12),
+    ui_.formulaErrorLabel = captionLabel(this, QString(), QRect(410, 418, 360, 28), arial(12),
                                      Qt::AlignLeft | Qt::AlignVCenter);
     {
-        QPalette p = formulaErrorLabel->palette();
+        QPalette p = ui_.formulaErrorLabel->palette();
         p.setColor(QPalette::WindowText, QColor(176, 0, 0));
-        formulaErrorLabel->setPalette(p);
+        ui_.formulaErrorLabel->setPalette(p);
     }
-    formulaErrorLabel->hide();
+    ui_.formulaErrorLabel->hide();
 
     createOutputControls();
     createChrome();
 
     // Tab order: the tab control, then its children, then the window's others.
-    QWidget *order[] = {sinusTab,       presetCombo,   formulaField,   noPhasesScroll, invertCheck,
-                        phaseShiftScroll, startScroll, randomScroll,   randomCheck,
-                        endScroll,      saveButton,    clipButton,     memo,
-                        dataFormatComboBox, shuffleButton, maxEdit,    minEdit,
-                        noPointsEdit,   slideButton,   connectButton};
+    QWidget *order[] = {ui_.slotTabs,       ui_.patternBox,   ui_.formulaField,   ui_.phasesBar, ui_.invertCheck,
+                        ui_.shiftBar, ui_.startBar, ui_.noiseBar,   ui_.noiseCheck,
+                        ui_.endBar,      ui_.saveButton,    ui_.clipButton,     ui_.memo,
+                        ui_.formatBox, ui_.shuffleButton, ui_.maximumEdit,    ui_.minimumEdit,
+                        ui_.pointsEdit,   ui_.slideButton,   ui_.linesButton};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
 
 void MainWindow::createSlotEditor() {
-    sinusTab = new TabControl(this);
+    ui_.slotTabs = new TabControl(this);
     // Ends on the row above the status bar, which would hide its bottom edge.
-    sinusTab->setGeometry(18, 424, 375, 153);
-    sinusTab->setFont(arial(13));
-    sinusTab->setTabs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+    ui_.slotTabs->setGeometry(18, 424, 375, 153);
+    ui_.slotTabs->setFont(arial(13));
+    ui_.slotTabs->setTabs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
                        QStringLiteral("D")});
-    sinusTab->setTabWidth(40);
-    sinusTab->onChange = [this] { loadSelectedSlot(); };
-    sinusTab->onChanging = [this](bool &allow) { storeLeavingSlot(allow); };
-    sinusTab->onDrawTab = [this](Canvas &canvas, int index, const QRect &r, bool active) {
+    ui_.slotTabs->setTabWidth(40);
+    ui_.slotTabs->onChange = [this] { loadSelectedSlot(); };
+    ui_.slotTabs->onChanging = [this](bool &allow) { storeLeavingSlot(allow); };
+    ui_.slotTabs->onDrawTab = [this](Canvas &canvas, int index, const QRect &r, bool active) {
         sinusTabDrawTab(canvas, index, r, active);
     };
 
     const QFont labelFont = arial(13, true);
     auto dragLabel = [this, &labelFont](const QString &text, QRect geometry) {
-        Label *label = captionLabel(sinusTab, text, geometry, labelFont);
+        Label *label = captionLabel(ui_.slotTabs, text, geometry, labelFont);
         label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
         return label;
     };
 
-    presetLabel = dragLabel(QStringLiteral("Pattern:"), QRect(35, 40, 50, 16));
-    presetCombo = new PatternBox(sinusTab);
-    presetCombo->setGeometry(90, 36, 231, 23);
-    presetCombo->setFont(arial(12));
+    ui_.patternLabel = dragLabel(QStringLiteral("Pattern:"), QRect(35, 40, 50, 16));
+    ui_.patternBox = new PatternBox(ui_.slotTabs);
+    ui_.patternBox->setGeometry(90, 36, 231, 23);
+    ui_.patternBox->setFont(arial(12));
     for (const PatternRow &row : patternTable)
-        presetCombo->addItem(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
-    presetCombo->addItem(formulaItemText());
-    presetCombo->setMaxVisibleItems(16);
-    presetCombo->onChange = [this] { slotControlChanged(); };
-    formulaField = new FormulaField(presetCombo);
-    formulaField->onEdit = [this] { formulaEdited(); };
+        ui_.patternBox->addItem(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
+    ui_.patternBox->addItem(formulaItemText());
+    ui_.patternBox->setMaxVisibleItems(16);
+    ui_.patternBox->onChange = [this] { slotControlChanged(); };
+    ui_.formulaField = new FormulaField(ui_.patternBox);
+    ui_.formulaField->onEdit = [this] { formulaEdited(); };
 
     // A whole-number setting's bar, with its range and first value from the table.
     auto settingBar = [this](std::string_view name, QRect geometry) {
         const std::size_t index = settingIndex(name);
         const SlotSetting &setting = kSlotSettings[index];
-        ScrollBar *bar = scrollBar(sinusTab, geometry, setting.minimum, setting.maximum,
+        ScrollBar *bar = scrollBar(ui_.slotTabs, geometry, setting.minimum, setting.maximum,
                                    setting.defaultValue);
         bar->setHint(QString::number(setting.defaultValue));
         bar->onChange = [this] { slotControlChanged(); };
@@ -232,55 +232,55 @@ void MainWindow::createSlotEditor() {
         return bar;
     };
 
-    noPhasesLabel = dragLabel(QStringLiteral("No. Phases:"), QRect(11, 64, 74, 16));
-    noPhasesScroll = settingBar("phases", QRect(92, 64, 131, 17));
+    ui_.phasesLabel = dragLabel(QStringLiteral("No. Phases:"), QRect(11, 64, 74, 16));
+    ui_.phasesBar = settingBar("phases", QRect(92, 64, 131, 17));
 
-    invertLabel = dragLabel(QStringLiteral("Invert:"), QRect(259, 64, 40, 16));
-    invertCheck = new CheckBox(sinusTab);
-    invertCheck->setGeometry(304, 64, 17, 18);
-    invertCheck->onClick = [this] { slotControlChanged(); };
+    ui_.invertLabel = dragLabel(QStringLiteral("Invert:"), QRect(259, 64, 40, 16));
+    ui_.invertCheck = new CheckBox(ui_.slotTabs);
+    ui_.invertCheck->setGeometry(304, 64, 17, 18);
+    ui_.invertCheck->onClick = [this] { slotControlChanged(); };
 
-    phaseShiftLabel = dragLabel(QStringLiteral("Phase Shift:"), QRect(9, 86, 76, 16));
-    phaseShiftScroll = settingBar("shift", QRect(92, 86, 173, 17));
-    phaseShiftScroll->setLargeChange(45);
+    ui_.shiftLabel = dragLabel(QStringLiteral("Phase Shift:"), QRect(9, 86, 76, 16));
+    ui_.shiftBar = settingBar("shift", QRect(92, 86, 173, 17));
+    ui_.shiftBar->setLargeChange(45);
 
-    startPercentLabel = dragLabel(QStringLiteral("Start %:"), QRect(37, 110, 48, 16));
-    startScroll = settingBar("start", QRect(92, 110, 88, 17));
+    ui_.startLabel = dragLabel(QStringLiteral("Start %:"), QRect(37, 110, 48, 16));
+    ui_.startBar = settingBar("start", QRect(92, 110, 88, 17));
 
     // The same gap before its bar as the other captions.
-    endPercentLabel = dragLabel(QStringLiteral("End %:"), QRect(203, 110, 42, 16));
-    endScroll = settingBar("end", QRect(252, 110, 88, 17));
+    ui_.endLabel = dragLabel(QStringLiteral("End %:"), QRect(203, 110, 42, 16));
+    ui_.endBar = settingBar("end", QRect(252, 110, 88, 17));
 
-    randomizeLabel = dragLabel(QStringLiteral("Randomize:"), QRect(9, 132, 76, 16));
-    randomCheck = new CheckBox(sinusTab);
-    randomCheck->setGeometry(90, 132, 17, 18);
-    randomCheck->onClick = [this] { slotControlChanged(); };
-    randomScroll = settingBar("noise", QRect(106, 132, 175, 17));
+    ui_.noiseLabel = dragLabel(QStringLiteral("Randomize:"), QRect(9, 132, 76, 16));
+    ui_.noiseCheck = new CheckBox(ui_.slotTabs);
+    ui_.noiseCheck->setGeometry(90, 132, 17, 18);
+    ui_.noiseCheck->onClick = [this] { slotControlChanged(); };
+    ui_.noiseBar = settingBar("noise", QRect(106, 132, 175, 17));
 
     // The three commands sit in the tab strip's row, right of the tabs.
     const QFont buttonFont = arial(11, true);
-    shuffleButton = pushButton(this, QStringLiteral("Shuffle"), QRect(199, 427, 64, 18), buttonFont);
-    shuffleButton->setToolTip(QStringLiteral("2.687 Quadrillion possibilities"));
-    connect(shuffleButton, &QPushButton::clicked, this,
+    ui_.shuffleButton = pushButton(this, QStringLiteral("Shuffle"), QRect(199, 427, 64, 18), buttonFont);
+    ui_.shuffleButton->setToolTip(QStringLiteral("2.687 Quadrillion possibilities"));
+    connect(ui_.shuffleButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { shuffle(); }); });
-    connectButton = pushButton(this, QStringLiteral("Lines"), QRect(264, 427, 64, 18), buttonFont);
-    connect(connectButton, &QPushButton::clicked, this,
+    ui_.linesButton = pushButton(this, QStringLiteral("Lines"), QRect(264, 427, 64, 18), buttonFont);
+    connect(ui_.linesButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { toggleLines(); }); });
-    slideButton = pushButton(this, QStringLiteral("Slide"), QRect(329, 427, 64, 18), buttonFont);
-    connect(slideButton, &QPushButton::clicked, this,
+    ui_.slideButton = pushButton(this, QStringLiteral("Slide"), QRect(329, 427, 64, 18), buttonFont);
+    connect(ui_.slideButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { toggleSlide(); }); });
 
-    slideTimer = new QTimer(this);
-    slideTimer->setInterval(24);
-    slideTimer->setTimerType(Qt::PreciseTimer);
-    connect(slideTimer, &QTimer::timeout, this,
+    ui_.slideTimer = new QTimer(this);
+    ui_.slideTimer->setInterval(24);
+    ui_.slideTimer->setTimerType(Qt::PreciseTimer);
+    connect(ui_.slideTimer, &QTimer::timeout, this,
             [this] { runHandler([this] { slideStep(); }); });
 }
 
 void MainWindow::createOutputControls() {
-    Bevel1 = new QFrame(this);
-    Bevel1->setGeometry(410, 447, 360, 121);
-    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    ui_.outputBevel = new QFrame(this);
+    ui_.outputBevel->setGeometry(410, 447, 360, 121);
+    ui_.outputBevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
 
     const QFont labelFont = arial(13, true);
     auto dragLabel = [this, &labelFont](const QString &text, QRect geometry) {
@@ -290,59 +290,59 @@ void MainWindow::createOutputControls() {
     };
 
     // On the baseline of the box's text.
-    dataFormatLabel = dragLabel(QStringLiteral("Data Format:"), QRect(432, 461, 82, 16));
-    dataFormatComboBox = new FormatBox(this);
-    dataFormatComboBox->setGeometry(518, 456, 232, 23);
-    dataFormatComboBox->setFont(arial(12));
+    ui_.formatLabel = dragLabel(QStringLiteral("Data Format:"), QRect(432, 461, 82, 16));
+    ui_.formatBox = new FormatBox(this);
+    ui_.formatBox->setGeometry(518, 456, 232, 23);
+    ui_.formatBox->setFont(arial(12));
     for (const FormatRow &row : formatTable)
-        dataFormatComboBox->addItem(
+        ui_.formatBox->addItem(
             QString::fromUtf8(row.itemText.data(), qsizetype(row.itemText.size())));
-    dataFormatComboBox->setMaxVisibleItems(kFormatCount);
-    dataFormatComboBox->setEditText(QStringLiteral("Turbo Assembler (c64, base 10)"));
-    dataFormatComboBox->onChange = [this] {
+    ui_.formatBox->setMaxVisibleItems(kFormatCount);
+    ui_.formatBox->setEditText(QStringLiteral("Turbo Assembler (c64, base 10)"));
+    ui_.formatBox->onChange = [this] {
         applySelectedFormat();
         noteDesignEdit();
     };
 
-    minValueLabel = dragLabel(QStringLiteral("Min Value:"), QRect(446, 490, 68, 16));
-    minEdit = new SpinEdit(this);
-    minEdit->setGeometry(518, 485, 72, 24);
-    minEdit->setRange(-32768, 32768);
-    minEdit->setValue(0);
-    minEdit->setFont(arial(12));
+    ui_.minimumLabel = dragLabel(QStringLiteral("Min Value:"), QRect(446, 490, 68, 16));
+    ui_.minimumEdit = new SpinEdit(this);
+    ui_.minimumEdit->setGeometry(518, 485, 72, 24);
+    ui_.minimumEdit->setRange(-32768, 32768);
+    ui_.minimumEdit->setValue(0);
+    ui_.minimumEdit->setFont(arial(12));
 
-    maxValueLabel = dragLabel(QStringLiteral("Max Value:"), QRect(443, 519, 72, 16));
-    maxEdit = new SpinEdit(this);
-    maxEdit->setGeometry(518, 515, 72, 22);
-    maxEdit->setRange(-32768, 32768);
-    maxEdit->setValue(255);
-    maxEdit->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
+    ui_.maximumLabel = dragLabel(QStringLiteral("Max Value:"), QRect(443, 519, 72, 16));
+    ui_.maximumEdit = new SpinEdit(this);
+    ui_.maximumEdit->setGeometry(518, 515, 72, 22);
+    ui_.maximumEdit->setRange(-32768, 32768);
+    ui_.maximumEdit->setValue(255);
+    ui_.maximumEdit->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
 
-    noPointsLabel = dragLabel(QStringLiteral("No. Points:"), QRect(606, 490, 68, 16));
-    noPointsEdit = new SpinEdit(this);
-    noPointsEdit->setGeometry(678, 485, 72, 24);
-    noPointsEdit->setRange(1, 32768);
-    noPointsEdit->setValue(256);
-    noPointsEdit->setFont(arial(12));
-    minEdit->onCommit = [this] {
-        design_.minimum = minEdit->value();
+    ui_.pointsLabel = dragLabel(QStringLiteral("No. Points:"), QRect(606, 490, 68, 16));
+    ui_.pointsEdit = new SpinEdit(this);
+    ui_.pointsEdit->setGeometry(678, 485, 72, 24);
+    ui_.pointsEdit->setRange(1, 32768);
+    ui_.pointsEdit->setValue(256);
+    ui_.pointsEdit->setFont(arial(12));
+    ui_.minimumEdit->onCommit = [this] {
+        design_.minimum = ui_.minimumEdit->value();
         noteDesignEdit();
     };
-    maxEdit->onCommit = [this] {
-        design_.maximum = maxEdit->value();
+    ui_.maximumEdit->onCommit = [this] {
+        design_.maximum = ui_.maximumEdit->value();
         noteDesignEdit();
     };
-    noPointsEdit->onCommit = [this] {
-        design_.points = noPointsEdit->value();
+    ui_.pointsEdit->onCommit = [this] {
+        design_.points = ui_.pointsEdit->value();
         noteDesignEdit();
     };
 
     const QFont buttonFont = arial(11, true);
-    clipButton = pushButton(this, QStringLiteral("Clip"), QRect(650, 540, 48, 23), buttonFont);
-    connect(clipButton, &QPushButton::clicked, this,
+    ui_.clipButton = pushButton(this, QStringLiteral("Clip"), QRect(650, 540, 48, 23), buttonFont);
+    connect(ui_.clipButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { copyTable(); }); });
-    saveButton = pushButton(this, QStringLiteral("Save"), QRect(701, 540, 48, 23), buttonFont);
-    connect(saveButton, &QPushButton::clicked, this,
+    ui_.saveButton = pushButton(this, QStringLiteral("Save"), QRect(701, 540, 48, 23), buttonFont);
+    connect(ui_.saveButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { saveTable(); }); });
 }
 
@@ -353,40 +353,40 @@ void MainWindow::createChrome() {
         return image;
     };
     // Created bottom to top: later ones lie above earlier ones.
-    hiderimage = dragImage(QRect(-1, 0, 789, 33));
-    statusbarimage = dragImage(QRect(0, 577, 788, 19));
-    titlebarimage = dragImage(QRect(0, 32, 789, 21));
+    ui_.titleHider = dragImage(QRect(-1, 0, 789, 33));
+    ui_.statusBarImage = dragImage(QRect(0, 577, 788, 19));
+    ui_.titleBarImage = dragImage(QRect(0, 32, 789, 21));
 
-    minimizeButton = speedButton(this, QStringLiteral("-"), QRect(718, 37, 17, 17));
-    connect(minimizeButton, &QToolButton::clicked, this,
+    ui_.minimiseButton = speedButton(this, QStringLiteral("-"), QRect(718, 37, 17, 17));
+    connect(ui_.minimiseButton, &QToolButton::clicked, this,
             [this] { runHandler([this] { minimise(); }); });
-    aboutButton = speedButton(this, QStringLiteral("?"), QRect(737, 37, 17, 17));
-    connect(aboutButton, &QToolButton::clicked, this,
+    ui_.aboutButton = speedButton(this, QStringLiteral("?"), QRect(737, 37, 17, 17));
+    connect(ui_.aboutButton, &QToolButton::clicked, this,
             [this] { runHandler([this] { showAbout(); }); });
-    closeButton = speedButton(this, QStringLiteral("X"), QRect(756, 37, 17, 17));
-    connect(closeButton, &QToolButton::clicked, this,
+    ui_.closeButton = speedButton(this, QStringLiteral("X"), QRect(756, 37, 17, 17));
+    connect(ui_.closeButton, &QToolButton::clicked, this,
             [this] { runHandler([this] { closeWindow(); }); });
 
-    brevolinlogo = dragImage(QRect(1, 1, 288, 49));
-    brevolinlogo->picture().fill(QColor::fromRgb(kKeyColor));
+    ui_.logoImage = dragImage(QRect(1, 1, 288, 49));
+    ui_.logoImage->picture().fill(QColor::fromRgb(kKeyColor));
     const QImage logo(QStringLiteral(":/brevolin/logo.png"));
     if (!logo.isNull())
-        brevolinlogo->canvas().draw(0, 0, logo.convertToFormat(QImage::Format_RGB32));
-    brevolinlogo->setTransparentColor(kKeyColor);
+        ui_.logoImage->canvas().draw(0, 0, logo.convertToFormat(QImage::Format_RGB32));
+    ui_.logoImage->setTransparentColor(kKeyColor);
 
-    borderleft = imageControl(this, QRect(0, 0, 1, 600));
-    borderright = imageControl(this, QRect(787, 0, 1, 608));
+    ui_.leftBorder = imageControl(this, QRect(0, 0, 1, 600));
+    ui_.rightBorder = imageControl(this, QRect(787, 0, 1, 608));
 
     const QFont small = pixelFont(QStringLiteral("MS Sans Serif"), 11);
-    urlLabel = captionLabel(this, QString::fromUtf8(kMakerUrlText), QRect(412, 573, 115, 13),
+    ui_.urlLabel = captionLabel(this, QString::fromUtf8(kMakerUrlText), QRect(412, 573, 115, 13),
                             small, Qt::AlignLeft | Qt::AlignTop);
-    urlLabel->setCursor(Qt::PointingHandCursor);
-    urlLabel->onClick = [this] { openMakerSite(); };
-    copyrightLabel = captionLabel(this, QString::fromUtf8(kRightsNotice),
+    ui_.urlLabel->setCursor(Qt::PointingHandCursor);
+    ui_.urlLabel->onClick = [this] { openMakerSite(); };
+    ui_.copyrightLabel = captionLabel(this, QString::fromUtf8(kRightsNotice),
                                   QRect(640, 573, 129, 13), small, Qt::AlignLeft | Qt::AlignTop);
-    versionLabel = captionLabel(this, QString::fromUtf8(kVersionText), QRect(273, 34, 23, 15), arial(12, true),
+    ui_.versionLabel = captionLabel(this, QString::fromUtf8(kVersionText), QRect(273, 34, 23, 15), arial(12, true),
                                 Qt::AlignLeft | Qt::AlignTop);
-    versionLabel->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+    ui_.versionLabel->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 }
 
 QPoint openingPosition(QPoint saved, const QList<QRect> &screens) {
@@ -433,9 +433,9 @@ void MainWindow::startUp() {
         row.setLength(360);
     saveDialogFolder_ = QDir::currentPath();
     design_ = Design{};
-    views_ = {sinusAView, sinusBView, sinusCView, sinusDView};
-    viewLabels_ = {sinusAViewLabel, sinusBViewLabel, sinusCViewLabel, sinusDViewLabel};
-    dataFormatComboBox->setItemIndex(1);
+    views_ = {ui_.slotAView, ui_.slotBView, ui_.slotCView, ui_.slotDView};
+    viewLabels_ = {ui_.slotALabel, ui_.slotBLabel, ui_.slotCLabel, ui_.slotDLabel};
+    ui_.formatBox->setItemIndex(1);
     applySelectedFormat();
     linesMode_ = false;
     design_.mixed = {false, false, false, false};

@@ -62,6 +62,86 @@ inline constexpr int kFormulaItem = kPatternCount;
 // What the formula field first holds in a slot that never had a formula.
 inline constexpr const char *kFirstFormula = "sin(x*pi/90)";
 
+// The window's controls. Only the window itself reaches them; the tests go
+// through controlsOf (their one seam, defined by the UI test support).
+struct MainWindowControls {
+    ImageControl *slotAView = nullptr;
+    ImageControl *slotBView = nullptr;
+    ImageControl *slotCView = nullptr;
+    ImageControl *slotDView = nullptr;
+    Label *slotALabel = nullptr;
+    Label *slotBLabel = nullptr;
+    Label *slotCLabel = nullptr;
+    Label *slotDLabel = nullptr;
+    QMenu *slotMenu = nullptr;
+    QAction *slotMenuSave = nullptr;
+    QAction *slotMenuCopy = nullptr;
+    // In both popup menus and on the window's keys.
+    QAction *openDesignAction = nullptr;
+    QAction *saveDesignAction = nullptr;
+    QAction *saveDesignAsAction = nullptr;
+    QAction *copyCommandAction = nullptr;
+    QAction *undoAction = nullptr;
+    QAction *redoAction = nullptr;
+
+    TabControl *slotTabs = nullptr;
+    Label *patternLabel = nullptr;
+    PatternBox *patternBox = nullptr;
+    // Shown over the pattern box's text while the slot holds a formula.
+    FormulaField *formulaField = nullptr;
+    // Why the formula field's text is not in use; empty while it is.
+    Label *formulaErrorLabel = nullptr;
+    Label *phasesLabel = nullptr;
+    ScrollBar *phasesBar = nullptr;
+    Label *invertLabel = nullptr;
+    CheckBox *invertCheck = nullptr;
+    Label *shiftLabel = nullptr;
+    ScrollBar *shiftBar = nullptr;
+    Label *startLabel = nullptr;
+    ScrollBar *startBar = nullptr;
+    Label *endLabel = nullptr;
+    ScrollBar *endBar = nullptr;
+    Label *noiseLabel = nullptr;
+    CheckBox *noiseCheck = nullptr;
+    ScrollBar *noiseBar = nullptr;
+    QPushButton *shuffleButton = nullptr;
+    QPushButton *linesButton = nullptr;
+    QPushButton *slideButton = nullptr;
+    QTimer *slideTimer = nullptr;
+
+    ImageControl *masterView = nullptr;
+    QMenu *masterMenu = nullptr;
+    QAction *masterMenuSave = nullptr;
+    QAction *masterMenuCopy = nullptr;
+    QPlainTextEdit *memo = nullptr;
+    Label *scaleLabel = nullptr;
+
+    QFrame *outputBevel = nullptr;
+    Label *formatLabel = nullptr;
+    FormatBox *formatBox = nullptr;
+    Label *minimumLabel = nullptr;
+    SpinEdit *minimumEdit = nullptr;
+    Label *maximumLabel = nullptr;
+    SpinEdit *maximumEdit = nullptr;
+    Label *pointsLabel = nullptr;
+    SpinEdit *pointsEdit = nullptr;
+    QPushButton *clipButton = nullptr;
+    QPushButton *saveButton = nullptr;
+
+    ImageControl *titleHider = nullptr;
+    ImageControl *titleBarImage = nullptr;
+    ImageControl *statusBarImage = nullptr;
+    ImageControl *leftBorder = nullptr;
+    ImageControl *rightBorder = nullptr;
+    ImageControl *logoImage = nullptr;
+    Label *versionLabel = nullptr;
+    QToolButton *minimiseButton = nullptr;
+    QToolButton *aboutButton = nullptr;
+    QToolButton *closeButton = nullptr;
+    Label *urlLabel = nullptr;
+    Label *copyrightLabel = nullptr;
+};
+
 class MainWindow : public QWidget {
   public:
     // Builds the controls and runs startUp.
@@ -202,83 +282,6 @@ class MainWindow : public QWidget {
     }
     void setSaveQuestionHook(std::function<SaveAnswer()> hook) { saveQuestionHook_ = std::move(hook); }
 
-    // The controls, by their designed names.
-    ImageControl *sinusAView = nullptr;
-    ImageControl *sinusBView = nullptr;
-    ImageControl *sinusCView = nullptr;
-    ImageControl *sinusDView = nullptr;
-    Label *sinusAViewLabel = nullptr;
-    Label *sinusBViewLabel = nullptr;
-    Label *sinusCViewLabel = nullptr;
-    Label *sinusDViewLabel = nullptr;
-    QMenu *sinusPopupMenu = nullptr;
-    QAction *sinusPopupSave = nullptr;
-    QAction *sinusPopupClip = nullptr;
-    // In both popup menus and on the window's keys.
-    QAction *openDesignAction = nullptr;
-    QAction *saveDesignAction = nullptr;
-    QAction *saveDesignAsAction = nullptr;
-    QAction *copyCommandAction = nullptr;
-    QAction *undoAction = nullptr;
-    QAction *redoAction = nullptr;
-
-    TabControl *sinusTab = nullptr;
-    Label *presetLabel = nullptr;
-    PatternBox *presetCombo = nullptr;
-    // Shown over the pattern box's text while the slot holds a formula.
-    FormulaField *formulaField = nullptr;
-    // Why the formula field's text is not in use; empty while it is.
-    Label *formulaErrorLabel = nullptr;
-    Label *noPhasesLabel = nullptr;
-    ScrollBar *noPhasesScroll = nullptr;
-    Label *invertLabel = nullptr;
-    CheckBox *invertCheck = nullptr;
-    Label *phaseShiftLabel = nullptr;
-    ScrollBar *phaseShiftScroll = nullptr;
-    Label *startPercentLabel = nullptr;
-    ScrollBar *startScroll = nullptr;
-    Label *endPercentLabel = nullptr;
-    ScrollBar *endScroll = nullptr;
-    Label *randomizeLabel = nullptr;
-    CheckBox *randomCheck = nullptr;
-    ScrollBar *randomScroll = nullptr;
-    QPushButton *shuffleButton = nullptr;
-    QPushButton *connectButton = nullptr;
-    QPushButton *slideButton = nullptr;
-    QTimer *slideTimer = nullptr;
-
-    ImageControl *masterView = nullptr;
-    QMenu *masterPopupMenu = nullptr;
-    QAction *masterPopupSave = nullptr;
-    QAction *masterPopupClip = nullptr;
-    QPlainTextEdit *memo = nullptr;
-    Label *minlabel = nullptr;
-
-    QFrame *Bevel1 = nullptr;
-    Label *dataFormatLabel = nullptr;
-    FormatBox *dataFormatComboBox = nullptr;
-    Label *minValueLabel = nullptr;
-    SpinEdit *minEdit = nullptr;
-    Label *maxValueLabel = nullptr;
-    SpinEdit *maxEdit = nullptr;
-    Label *noPointsLabel = nullptr;
-    SpinEdit *noPointsEdit = nullptr;
-    QPushButton *clipButton = nullptr;
-    QPushButton *saveButton = nullptr;
-
-    ImageControl *hiderimage = nullptr;
-    ImageControl *titlebarimage = nullptr;
-    ImageControl *statusbarimage = nullptr;
-    ImageControl *borderleft = nullptr;
-    ImageControl *borderright = nullptr;
-    ImageControl *brevolinlogo = nullptr;
-    Label *versionLabel = nullptr;
-    QToolButton *minimizeButton = nullptr;
-    QToolButton *aboutButton = nullptr;
-    QToolButton *closeButton = nullptr;
-    Label *urlLabel = nullptr;
-    Label *copyrightLabel = nullptr;
-
   protected:
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -290,6 +293,8 @@ class MainWindow : public QWidget {
     void dropEvent(QDropEvent *event) override;
 
   private:
+    friend const MainWindowControls &controlsOf(const MainWindow &window);
+
     void createControls();
     void createSlotEditor();
     void createOutputControls();
@@ -333,6 +338,7 @@ class MainWindow : public QWidget {
     // shows and gives the last valid value; a typed number counts as typed.
     ExportSettings readExportSettings();
 
+    MainWindowControls ui_;
     Design design_;
     std::array<SampleArray, kSlotCount> slotData_;
     SampleArray finalData_;
@@ -389,5 +395,8 @@ QString defaultSuffixOf(const QString &nameFilter);
 // already exists (a file or a device) as typed, a new name without a suffix
 // with the chosen file type's suffix, any other new name as typed.
 QString savePathFor(const QString &typed, bool exists, const QString &suffix);
+
+// The tests' seam to the window's controls.
+const MainWindowControls &controlsOf(const MainWindow &window);
 
 } // namespace brevolin::ui

@@ -34,7 +34,7 @@ void MainWindow::showSlotCaption(int slot) {
     const Sinus &s = design_.slots.at(slot);
     Label *label = viewLabels_.at(slot);
     if (!s.isFormula()) {
-        label->setText(presetCombo->itemText(s.preset));
+        label->setText(ui_.patternBox->itemText(s.preset));
         label->setToolTip(QString());
         return;
     }
@@ -63,10 +63,10 @@ QString twoLines(const QString &text, const QFont &font, int width) {
 } // namespace
 
 void MainWindow::showFormulaError(const QString &message) {
-    formulaField->setInvalid(!message.isEmpty());
-    formulaErrorLabel->setToolTip(message);
-    formulaErrorLabel->setText(twoLines(message, formulaErrorLabel->font(), formulaErrorLabel->width()));
-    formulaErrorLabel->setVisible(!message.isEmpty());
+    ui_.formulaField->setInvalid(!message.isEmpty());
+    ui_.formulaErrorLabel->setToolTip(message);
+    ui_.formulaErrorLabel->setText(twoLines(message, ui_.formulaErrorLabel->font(), ui_.formulaErrorLabel->width()));
+    ui_.formulaErrorLabel->setVisible(!message.isEmpty());
 }
 
 void MainWindow::showFormulaField(bool shown) {
@@ -74,19 +74,19 @@ void MainWindow::showFormulaField(bool shown) {
     // The focus stays on the pattern control, which is the field while shown.
     const QWidget *focused = focusWidget();
     if (shown) {
-        formulaField->setText(QString::fromStdString(design_.slots.at(selectedSlot()).formula));
-        formulaField->show();
-        formulaField->raise();
+        ui_.formulaField->setText(QString::fromStdString(design_.slots.at(selectedSlot()).formula));
+        ui_.formulaField->show();
+        ui_.formulaField->raise();
         // Giving the box the focus (by the program, the Tab key or a click)
         // gives it to the field.
-        presetCombo->setFocusProxy(formulaField);
-        if (focused == presetCombo)
-            formulaField->setFocus();
+        ui_.patternBox->setFocusProxy(ui_.formulaField);
+        if (focused == ui_.patternBox)
+            ui_.formulaField->setFocus();
     } else {
-        presetCombo->setFocusProxy(nullptr);
-        formulaField->hide();
-        if (focused == formulaField)
-            presetCombo->setFocus();
+        ui_.patternBox->setFocusProxy(nullptr);
+        ui_.formulaField->hide();
+        if (focused == ui_.formulaField)
+            ui_.patternBox->setFocus();
     }
 }
 
@@ -96,27 +96,27 @@ std::int32_t MainWindow::mixCount() const {
 
 void MainWindow::readSlotControls(Sinus &slot) const {
     // The formula item leaves the pattern alone: the field sets the formula.
-    if (presetCombo->itemIndex() != kFormulaItem) {
-        slot.preset = presetCombo->itemIndex();
+    if (ui_.patternBox->itemIndex() != kFormulaItem) {
+        slot.preset = ui_.patternBox->itemIndex();
         slot.formula.clear();
         slot.formulaMax.reset();
         slot.formulaMin.reset();
     }
-    slot.invert = invertCheck->ticked();
-    slot.randomize = randomCheck->ticked();
+    slot.invert = ui_.invertCheck->ticked();
+    slot.randomize = ui_.noiseCheck->ticked();
     for (std::size_t n = 0; n < kSlotSettings.size(); ++n)
         slot.*kSlotSettings[n].member = settingBars_[n]->position();
 }
 
 void MainWindow::loadSelectedSlot() {
-    design_.selectedSlot = sinusTab->tabIndex();
+    design_.selectedSlot = ui_.slotTabs->tabIndex();
     const Sinus &s = design_.slots.at(selectedSlot());
     updatingControls_ = true;
     // Every setter below may raise its control's event; the handlers see
     // updatingControls and leave the slot alone.
-    presetCombo->setItemIndex(s.isFormula() ? kFormulaItem : s.preset);
-    invertCheck->setTicked(s.invert);
-    randomCheck->setTicked(s.randomize);
+    ui_.patternBox->setItemIndex(s.isFormula() ? kFormulaItem : s.preset);
+    ui_.invertCheck->setTicked(s.invert);
+    ui_.noiseCheck->setTicked(s.randomize);
     for (std::size_t n = 0; n < kSlotSettings.size(); ++n) {
         const std::int32_t value = s.*kSlotSettings[n].member;
         settingBars_[n]->setPosition(value);
@@ -131,7 +131,7 @@ void MainWindow::storeLeavingSlot(bool &) {
     const int leaving = selectedSlot();
     readSlotControls(design_.slots.at(leaving));
     setLabelBold(leaving, false);
-    presetCombo->setFocus();
+    ui_.patternBox->setFocus();
 }
 
 void MainWindow::slotControlChanged() {
@@ -139,7 +139,7 @@ void MainWindow::slotControlChanged() {
         return;
     const int slot = selectedSlot();
     Sinus &s = design_.slots.at(slot);
-    const bool formulaChosen = presetCombo->itemIndex() == kFormulaItem;
+    const bool formulaChosen = ui_.patternBox->itemIndex() == kFormulaItem;
     if (formulaChosen && !s.isFormula()) {
         // The slot's last formula comes back; a first one is a plain sine.
         const QString &last = formulaMemory_.at(slot);
@@ -148,12 +148,12 @@ void MainWindow::slotControlChanged() {
         formulaMemory_.at(slot) = QString::fromStdString(s.formula);
     }
     readSlotControls(s);
-    if (formulaChosen == formulaField->isHidden()) {
+    if (formulaChosen == ui_.formulaField->isHidden()) {
         showFormulaField(formulaChosen);
         // Ready to type over.
-        presetCombo->setFocus();
+        ui_.patternBox->setFocus();
         if (formulaChosen)
-            formulaField->selectAll();
+            ui_.formulaField->selectAll();
     }
     for (ScrollBar *bar : settingBars_)
         bar->setHint(QString::number(bar->position()));
@@ -165,7 +165,7 @@ void MainWindow::formulaEdited() {
     if (updatingControls_)
         return;
     Sinus &s = design_.slots.at(selectedSlot());
-    const std::string text = formulaField->text().toStdString();
+    const std::string text = ui_.formulaField->text().toStdString();
     try {
         sharedFormula(text, FormulaBounds{s.formulaMax, s.formulaMin});
     } catch (const FormulaError &e) {
@@ -190,9 +190,9 @@ void MainWindow::formulaEdited() {
 
 void MainWindow::selectSlot(int slot) {
     setLabelBold(selectedSlot(), false);
-    sinusTab->selectTabSilently(slot);
+    ui_.slotTabs->selectTabSilently(slot);
     loadSelectedSlot();
-    presetCombo->setFocus();
+    ui_.patternBox->setFocus();
 }
 
 void MainWindow::toggleMix(int slot) {
@@ -218,14 +218,14 @@ void MainWindow::setDesign(const Design &design) {
     design_.stretch = design.stretch;
     design_.seed = design.seed;
     // The format box and the spin edits report back what they show.
-    dataFormatComboBox->setItemIndex(design.format);
+    ui_.formatBox->setItemIndex(design.format);
     applySelectedFormat();
-    minEdit->setValue(design.minimum);
-    maxEdit->setValue(design.maximum);
-    noPointsEdit->setValue(design.points);
+    ui_.minimumEdit->setValue(design.minimum);
+    ui_.maximumEdit->setValue(design.maximum);
+    ui_.pointsEdit->setValue(design.points);
     for (int n = 0; n < kSlotCount; ++n)
         showSlotCaption(n);
-    sinusTab->selectTabSilently(design.selectedSlot);
+    ui_.slotTabs->selectTabSilently(design.selectedSlot);
     loadSelectedSlot();
     // Every preview is drawn anew, which also clears the frames of the
     // slots no longer mixed; the mixed ones get theirs back.

@@ -36,7 +36,7 @@ void MainWindow::scaleData(std::int32_t minimum, std::int32_t maximum) {
         Label *label;
         std::string &text;
         ~CaptionOnExit() { label->setText(QString::fromStdString(text)); }
-    } onExit{minlabel, caption};
+    } onExit{ui_.scaleLabel, caption};
     brevolin::scaleData(minimum, maximum, finalData_, caption);
 }
 
@@ -52,14 +52,14 @@ void MainWindow::regenerate() {
         row.setLength(v.points);
     generate(v.points, v.low, v.high, design_.slots.at(t), slotData_.at(t));
     draw(preview, v.points, slotData_.at(t));
-    const ViewSampling master = viewSampling(masterView->width(), masterView->height());
+    const ViewSampling master = viewSampling(ui_.masterView->width(), ui_.masterView->height());
     genFinal(master.points, master.low, master.high);
     for (int n = 0; n < kSlotCount; ++n)
         if (design_.mixed[n])
             hilite(views_[n], hiliteColor_);
-    draw(masterView, master.points, finalData_);
+    draw(ui_.masterView, master.points, finalData_);
     const QRgb windowColor = palette().color(QPalette::Window).rgb();
-    snip(masterView, windowColor);
+    snip(ui_.masterView, windowColor);
     for (ImageControl *view : views_)
         snip(view, windowColor);
 }

@@ -71,7 +71,7 @@ class SaveFaultTest : public ::testing::Test {
     // Clicks Save with the dialog answering `path`; returns the reports.
     std::vector<QString> saveTo(const QString &path) {
         form->setSaveDialogHook([path] { return std::optional<QString>(path); });
-        return test::capturedReports([&] { QTest::mouseClick(form->saveButton, Qt::LeftButton); });
+        return test::capturedReports([&] { QTest::mouseClick(controlsOf(*form).saveButton, Qt::LeftButton); });
     }
     void expectKeptAsItWas() {
         EXPECT_EQ(contents(keep), kOld);
@@ -229,7 +229,7 @@ TEST_F(SaveFaultTest, LinksOwnerAndModeStayAsTheyWere) {
 TEST_F(SaveFaultTest, ADiskThatFillsHalfwayKeepsTheOldFile) {
     // A file size limit stops the write partway through, as a full disk does,
     // even for root: the temporary is written and then dropped.
-    form->noPointsEdit->setText(QStringLiteral("4000")); // well over 512 bytes of text
+    controlsOf(*form).pointsEdit->setText(QStringLiteral("4000")); // well over 512 bytes of text
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit low = old;
@@ -262,9 +262,9 @@ long addressSpaceBytes() {
 TEST_F(SaveFaultTest, ACountBeyondAnyTableIsRefusedBeforeAskingForMemory) {
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     for (const char *typed : {"2147483647", "16777217"}) {
-        form->noPointsEdit->setText(QString::fromLatin1(typed));
+        controlsOf(*form).pointsEdit->setText(QString::fromLatin1(typed));
         const std::vector<QString> reports = test::capturedReports([&] {
-            QMetaObject::invokeMethod(form.get(), [this] { form->sinusPopupClip->trigger(); },
+            QMetaObject::invokeMethod(form.get(), [this] { controlsOf(*form).slotMenuCopy->trigger(); },
                                       Qt::QueuedConnection);
             QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         });
@@ -279,7 +279,7 @@ TEST_F(SaveFaultTest, ATableTooLargeForMemoryIsReportedAndLosesNothing) {
     // The slot Clip takes the count as typed. The largest table the engine
     // accepts wants 256 MiB for each of the four slot tables; a limit on the
     // address space makes that fail the same way on any machine.
-    form->noPointsEdit->setText(QString::number(SampleArray::kMaxLength));
+    controlsOf(*form).pointsEdit->setText(QString::number(SampleArray::kMaxLength));
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     const std::string memoBefore = form->memoText().text();
 
@@ -290,7 +290,7 @@ TEST_F(SaveFaultTest, ATableTooLargeForMemoryIsReportedAndLosesNothing) {
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &low), 0);
     const std::vector<QString> reports = test::capturedReports([&] {
         // As the menu item runs it: inside an event of the application.
-        QMetaObject::invokeMethod(form.get(), [this] { form->sinusPopupClip->trigger(); },
+        QMetaObject::invokeMethod(form.get(), [this] { controlsOf(*form).slotMenuCopy->trigger(); },
                                   Qt::QueuedConnection);
         QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
     });
@@ -301,10 +301,10 @@ TEST_F(SaveFaultTest, ATableTooLargeForMemoryIsReportedAndLosesNothing) {
     EXPECT_EQ(form->memoText().text(), memoBefore);
 
     // The window carries on with a count that fits.
-    form->noPointsEdit->setText(QStringLiteral("16"));
+    controlsOf(*form).pointsEdit->setText(QStringLiteral("16"));
     EXPECT_TRUE(test::capturedReports([&] {
                     QMetaObject::invokeMethod(
-                        form.get(), [this] { form->sinusPopupClip->trigger(); },
+                        form.get(), [this] { controlsOf(*form).slotMenuCopy->trigger(); },
                         Qt::QueuedConnection);
                     QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
                 }).empty());

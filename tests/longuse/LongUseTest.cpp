@@ -69,24 +69,24 @@ TEST(LongUse, SlideForAHundredThousandTicksKeepsMemoryFlat) {
 
     // All four slots mixed and noisy; Slide moves slot A.
     for (int k = 0; k < kSlotCount; ++k) {
-        QTest::mouseClick(form->sinusTab, Qt::LeftButton, {}, form->sinusTab->tabRect(k).center());
+        QTest::mouseClick(controlsOf(*form).slotTabs, Qt::LeftButton, {}, controlsOf(*form).slotTabs->tabRect(k).center());
         if (!form->mixed(k))
             QTest::mouseDClick(form->view(k), Qt::LeftButton);
-        if (!form->randomCheck->ticked())
-            QTest::mouseClick(form->randomCheck, Qt::LeftButton);
-        form->randomScroll->setPosition(40 + 30 * k);
+        if (!controlsOf(*form).noiseCheck->ticked())
+            QTest::mouseClick(controlsOf(*form).noiseCheck, Qt::LeftButton);
+        controlsOf(*form).noiseBar->setPosition(40 + 30 * k);
     }
-    QTest::mouseClick(form->sinusTab, Qt::LeftButton, {}, form->sinusTab->tabRect(0).center());
-    QTest::mouseClick(form->slideButton, Qt::LeftButton);
+    QTest::mouseClick(controlsOf(*form).slotTabs, Qt::LeftButton, {}, controlsOf(*form).slotTabs->tabRect(0).center());
+    QTest::mouseClick(controlsOf(*form).slideButton, Qt::LeftButton);
     ASSERT_EQ(form->mixCount(), 4);
-    ASSERT_TRUE(form->slideTimer->isActive());
+    ASSERT_TRUE(controlsOf(*form).slideTimer->isActive());
     for (int k = 0; k < kSlotCount; ++k)
         ASSERT_TRUE(form->sinus(k).randomize);
 
     using Clock = std::chrono::steady_clock;
     auto tick = [&] {
-        QTimerEvent event(form->slideTimer->timerId());
-        QApplication::sendEvent(form->slideTimer, &event);
+        QTimerEvent event(controlsOf(*form).slideTimer->timerId());
+        QApplication::sendEvent(controlsOf(*form).slideTimer, &event);
     };
     for (long i = 0; i < warmUp; ++i)
         tick();
@@ -94,15 +94,15 @@ TEST(LongUse, SlideForAHundredThousandTicksKeepsMemoryFlat) {
     const long startKiB = residentKiB();
     long peakKiB = startKiB;
     std::vector<double> microsPerTick;
-    int shiftBefore = form->phaseShiftScroll->position();
+    int shiftBefore = controlsOf(*form).shiftBar->position();
     long moved = 0;
     for (long done = warmUp; done < ticks;) {
         const long n = std::min(block, ticks - done);
         const auto t0 = Clock::now();
         for (long i = 0; i < n; ++i) {
             tick();
-            moved += form->phaseShiftScroll->position() != shiftBefore;
-            shiftBefore = form->phaseShiftScroll->position();
+            moved += controlsOf(*form).shiftBar->position() != shiftBefore;
+            shiftBefore = controlsOf(*form).shiftBar->position();
         }
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
         microsPerTick.push_back(us / double(n));
@@ -132,7 +132,7 @@ TEST(LongUse, SlideForAHundredThousandTicksKeepsMemoryFlat) {
         EXPECT_LE(peakKiB - startKiB, 2048) << "resident memory grew during Slide";
     }
 
-    form->slideTimer->stop();
+    controlsOf(*form).slideTimer->stop();
     form.reset();
     programRandom().useClock();
     test::clearSettings();

@@ -172,21 +172,21 @@ class Monkey {
     }
 
     ScrollBar *anyScroll() {
-        ScrollBar *bars[] = {form_.noPhasesScroll, form_.phaseShiftScroll, form_.startScroll,
-                             form_.endScroll, form_.randomScroll};
+        ScrollBar *bars[] = {controlsOf(form_).phasesBar, controlsOf(form_).shiftBar, controlsOf(form_).startBar,
+                             controlsOf(form_).endBar, controlsOf(form_).noiseBar};
         return bars[below(5)];
     }
     SpinEdit *anySpin() {
-        SpinEdit *edits[] = {form_.minEdit, form_.maxEdit, form_.noPointsEdit};
+        SpinEdit *edits[] = {controlsOf(form_).minimumEdit, controlsOf(form_).maximumEdit, controlsOf(form_).pointsEdit};
         return edits[below(3)];
     }
 
     void clickTab() {
         const int tab = below(4);
-        QTest::mouseClick(form_.sinusTab, Qt::LeftButton, {}, form_.sinusTab->tabRect(tab).center());
+        QTest::mouseClick(controlsOf(form_).slotTabs, Qt::LeftButton, {}, controlsOf(form_).slotTabs->tabRect(tab).center());
     }
     void tabKey() {
-        QTest::keyClick(form_.sinusTab, below(2) ? Qt::Key_Left : Qt::Key_Right);
+        QTest::keyClick(controlsOf(form_).slotTabs, below(2) ? Qt::Key_Left : Qt::Key_Right);
     }
     void clickPreview() {
         ImageControl *v = form_.view(below(4));
@@ -214,19 +214,19 @@ class Monkey {
         QTest::keyClick(anyScroll(), keys[below(6)]);
     }
     void tickBox() {
-        QTest::mouseClick(below(2) ? form_.invertCheck : form_.randomCheck, Qt::LeftButton);
+        QTest::mouseClick(below(2) ? controlsOf(form_).invertCheck : controlsOf(form_).noiseCheck, Qt::LeftButton);
     }
     void choosePattern() {
         if (chance(50)) {
             // What the box does when the user picks an item from its list.
             const int index = below(kPatternCount + 1); // the formula item too
             asEvent([this, index] {
-                form_.presetCombo->setItemIndex(index);
-                Q_EMIT form_.presetCombo->activated(index);
+                controlsOf(form_).patternBox->setItemIndex(index);
+                Q_EMIT controlsOf(form_).patternBox->activated(index);
             });
         } else {
             static const Qt::Key keys[] = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End};
-            QTest::keyClick(form_.presetCombo, keys[below(4)]);
+            QTest::keyClick(controlsOf(form_).patternBox, keys[below(4)]);
         }
     }
     // Whatever the field shows: a hidden field takes no typing.
@@ -234,25 +234,25 @@ class Monkey {
         static const char *texts[] = {"sin(x*pi/90)", "x^2", "max(sin(x*pi/90),0)", "abs(x-90",
                                       "", "2", "sqrt(x-200)", "1/(x-180/340)^4", "tan(x*pi/180)",
                                       "x*1e4000", "floor(x/45)", "🙂"};
-        if (form_.formulaField->isHidden())
+        if (controlsOf(form_).formulaField->isHidden())
             return;
         const QString text = QString::fromUtf8(texts[below(std::size(texts))]);
         asEvent([this, text] {
-            form_.formulaField->setText(text);
-            Q_EMIT form_.formulaField->textEdited(text);
+            controlsOf(form_).formulaField->setText(text);
+            Q_EMIT controlsOf(form_).formulaField->textEdited(text);
         });
     }
     void chooseFormat() {
         const int index = below(kFormatCount);
         asEvent([this, index] {
-            form_.dataFormatComboBox->setItemIndex(index);
-            Q_EMIT form_.dataFormatComboBox->activated(index);
+            controlsOf(form_).formatBox->setItemIndex(index);
+            Q_EMIT controlsOf(form_).formatBox->activated(index);
         });
     }
     void typeFormat() {
         const QString text = chance(50) ? randomText()
-                                        : form_.dataFormatComboBox->itemText(below(kFormatCount));
-        asEvent([this, text] { form_.dataFormatComboBox->typeText(text); });
+                                        : controlsOf(form_).formatBox->itemText(below(kFormatCount));
+        asEvent([this, text] { controlsOf(form_).formatBox->typeText(text); });
     }
     // Point counts stay far below what would take the machine's memory: an
     // unconfirmed count of two thousand million on a slot Clip asks for
@@ -266,7 +266,7 @@ class Monkey {
 
     void typeSpin() {
         SpinEdit *edit = anySpin();
-        const QString text = edit == form_.noPointsEdit ? pointsText() : randomText();
+        const QString text = edit == controlsOf(form_).pointsEdit ? pointsText() : randomText();
         if (chance(50)) {
             asEvent([edit, text] { edit->setText(text); });
         } else {
@@ -289,19 +289,19 @@ class Monkey {
             asEvent([edit, steps] { edit->stepBy(steps); });
         }
     }
-    void shuffle() { QTest::mouseClick(form_.shuffleButton, Qt::LeftButton); }
-    void lines() { QTest::mouseClick(form_.connectButton, Qt::LeftButton); }
-    void slide() { QTest::mouseClick(form_.slideButton, Qt::LeftButton); }
+    void shuffle() { QTest::mouseClick(controlsOf(form_).shuffleButton, Qt::LeftButton); }
+    void lines() { QTest::mouseClick(controlsOf(form_).linesButton, Qt::LeftButton); }
+    void slide() { QTest::mouseClick(controlsOf(form_).slideButton, Qt::LeftButton); }
     void slideTick() {
-        if (!form_.slideTimer->isActive())
-            QTest::mouseClick(form_.slideButton, Qt::LeftButton);
-        QTimerEvent tick(form_.slideTimer->timerId());
-        QApplication::sendEvent(form_.slideTimer, &tick);
+        if (!controlsOf(form_).slideTimer->isActive())
+            QTest::mouseClick(controlsOf(form_).slideButton, Qt::LeftButton);
+        QTimerEvent tick(controlsOf(form_).slideTimer->timerId());
+        QApplication::sendEvent(controlsOf(form_).slideTimer, &tick);
     }
-    void save() { QTest::mouseClick(form_.saveButton, Qt::LeftButton); }
-    void clip() { QTest::mouseClick(form_.clipButton, Qt::LeftButton); }
+    void save() { QTest::mouseClick(controlsOf(form_).saveButton, Qt::LeftButton); }
+    void clip() { QTest::mouseClick(controlsOf(form_).clipButton, Qt::LeftButton); }
     void rightClick() {
-        ImageControl *v = below(5) == 4 ? form_.masterView : form_.view(below(4));
+        ImageControl *v = below(5) == 4 ? controlsOf(form_).masterView : form_.view(below(4));
         const QPoint at = inside(v);
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, v->mapToGlobal(at));
         QApplication::sendEvent(v, &menuEvent);
@@ -316,9 +316,9 @@ class Monkey {
         }
     }
     void focusChange() {
-        QWidget *targets[] = {form_.minEdit,          form_.maxEdit,      form_.noPointsEdit,
-                              form_.dataFormatComboBox, form_.presetCombo, form_.shuffleButton,
-                              form_.sinusTab,         form_.phaseShiftScroll};
+        QWidget *targets[] = {controlsOf(form_).minimumEdit,          controlsOf(form_).maximumEdit,      controlsOf(form_).pointsEdit,
+                              controlsOf(form_).formatBox, controlsOf(form_).patternBox, controlsOf(form_).shuffleButton,
+                              controlsOf(form_).slotTabs,         controlsOf(form_).shiftBar};
         QWidget *w = targets[below(8)];
         asEvent([w] { w->setFocus(Qt::OtherFocusReason); });
     }
@@ -358,14 +358,14 @@ std::string brokenInvariant(const MainWindow &form, const std::vector<QString> &
         int shown, stored;
     } controls[] = {
         // A formula slot shows the box's formula item.
-        {"pattern", form.presetCombo->itemIndex(), s.isFormula() ? kFormulaItem : s.preset},
-        {"phases", form.noPhasesScroll->position(), s.noPhases},
-        {"shift", form.phaseShiftScroll->position(), s.phaseShift},
-        {"invert", form.invertCheck->ticked(), s.invert},
-        {"noise on", form.randomCheck->ticked(), s.randomize},
-        {"noise", form.randomScroll->position(), s.randomAmount},
-        {"start", form.startScroll->position(), s.startPercent},
-        {"end", form.endScroll->position(), s.endPercent},
+        {"pattern", controlsOf(form).patternBox->itemIndex(), s.isFormula() ? kFormulaItem : s.preset},
+        {"phases", controlsOf(form).phasesBar->position(), s.noPhases},
+        {"shift", controlsOf(form).shiftBar->position(), s.phaseShift},
+        {"invert", controlsOf(form).invertCheck->ticked(), s.invert},
+        {"noise on", controlsOf(form).noiseCheck->ticked(), s.randomize},
+        {"noise", controlsOf(form).noiseBar->position(), s.randomAmount},
+        {"start", controlsOf(form).startBar->position(), s.startPercent},
+        {"end", controlsOf(form).endBar->position(), s.endPercent},
     };
     for (const auto &c : controls)
         if (c.shown != c.stored)
@@ -404,7 +404,7 @@ TEST(Monkey, RandomUserActionsKeepTheWindowConsistent) {
     form->activateWindow();
     // Slide ticks come only from the monkey, never from the clock, so that a
     // seed replays the same session.
-    form->slideTimer->setInterval(24 * 60 * 60 * 1000);
+    controlsOf(*form).slideTimer->setInterval(24 * 60 * 60 * 1000);
 
     Monkey monkey(seed, *form, folder.path());
     form->setSaveDialogHook([&monkey] { return monkey.answerDialog(); });
@@ -450,7 +450,7 @@ TEST(Monkey, RandomUserActionsKeepTheWindowConsistent) {
     for (const auto &[text, times] : seen)
         std::cout << "  " << times << "\t" << text.toStdString() << "\n";
 
-    form->slideTimer->stop();
+    controlsOf(*form).slideTimer->stop();
     form.reset();
     programRandom().useClock();
     test::clearSettings();

@@ -184,8 +184,8 @@ QRect inWindow(const QWidget *w, const QWidget *window) {
 // The slot pane shows its whole frame above the status bar.
 TEST_F(MainWindowSkin, TheSlotPaneEndsAboveTheStatusBarWithItsBottomEdgeShowing) {
     const QImage shot = mainForm.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect pane = mainForm.sinusTab->geometry();
-    ASSERT_LT(pane.bottom(), mainForm.statusbarimage->y());
+    const QRect pane = controlsOf(mainForm).slotTabs->geometry();
+    ASSERT_LT(pane.bottom(), controlsOf(mainForm).statusBarImage->y());
     for (int x = pane.left() + 1; x < pane.right(); ++x)
         ASSERT_EQ(at(shot, x, pane.bottom()), qRgb(64, 64, 64)) << x;
     for (int y = pane.top() + 30; y < pane.bottom(); ++y) {
@@ -202,14 +202,14 @@ TEST_F(MainWindowSkin, CaptionsLineUpWithTheirControls) {
         const int inkEnd = lastInkColumn(shot, inWindow(label, &mainForm));
         return inWindow(bar, &mainForm).left() - inkEnd - 1;
     };
-    const int startGap = gap(mainForm.startPercentLabel, mainForm.startScroll);
+    const int startGap = gap(controlsOf(mainForm).startLabel, controlsOf(mainForm).startBar);
     EXPECT_GE(startGap, 5);
-    EXPECT_EQ(gap(mainForm.endPercentLabel, mainForm.endScroll), startGap);
-    EXPECT_EQ(gap(mainForm.noPhasesLabel, mainForm.noPhasesScroll), startGap);
+    EXPECT_EQ(gap(controlsOf(mainForm).endLabel, controlsOf(mainForm).endBar), startGap);
+    EXPECT_EQ(gap(controlsOf(mainForm).phasesLabel, controlsOf(mainForm).phasesBar), startGap);
 
-    const int labelBaseline = lastInkRow(shot, inWindow(mainForm.dataFormatLabel, &mainForm));
+    const int labelBaseline = lastInkRow(shot, inWindow(controlsOf(mainForm).formatLabel, &mainForm));
     // "6502": the box's first characters, without the comma's descender.
-    const QRect box = inWindow(mainForm.dataFormatComboBox, &mainForm);
+    const QRect box = inWindow(controlsOf(mainForm).formatBox, &mainForm);
     QRect text = box.adjusted(2, 3, -30, -3);
     int first = -1;
     for (int x = text.left(); x <= text.right() && first < 0; ++x)
@@ -219,7 +219,7 @@ TEST_F(MainWindowSkin, CaptionsLineUpWithTheirControls) {
                 break;
             }
     ASSERT_GE(first, 0);
-    const int digits = QFontMetrics(mainForm.dataFormatComboBox->font()).horizontalAdvance("6502");
+    const int digits = QFontMetrics(controlsOf(mainForm).formatBox->font()).horizontalAdvance("6502");
     text.setLeft(first);
     text.setWidth(digits - 1);
     const int boxBaseline = lastInkRow(shot, text);

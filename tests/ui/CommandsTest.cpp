@@ -35,11 +35,11 @@ class CommandsTest : public test::EditorFixture {
 
 TEST_F(CommandsTest, ShuffleDrawsPatternAndPhaseOnlyAndKeepsEverythingElse) {
     // Give the slots other values, mix B and select C.
-    form->sinusTab->selectTabByUser(2);
-    form->noPhasesScroll->setPosition(4);
-    form->startScroll->setPosition(30);
-    form->randomCheck->setTicked(true);
-    form->randomScroll->setPosition(12);
+    controlsOf(*form).slotTabs->selectTabByUser(2);
+    controlsOf(*form).phasesBar->setPosition(4);
+    controlsOf(*form).startBar->setPosition(30);
+    controlsOf(*form).noiseCheck->setTicked(true);
+    controlsOf(*form).noiseBar->setPosition(12);
     form->toggleMix(1);
     const auto before = form->sinuses();
     markAllViews();
@@ -56,15 +56,15 @@ TEST_F(CommandsTest, ShuffleDrawsPatternAndPhaseOnlyAndKeepsEverythingElse) {
             expected.preset = s.preset;
             expected.phaseShift = s.phaseShift;
             EXPECT_EQ(s, expected) << "slot " << n;
-            EXPECT_EQ(form->viewLabel(n)->text(), form->presetCombo->itemText(s.preset));
+            EXPECT_EQ(form->viewLabel(n)->text(), controlsOf(*form).patternBox->itemText(s.preset));
         }
     }
     EXPECT_TRUE(form->mixed(0) && form->mixed(1) && !form->mixed(2) && !form->mixed(3));
     EXPECT_EQ(form->mixCount(), 2);
     EXPECT_EQ(form->selectedSlot(), 2);
-    EXPECT_EQ(form->presetCombo->itemIndex(), form->sinus(2).preset);
-    EXPECT_EQ(form->phaseShiftScroll->position(), form->sinus(2).phaseShift);
-    EXPECT_EQ(form->shuffleButton->text(), QStringLiteral("Shuffle"));
+    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->sinus(2).preset);
+    EXPECT_EQ(controlsOf(*form).shiftBar->position(), form->sinus(2).phaseShift);
+    EXPECT_EQ(controlsOf(*form).shuffleButton->text(), QStringLiteral("Shuffle"));
     EXPECT_FALSE(anyViewMarked()) << "all four previews and the master view redrawn";
 }
 
@@ -93,12 +93,12 @@ class SlideTest : public CommandsTest, public ::testing::WithParamInterface<Slid
 
 TEST_P(SlideTest, EachTickAdvancesThePhaseShiftOfTheSelectedSlot) {
     const SlideCase &c = GetParam();
-    form->sinusTab->selectTabByUser(1);
-    form->phaseShiftScroll->setPosition(c.start);
+    controlsOf(*form).slotTabs->selectTabByUser(1);
+    controlsOf(*form).shiftBar->setPosition(c.start);
     std::vector<int> seen;
-    const auto regenerate = form->phaseShiftScroll->onChange;
-    form->phaseShiftScroll->onChange = [&] {
-        seen.push_back(form->phaseShiftScroll->position());
+    const auto regenerate = controlsOf(*form).shiftBar->onChange;
+    controlsOf(*form).shiftBar->onChange = [&] {
+        seen.push_back(controlsOf(*form).shiftBar->position());
         regenerate();
     };
     for (const auto &expected : c.ticks) {
@@ -107,8 +107,8 @@ TEST_P(SlideTest, EachTickAdvancesThePhaseShiftOfTheSelectedSlot) {
         form->slideStep();
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(form->sinus(1).phaseShift, expected.back());
-        EXPECT_EQ(form->phaseShiftScroll->hint(), QString::number(expected.back()));
-        EXPECT_NE(form->sinusBView->picture().pixel(90, 40), kMarker) << "preview B redrawn";
+        EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QString::number(expected.back()));
+        EXPECT_NE(controlsOf(*form).slotBView->picture().pixel(90, 40), kMarker) << "preview B redrawn";
     }
 }
 
@@ -124,20 +124,20 @@ TEST_F(CommandsTest, SlideButtonStartsAndStopsTheTimerAndLeavesNoFocus) {
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->slideButton->setFocus();
+    controlsOf(*form).slideButton->setFocus();
     form->toggleSlide();
-    EXPECT_TRUE(form->slideTimer->isActive());
-    EXPECT_EQ(form->slideButton->text(), QStringLiteral("Stop"));
+    EXPECT_TRUE(controlsOf(*form).slideTimer->isActive());
+    EXPECT_EQ(controlsOf(*form).slideButton->text(), QStringLiteral("Stop"));
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
-    form->phaseShiftScroll->setPosition(50);
+    controlsOf(*form).shiftBar->setPosition(50);
     form->toggleSlide();
-    EXPECT_FALSE(form->slideTimer->isActive());
-    EXPECT_EQ(form->slideButton->text(), QStringLiteral("Slide"));
+    EXPECT_FALSE(controlsOf(*form).slideTimer->isActive());
+    EXPECT_EQ(controlsOf(*form).slideButton->text(), QStringLiteral("Slide"));
     EXPECT_EQ(form->sinus(0).phaseShift, 50) << "stopping keeps the position";
 }
 
 TEST_F(CommandsTest, TheRunningTimerDrivesTheSlide) {
-    form->phaseShiftScroll->setPosition(10);
+    controlsOf(*form).shiftBar->setPosition(10);
     form->toggleSlide();
     QTRY_VERIFY_WITH_TIMEOUT(form->sinus(0).phaseShift >= 14, 2000);
     form->toggleSlide();
@@ -148,22 +148,22 @@ TEST_F(CommandsTest, LinesTwiceRestoresPointsAndEveryClickRedrawsAllViews) {
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    const QImage pointsPicture = form->sinusCView->picture();
-    form->connectButton->setFocus();
+    const QImage pointsPicture = controlsOf(*form).slotCView->picture();
+    controlsOf(*form).linesButton->setFocus();
     markAllViews();
     form->toggleLines();
     EXPECT_TRUE(form->linesMode());
-    EXPECT_EQ(form->connectButton->text(), QStringLiteral("Points"));
+    EXPECT_EQ(controlsOf(*form).linesButton->text(), QStringLiteral("Points"));
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
     EXPECT_FALSE(anyViewMarked());
-    EXPECT_NE(form->sinusCView->picture(), pointsPicture);
+    EXPECT_NE(controlsOf(*form).slotCView->picture(), pointsPicture);
 
     markAllViews();
     form->toggleLines();
     EXPECT_FALSE(form->linesMode());
-    EXPECT_EQ(form->connectButton->text(), QStringLiteral("Lines"));
+    EXPECT_EQ(controlsOf(*form).linesButton->text(), QStringLiteral("Lines"));
     EXPECT_FALSE(anyViewMarked());
-    EXPECT_EQ(form->sinusCView->picture(), pointsPicture) << "the same points again";
+    EXPECT_EQ(controlsOf(*form).slotCView->picture(), pointsPicture) << "the same points again";
 }
 
 } // namespace

@@ -130,7 +130,7 @@ class DesignTest : public test::EditorFixture {
     QByteArray savedTable(MainWindow &window, const QString &name) {
         const QString target = path(name);
         window.setSaveDialogHook([target] { return std::optional<QString>(target); });
-        QTest::mouseClick(window.saveButton, Qt::LeftButton);
+        QTest::mouseClick(controlsOf(window).saveButton, Qt::LeftButton);
         return fileContents(target);
     }
     void showActive() {
@@ -169,7 +169,7 @@ TEST_P(SameTableTest, OpenedDesignSavesTheGeneratorsBytesAndShowsItsPng) {
     EXPECT_EQ(savedTable(*form, QStringLiteral("editor.txt")), generated);
     const QImage view(png);
     ASSERT_FALSE(view.isNull());
-    EXPECT_EQ(compareImages(form->masterView->picture(), view.convertToFormat(QImage::Format_RGB32)), "");
+    EXPECT_EQ(compareImages(controlsOf(*form).masterView->picture(), view.convertToFormat(QImage::Format_RGB32)), "");
 
     // The copied generator command rebuilds the same bytes as well.
     form->copyGeneratorCommand();
@@ -193,22 +193,22 @@ INSTANTIATE_TEST_SUITE_P(Designs, SameTableTest,
 // A session that never opened a file shows fresh noise; what Save writes
 // and the generator command hold the seed of the noise on the screen.
 TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
-    form->randomCheck->setTicked(true);
+    controlsOf(*form).noiseCheck->setTicked(true);
     form->slotControlChanged();
-    form->randomScroll->setPosition(120);
+    controlsOf(*form).noiseBar->setPosition(120);
     ASSERT_TRUE(designHasNoise(form->design()));
     EXPECT_FALSE(form->design().seed);
 
     // Each regeneration draws new noise while the design holds no seed.
-    const QImage before = form->masterView->picture();
+    const QImage before = controlsOf(*form).masterView->picture();
     const std::uint64_t seedBefore = form->shownNoiseSeed();
     form->regenerate();
     EXPECT_NE(form->shownNoiseSeed(), seedBefore);
-    EXPECT_NE(form->masterView->picture(), before);
+    EXPECT_NE(controlsOf(*form).masterView->picture(), before);
 
-    const QImage shown = form->masterView->picture();
+    const QImage shown = controlsOf(*form).masterView->picture();
     const QByteArray editorTable = savedTable(*form, QStringLiteral("editor.asm"));
-    EXPECT_EQ(form->masterView->picture(), shown) << "saving a table keeps the noise shown";
+    EXPECT_EQ(controlsOf(*form).masterView->picture(), shown) << "saving a table keeps the noise shown";
     const QString file = path(QStringLiteral("fresh.brevolin"));
     form->setDesignSaveDialogHook([file] { return std::optional<QString>(file); });
     ASSERT_TRUE(form->saveDesign());
@@ -223,36 +223,36 @@ TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
 
     // Saved, the design keeps its noise through further redraws.
     form->regenerate();
-    EXPECT_EQ(form->masterView->picture(), shown);
+    EXPECT_EQ(controlsOf(*form).masterView->picture(), shown);
 }
 
 // Saved, closed, opened again in a new window: the same design and table.
 TEST_F(DesignTest, SavedDesignReopensInANewWindowAsTheSameDesignAndTable) {
-    form->minEdit->setText(QStringLiteral("-7"));
-    form->minEdit->confirm();
-    form->sinusTab->selectTabByUser(1);
-    form->randomCheck->setTicked(true);
+    controlsOf(*form).minimumEdit->setText(QStringLiteral("-7"));
+    controlsOf(*form).minimumEdit->confirm();
+    controlsOf(*form).slotTabs->selectTabByUser(1);
+    controlsOf(*form).noiseCheck->setTicked(true);
     form->slotControlChanged();
-    form->randomScroll->setPosition(80);
+    controlsOf(*form).noiseBar->setPosition(80);
     form->toggleMix(1);
-    choose(form->dataFormatComboBox, 6);
+    choose(controlsOf(*form).formatBox, 6);
     const QString file = path(QStringLiteral("again.brevolin"));
     form->setDesignSaveDialogHook([file] { return std::optional<QString>(file); });
     ASSERT_TRUE(form->saveDesign());
     const Design saved = form->design();
     ASSERT_TRUE(saved.seed);
     const QByteArray table = savedTable(*form, QStringLiteral("first.js"));
-    const QImage view = form->masterView->picture();
+    const QImage view = controlsOf(*form).masterView->picture();
     EXPECT_TRUE(form->close());
     form.reset();
 
     auto second = std::make_unique<MainWindow>();
     ASSERT_TRUE(second->openDesignFile(file));
     EXPECT_EQ(second->design(), saved);
-    EXPECT_EQ(second->masterView->picture(), view);
+    EXPECT_EQ(controlsOf(*second).masterView->picture(), view);
     EXPECT_EQ(savedTable(*second, QStringLiteral("second.js")), table);
-    EXPECT_EQ(second->minEdit->value(), -7);
-    EXPECT_EQ(second->dataFormatComboBox->itemIndex(), 6);
+    EXPECT_EQ(controlsOf(*second).minimumEdit->value(), -7);
+    EXPECT_EQ(controlsOf(*second).formatBox->itemIndex(), 6);
     EXPECT_EQ(second->selectedSlot(), 1);
     EXPECT_TRUE(reports.empty());
 }
@@ -276,11 +276,11 @@ QString put(const QString &folder, const char *text) {
 TEST_P(BadFileTest, IsRefusedByNameAndChangesNothing) {
     const BadFileCase &c = GetParam();
     const QString file = c.make(folder.path());
-    form->sinusTab->selectTabByUser(2);
-    form->noPointsEdit->setText(QStringLiteral("77"));
-    form->noPointsEdit->confirm();
+    controlsOf(*form).slotTabs->selectTabByUser(2);
+    controlsOf(*form).pointsEdit->setText(QStringLiteral("77"));
+    controlsOf(*form).pointsEdit->confirm();
     const Design before = form->design();
-    const QImage view = form->masterView->picture();
+    const QImage view = controlsOf(*form).masterView->picture();
     const std::size_t steps = form->history().undoSteps();
 
     EXPECT_FALSE(form->openDesignFile(file));
@@ -288,7 +288,7 @@ TEST_P(BadFileTest, IsRefusedByNameAndChangesNothing) {
     EXPECT_TRUE(reports[0].contains(file)) << reports[0].toStdString();
     EXPECT_TRUE(reports[0].contains(QString::fromUtf8(c.field))) << reports[0].toStdString();
     EXPECT_EQ(form->design(), before);
-    EXPECT_EQ(form->masterView->picture(), view);
+    EXPECT_EQ(controlsOf(*form).masterView->picture(), view);
     EXPECT_EQ(form->history().undoSteps(), steps);
     EXPECT_FALSE(form->document().hasFile());
     EXPECT_EQ(form->designNameLabel(), nullptr);
@@ -325,33 +325,33 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
     std::vector<Design> seen{form->design()};
     const std::vector<std::function<void()>> edits = {
-        [&] { choose(form->presetCombo, 7); },
-        [&] { form->noPhasesScroll->setPosition(3); },
-        [&] { form->phaseShiftScroll->setPosition(90); },
-        [&] { form->startScroll->setPosition(40); },
-        [&] { form->endScroll->setPosition(60); },
-        [&] { QTest::mouseClick(form->invertCheck, Qt::LeftButton); },
-        [&] { QTest::mouseClick(form->randomCheck, Qt::LeftButton); },
-        [&] { form->randomScroll->setPosition(150); },
+        [&] { choose(controlsOf(*form).patternBox, 7); },
+        [&] { controlsOf(*form).phasesBar->setPosition(3); },
+        [&] { controlsOf(*form).shiftBar->setPosition(90); },
+        [&] { controlsOf(*form).startBar->setPosition(40); },
+        [&] { controlsOf(*form).endBar->setPosition(60); },
+        [&] { QTest::mouseClick(controlsOf(*form).invertCheck, Qt::LeftButton); },
+        [&] { QTest::mouseClick(controlsOf(*form).noiseCheck, Qt::LeftButton); },
+        [&] { controlsOf(*form).noiseBar->setPosition(150); },
         [&] { form->toggleMix(3); },
-        [&] { QTest::mouseClick(form->shuffleButton, Qt::LeftButton); },
+        [&] { QTest::mouseClick(controlsOf(*form).shuffleButton, Qt::LeftButton); },
         [&] {
-            form->noPointsEdit->setText(QStringLiteral("300"));
-            form->noPointsEdit->confirm();
+            controlsOf(*form).pointsEdit->setText(QStringLiteral("300"));
+            controlsOf(*form).pointsEdit->confirm();
         },
         [&] {
-            form->minEdit->setText(QStringLiteral("-100"));
-            form->minEdit->confirm();
+            controlsOf(*form).minimumEdit->setText(QStringLiteral("-100"));
+            controlsOf(*form).minimumEdit->confirm();
         },
         [&] {
-            form->maxEdit->setText(QStringLiteral("1000"));
-            form->maxEdit->confirm();
+            controlsOf(*form).maximumEdit->setText(QStringLiteral("1000"));
+            controlsOf(*form).maximumEdit->confirm();
         },
-        [&] { choose(form->dataFormatComboBox, 4); },
+        [&] { choose(controlsOf(*form).formatBox, 4); },
     };
     for (std::size_t k = 0; k < edits.size(); ++k) {
         // Choosing another tab alone is no step.
-        form->sinusTab->selectTabByUser(int(k % kSlotCount));
+        controlsOf(*form).slotTabs->selectTabByUser(int(k % kSlotCount));
         edits[k]();
         ASSERT_TRUE(differsInEdits(form->design(), seen.back())) << "edit " << k << " changed nothing";
         seen.push_back(form->design());
@@ -361,21 +361,21 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
     for (std::size_t k = seen.size() - 1; k-- > 0;) {
         form->undo();
         EXPECT_FALSE(differsInEdits(form->design(), seen[k])) << "after undoing to " << k;
-        EXPECT_EQ(form->presetCombo->itemIndex(), form->sinus(form->selectedSlot()).preset);
+        EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->sinus(form->selectedSlot()).preset);
     }
     form->undo(); // nothing left
     EXPECT_FALSE(differsInEdits(form->design(), seen[0]));
-    EXPECT_EQ(form->minEdit->value(), seen[0].minimum);
+    EXPECT_EQ(controlsOf(*form).minimumEdit->value(), seen[0].minimum);
     for (std::size_t k = 1; k < seen.size(); ++k) {
         form->redo();
         EXPECT_FALSE(differsInEdits(form->design(), seen[k])) << "after redoing to " << k;
     }
-    EXPECT_EQ(form->dataFormatComboBox->itemIndex(), 4);
-    EXPECT_EQ(form->maxEdit->value(), 1000);
+    EXPECT_EQ(controlsOf(*form).formatBox->itemIndex(), 4);
+    EXPECT_EQ(controlsOf(*form).maximumEdit->value(), 1000);
 
     // A new edit after an undo drops what could have been redone.
     form->undo();
-    form->startScroll->setPosition(5);
+    controlsOf(*form).startBar->setPosition(5);
     form->redo();
     EXPECT_EQ(form->sinus(form->selectedSlot()).startPercent, 5);
     EXPECT_EQ(form->history().redoSteps(), 0u);
@@ -384,7 +384,7 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
 TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
     const Design start = form->design();
     for (int k = 1; k <= 150; ++k)
-        form->phaseShiftScroll->setPosition(k);
+        controlsOf(*form).shiftBar->setPosition(k);
     EXPECT_EQ(form->history().undoSteps(), 150u);
 
     const Design beforeSlide = form->design();
@@ -398,7 +398,7 @@ TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
 
     form->undo();
     EXPECT_EQ(form->sinus(0).phaseShift, 150);
-    EXPECT_EQ(form->phaseShiftScroll->position(), 150);
+    EXPECT_EQ(controlsOf(*form).shiftBar->position(), 150);
     form->redo();
     EXPECT_EQ(form->sinus(0).phaseShift, afterSlide.slots[0].phaseShift);
     for (int k = 0; k < 151; ++k)
@@ -413,7 +413,7 @@ TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
     form->slideStep();
     form->slideStep();
     form->undo();
-    EXPECT_FALSE(form->slideTimer->isActive());
+    EXPECT_FALSE(controlsOf(*form).slideTimer->isActive());
     EXPECT_FALSE(differsInEdits(form->design(), shuffled));
     form->undo();
     EXPECT_FALSE(differsInEdits(form->design(), start));
@@ -423,10 +423,10 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     showActive();
     const int start = form->sinus(0).phaseShift;
     ASSERT_NE(start, 30);
-    form->phaseShiftScroll->setPosition(30);
-    form->phaseShiftScroll->setPosition(60);
-    form->phaseShiftScroll->setFocus();
-    QWidget *bar = form->phaseShiftScroll;
+    controlsOf(*form).shiftBar->setPosition(30);
+    controlsOf(*form).shiftBar->setPosition(60);
+    controlsOf(*form).shiftBar->setFocus();
+    QWidget *bar = controlsOf(*form).shiftBar;
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(form->sinus(0).phaseShift, 30);
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
@@ -435,25 +435,25 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     EXPECT_EQ(form->sinus(0).phaseShift, 30);
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form->sinus(0).phaseShift, 60);
-    EXPECT_EQ(form->phaseShiftScroll->position(), 60);
+    EXPECT_EQ(controlsOf(*form).shiftBar->position(), 60);
     // A step to redo is waiting while the boxes below are typed in.
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(form->sinus(0).phaseShift, 30);
     ASSERT_EQ(form->history().redoSteps(), 1u);
 
     // Typing in a spin edit: the keys undo and redo the text, not the design.
-    form->minEdit->setFocus();
-    ASSERT_TRUE(form->minEdit->hasFocus());
-    QLineEdit *field = form->minEdit->findChild<QLineEdit *>();
+    controlsOf(*form).minimumEdit->setFocus();
+    ASSERT_TRUE(controlsOf(*form).minimumEdit->hasFocus());
+    QLineEdit *field = controlsOf(*form).minimumEdit->findChild<QLineEdit *>();
     ASSERT_NE(field, nullptr);
     field->selectAll();
     QTest::keyClicks(field, QStringLiteral("12"));
-    ASSERT_EQ(form->minEdit->text(), QStringLiteral("12"));
+    ASSERT_EQ(controlsOf(*form).minimumEdit->text(), QStringLiteral("12"));
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_NE(form->minEdit->text(), QStringLiteral("12"));
+    EXPECT_NE(controlsOf(*form).minimumEdit->text(), QStringLiteral("12"));
     EXPECT_EQ(form->sinus(0).phaseShift, 30);
     QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(form->minEdit->text(), QStringLiteral("12"));
+    EXPECT_EQ(controlsOf(*form).minimumEdit->text(), QStringLiteral("12"));
     EXPECT_EQ(form->sinus(0).phaseShift, 30);
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form->sinus(0).phaseShift, 30);
@@ -468,8 +468,8 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     ASSERT_EQ(form->history().redoSteps(), 1u);
 
     // The format box's text keeps the keys the same way.
-    form->dataFormatComboBox->setFocus();
-    QLineEdit *formatText = form->dataFormatComboBox->lineEdit();
+    controlsOf(*form).formatBox->setFocus();
+    QLineEdit *formatText = controlsOf(*form).formatBox->lineEdit();
     ASSERT_NE(formatText, nullptr);
     const QString formatBefore = formatText->text();
     QTest::keyClick(formatText, Qt::Key_End);
@@ -513,7 +513,7 @@ TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
     EXPECT_EQ(label->toolTip(), file);
 
-    form->endScroll->setPosition(20);
+    controlsOf(*form).endBar->setPosition(20);
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin *"));
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("wobble.brevolin *")));
     form->undo();
@@ -523,7 +523,7 @@ TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
     EXPECT_EQ(readDesignFile(file.toStdString()).slots[form->selectedSlot()].endPercent, 20);
     // Choosing a tab is no change.
-    form->sinusTab->selectTabByUser(3);
+    controlsOf(*form).slotTabs->selectTabByUser(3);
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
 }
 
@@ -545,7 +545,7 @@ TEST_P(CloseTest, AsksOnlyAboutUnsavedChangesOfADesignFile) {
         ASSERT_TRUE(form->openDesignFile(file));
     }
     if (c.edit)
-        form->noPhasesScroll->setPosition(9);
+        controlsOf(*form).phasesBar->setPosition(9);
     int asked = 0;
     form->setSaveQuestionHook([&] {
         ++asked;
@@ -573,7 +573,7 @@ TEST_F(DesignTest, ASaveThatFailsAtClosingKeepsTheWindowOpen) {
     showActive();
     const QString file = writeDesign(QStringLiteral("locked.brevolin"), sampleDesign(false, 1, 3));
     ASSERT_TRUE(form->openDesignFile(file));
-    form->noPhasesScroll->setPosition(9);
+    controlsOf(*form).phasesBar->setPosition(9);
     // A folder where the file was: the write fails.
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("locked.brevolin")));
@@ -592,7 +592,7 @@ TEST_F(DesignTest, OpenAsksFirstAndADroppedFileOpens) {
     form->setOpenDialogHook([first] { return std::optional<QString>(first); });
     form->openDesign();
     EXPECT_EQ(form->document().path(), first);
-    form->noPhasesScroll->setPosition(9);
+    controlsOf(*form).phasesBar->setPosition(9);
 
     // Cancelled at the question: the dialog never shows, nothing changes.
     int dialogs = 0;
@@ -627,20 +627,20 @@ TEST_F(DesignTest, OpenAsksFirstAndADroppedFileOpens) {
 }
 
 TEST_F(DesignTest, PopupMenusOfferTheDesignCommands) {
-    for (QMenu *menu : {form->sinusPopupMenu, form->masterPopupMenu})
-        for (QAction *action : {form->openDesignAction, form->saveDesignAction, form->saveDesignAsAction,
-                                form->copyCommandAction})
+    for (QMenu *menu : {controlsOf(*form).slotMenu, controlsOf(*form).masterMenu})
+        for (QAction *action : {controlsOf(*form).openDesignAction, controlsOf(*form).saveDesignAction, controlsOf(*form).saveDesignAsAction,
+                                controlsOf(*form).copyCommandAction})
             EXPECT_TRUE(menu->actions().contains(action)) << action->text().toStdString();
-    EXPECT_EQ(form->saveDesignAsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_EQ(controlsOf(*form).saveDesignAsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     // Save as always asks; Save asks only the first time.
     int asked = 0;
     const QString first = path(QStringLiteral("one.brevolin"));
     const QString second = path(QStringLiteral("two.brevolin"));
     form->setDesignSaveDialogHook([&] { return std::optional<QString>(asked++ == 0 ? first : second); });
-    form->saveDesignAction->trigger();
-    form->saveDesignAction->trigger();
+    controlsOf(*form).saveDesignAction->trigger();
+    controlsOf(*form).saveDesignAction->trigger();
     EXPECT_EQ(asked, 1);
-    form->saveDesignAsAction->trigger();
+    controlsOf(*form).saveDesignAsAction->trigger();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(form->document().path(), second);
     EXPECT_EQ(fileContents(second), QByteArray::fromStdString(designToJson(form->designWithShownSeed())));

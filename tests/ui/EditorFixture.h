@@ -38,11 +38,11 @@ class EditorFixture : public ::testing::Test {
     void markAllViews() {
         for (int n = 0; n < kSlotCount; ++n)
             mark(form->view(n));
-        mark(form->masterView);
+        mark(controlsOf(*form).masterView);
     }
     // How many of the five views still show the marker.
     int markedViews() const {
-        int count = marked(form->masterView) ? 1 : 0;
+        int count = marked(controlsOf(*form).masterView) ? 1 : 0;
         for (int n = 0; n < kSlotCount; ++n)
             count += marked(form->view(n)) ? 1 : 0;
         return count;

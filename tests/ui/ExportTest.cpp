@@ -50,14 +50,14 @@ class ExportTest : public test::EditorFixture {
         EditorFixture::SetUp();
         // A and B mixed, D selected, the mouse last over C.
         form->toggleMix(1);
-        form->sinusTab->selectTabByUser(3);
+        controlsOf(*form).slotTabs->selectTabByUser(3);
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(form->sinusCView, &move);
+        QApplication::sendEvent(controlsOf(*form).slotCView, &move);
         ASSERT_EQ(form->hoverSlot(), 2);
-        form->minEdit->setText("-20");
-        form->maxEdit->setText("300");
-        form->noPointsEdit->setText("100");
+        controlsOf(*form).minimumEdit->setText("-20");
+        controlsOf(*form).maximumEdit->setText("300");
+        controlsOf(*form).pointsEdit->setText("100");
         QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
         form->setSaveDialogHook([this] { return std::optional<QString>(target()); });
     }
@@ -107,7 +107,7 @@ TEST_P(ExportCommandTest, WritesExactlyWhatTheWriterGivesForItsTable) {
     (form.get()->*c.handler)();
     const Memo expected = expectedMemo(c.master, c.stretched);
     EXPECT_EQ(form->memoText().text(), expected.text());
-    EXPECT_EQ(form->memo->toPlainText(),
+    EXPECT_EQ(controlsOf(*form).memo->toPlainText(),
               QString::fromStdString(expected.text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     if (c.toFile) {
         EXPECT_EQ(fileContents(target()).toStdString(), expected.fileBytes());
@@ -124,9 +124,9 @@ TEST_P(ExportCommandTest, WritesExactlyWhatTheWriterGivesForItsTable) {
 TEST_P(ExportCommandTest, TextThatIsNotANumberCountsAsTheLastValidValue) {
     const Command &c = GetParam();
     (form.get()->*c.handler)(); // settles -20, 300 and 100
-    form->minEdit->setText("x");
-    form->maxEdit->setText("25a");
-    form->noPointsEdit->setText("1e2");
+    controlsOf(*form).minimumEdit->setText("x");
+    controlsOf(*form).maximumEdit->setText("25a");
+    controlsOf(*form).pointsEdit->setText("1e2");
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     QFile::remove(target());
     (form.get()->*c.handler)();
@@ -136,9 +136,9 @@ TEST_P(ExportCommandTest, TextThatIsNotANumberCountsAsTheLastValidValue) {
         EXPECT_EQ(fileContents(target()).toStdString(), expected.fileBytes());
     else
         EXPECT_EQ(clipboardText().toStdString(), expected.text());
-    EXPECT_EQ(form->minEdit->text(), QStringLiteral("-20"));
-    EXPECT_EQ(form->maxEdit->text(), QStringLiteral("300"));
-    EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("100"));
+    EXPECT_EQ(controlsOf(*form).minimumEdit->text(), QStringLiteral("-20"));
+    EXPECT_EQ(controlsOf(*form).maximumEdit->text(), QStringLiteral("300"));
+    EXPECT_EQ(controlsOf(*form).pointsEdit->text(), QStringLiteral("100"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, OnlyTheClipButtonReachesTheMinimumAndMaximumExactly) {
-    form->dataFormatComboBox->setItemIndex(0); // CSV: one line of values
+    controlsOf(*form).formatBox->setItemIndex(0); // CSV: one line of values
     form->applySelectedFormat();
     auto extremes = [] {
         const QStringList values = clipboardText().split(QLatin1Char(','));
@@ -171,23 +171,23 @@ TEST_F(ExportTest, OnlyTheClipButtonReachesTheMinimumAndMaximumExactly) {
 }
 
 TEST_F(ExportTest, TheCommitStepConfirmsTypedValuesButTheSlotClipTakesThemAsTyped) {
-    form->dataFormatComboBox->setItemIndex(0);
+    controlsOf(*form).formatBox->setItemIndex(0);
     form->applySelectedFormat();
-    form->minEdit->setText("0");
-    form->maxEdit->setText("255");
+    controlsOf(*form).minimumEdit->setText("0");
+    controlsOf(*form).maximumEdit->setText("255");
     form->show();
     QApplication::setActiveWindow(form.get());
-    form->noPointsEdit->setFocus();
-    form->noPointsEdit->setText("70000");
+    controlsOf(*form).pointsEdit->setFocus();
+    controlsOf(*form).pointsEdit->setText("70000");
 
     form->copySlotTable();
     QStringList lines = clipboardText().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 1) << "a CSV table is one line however long";
     EXPECT_EQ(lines[0].split(QLatin1Char(',')).size(), 70000);
-    EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("70000")) << "still unconfirmed";
+    EXPECT_EQ(controlsOf(*form).pointsEdit->text(), QStringLiteral("70000")) << "still unconfirmed";
 
     form->copyMasterTable(); // the commit step brings 70000 back to 32768
-    EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("32768"));
+    EXPECT_EQ(controlsOf(*form).pointsEdit->text(), QStringLiteral("32768"));
     lines = clipboardText().split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].split(QLatin1Char(',')).size(), 32768);
@@ -199,14 +199,14 @@ TEST_F(ExportTest, BadPointCountsOnTheSlotClipRaiseTheirErrorAndCopyNothing) {
         const char *error;
     } rows[] = {{"0", "Floating point division by zero"}, {"-3", "Range check error"}};
     for (const auto &r : rows) {
-        form->noPointsEdit->setText(r.typed);
+        controlsOf(*form).pointsEdit->setText(r.typed);
         EXPECT_EQ(errorOf([&] { form->copySlotTable(); }), r.error) << r.typed;
         EXPECT_EQ(clipboardText(), QStringLiteral("untouched"));
     }
 }
 
 TEST_F(ExportTest, OnePointOnTheClipButtonIsAnInvalidOperationAndTheClipboardStays) {
-    form->noPointsEdit->setText("1");
+    controlsOf(*form).pointsEdit->setText("1");
     EXPECT_EQ(errorOf([&] { form->copyTable(); }), "Invalid floating point operation");
     EXPECT_EQ(clipboardText(), QStringLiteral("untouched"));
 }
@@ -253,7 +253,7 @@ TEST_F(ExportTest, TheSaveButtonReportsAFailureThroughTheErrorReport) {
     form->setSaveDialogHook([&] { return std::optional<QString>(refused); });
     form->show();
     const auto reports =
-        test::capturedReports([&] { QTest::mouseClick(form->saveButton, Qt::LeftButton); });
+        test::capturedReports([&] { QTest::mouseClick(controlsOf(*form).saveButton, Qt::LeftButton); });
     EXPECT_EQ(reports, (std::vector<QString>{"File access denied."}));
     EXPECT_FALSE(QFile::exists(refused));
 }
@@ -319,7 +319,7 @@ TEST_F(ExportTest, TheRealDialogWritesToAnExistingNameAsTyped) {
 
 TEST_F(ExportTest, TheRealDialogOffersTheFormatsTypesTheStartFolderAndTheLastFile) {
     form->setSaveDialogHook({});
-    form->dataFormatComboBox->setItemIndex(8); // Perl
+    controlsOf(*form).formatBox->setItemIndex(8); // Perl
     form->applySelectedFormat();
     QStringList filters;
     QString folderShown;

@@ -60,13 +60,13 @@ class FormulaSlotTest : public test::EditorFixture {
 
     // What the box does when the user picks an item from its list.
     void chooseItem(int index) {
-        form->presetCombo->setItemIndex(index);
-        Q_EMIT form->presetCombo->activated(index);
+        controlsOf(*form).patternBox->setItemIndex(index);
+        Q_EMIT controlsOf(*form).patternBox->activated(index);
     }
     // What the field does when the user replaces its text.
     void edit(const QString &text) {
-        form->formulaField->setText(text);
-        Q_EMIT form->formulaField->textEdited(text);
+        controlsOf(*form).formulaField->setText(text);
+        Q_EMIT controlsOf(*form).formulaField->textEdited(text);
     }
     // A slot's table as the last redraw left it: a mixed slot's is sampled
     // again for the master view, the others keep their preview's.
@@ -80,97 +80,97 @@ class FormulaSlotTest : public test::EditorFixture {
         return sampled(s, form->mixed(slot));
     }
     QString errorShown() const {
-        return form->formulaErrorLabel->isHidden() ? QString() : form->formulaErrorLabel->toolTip();
+        return controlsOf(*form).formulaErrorLabel->isHidden() ? QString() : controlsOf(*form).formulaErrorLabel->toolTip();
     }
 };
 
 TEST_F(FormulaSlotTest, TheLastItemShowsTheFieldOverTheBoxAndAPatternLeadsBack) {
-    ASSERT_EQ(form->presetCombo->count(), kPatternCount + 1);
-    EXPECT_EQ(form->presetCombo->itemText(kFormulaItem),
+    ASSERT_EQ(controlsOf(*form).patternBox->count(), kPatternCount + 1);
+    EXPECT_EQ(controlsOf(*form).patternBox->itemText(kFormulaItem),
               QStringLiteral("Your own formula") + kEllipsis);
-    EXPECT_TRUE(form->formulaField->isHidden());
-    const QRect box = form->presetCombo->geometry();
+    EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
+    const QRect box = controlsOf(*form).patternBox->geometry();
     const Sinus before = form->sinus(0);
     markAllViews();
 
     chooseItem(kFormulaItem);
     // The field covers the box's text and leaves its drop arrow free.
-    EXPECT_FALSE(form->formulaField->isHidden());
-    EXPECT_EQ(form->presetCombo->geometry(), box);
-    const QRect field = form->formulaField->geometry();
+    EXPECT_FALSE(controlsOf(*form).formulaField->isHidden());
+    EXPECT_EQ(controlsOf(*form).patternBox->geometry(), box);
+    const QRect field = controlsOf(*form).formulaField->geometry();
     EXPECT_TRUE(box.contains(field)) << "field inside the box";
     EXPECT_LT(field.right(), box.right() - 10) << "the drop arrow stays visible";
-    EXPECT_EQ(form->focusWidget(), form->formulaField);
-    EXPECT_EQ(form->formulaField->selectedText(), form->formulaField->text());
+    EXPECT_EQ(form->focusWidget(), controlsOf(*form).formulaField);
+    EXPECT_EQ(controlsOf(*form).formulaField->selectedText(), controlsOf(*form).formulaField->text());
 
     // A first formula is Complete Sinus, to the last value of the preview.
     EXPECT_EQ(form->sinus(0).formula, kFirstFormula);
-    EXPECT_EQ(form->formulaField->text(), QString::fromLatin1(kFirstFormula));
+    EXPECT_EQ(controlsOf(*form).formulaField->text(), QString::fromLatin1(kFirstFormula));
     EXPECT_EQ(form->sinus(0).preset, before.preset) << "the pattern stays for the way back";
     Sinus completeSinus = before;
-    completeSinus.preset = form->presetCombo->findText(QStringLiteral("Complete Sinus"));
+    completeSinus.preset = controlsOf(*form).patternBox->findText(QStringLiteral("Complete Sinus"));
     ASSERT_GE(completeSinus.preset, 0);
     EXPECT_EQ(tableOf(0), expectedTable(0, completeSinus));
-    EXPECT_FALSE(marked(form->sinusAView));
-    EXPECT_FALSE(marked(form->masterView));
-    EXPECT_TRUE(marked(form->sinusBView)) << "only the selected slot's preview is redrawn";
+    EXPECT_FALSE(marked(controlsOf(*form).slotAView));
+    EXPECT_FALSE(marked(controlsOf(*form).masterView));
+    EXPECT_TRUE(marked(controlsOf(*form).slotBView)) << "only the selected slot's preview is redrawn";
     EXPECT_EQ(form->viewLabel(0)->text(), QString::fromLatin1(kFirstFormula));
     EXPECT_EQ(errorShown(), QString());
 
     edit(QStringLiteral("x^2"));
     chooseItem(5);
-    EXPECT_TRUE(form->formulaField->isHidden());
+    EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
     EXPECT_FALSE(form->sinus(0).isFormula());
     EXPECT_EQ(form->sinus(0).preset, 5);
-    EXPECT_EQ(form->viewLabel(0)->text(), form->presetCombo->itemText(5));
+    EXPECT_EQ(form->viewLabel(0)->text(), controlsOf(*form).patternBox->itemText(5));
     Sinus pattern5 = before;
     pattern5.preset = 5;
     EXPECT_EQ(tableOf(0), expectedTable(0, pattern5));
-    EXPECT_EQ(form->focusWidget(), form->presetCombo);
+    EXPECT_EQ(form->focusWidget(), controlsOf(*form).patternBox);
 
     // The item brings the slot's last formula back.
     chooseItem(kFormulaItem);
     EXPECT_EQ(form->sinus(0).formula, "x^2");
-    EXPECT_EQ(form->formulaField->text(), QStringLiteral("x^2"));
+    EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("x^2"));
 }
 
 TEST_F(FormulaSlotTest, TheArrowKeysAndAltDownInTheFieldReachThePatternList) {
-    form->presetCombo->setFocus();
+    controlsOf(*form).patternBox->setFocus();
     chooseItem(kPatternCount - 1);
     // Down from the last pattern steps onto the formula item, as a pick would.
-    QTest::keyClick(form->presetCombo, Qt::Key_Down);
-    ASSERT_EQ(form->presetCombo->itemIndex(), kFormulaItem);
+    QTest::keyClick(controlsOf(*form).patternBox, Qt::Key_Down);
+    ASSERT_EQ(controlsOf(*form).patternBox->itemIndex(), kFormulaItem);
     EXPECT_TRUE(form->sinus(0).isFormula());
-    EXPECT_FALSE(form->formulaField->isHidden());
+    EXPECT_FALSE(controlsOf(*form).formulaField->isHidden());
 
-    QTest::keyClick(form->formulaField, Qt::Key_Down, Qt::AltModifier);
-    EXPECT_TRUE(form->presetCombo->view()->isVisible()) << "the pattern list is open";
-    form->presetCombo->hidePopup();
+    QTest::keyClick(controlsOf(*form).formulaField, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(controlsOf(*form).patternBox->view()->isVisible()) << "the pattern list is open";
+    controlsOf(*form).patternBox->hidePopup();
 
-    QTest::keyClick(form->formulaField, Qt::Key_Up);
-    EXPECT_EQ(form->presetCombo->itemIndex(), kPatternCount - 1);
+    QTest::keyClick(controlsOf(*form).formulaField, Qt::Key_Up);
+    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), kPatternCount - 1);
     EXPECT_EQ(form->sinus(0).preset, kPatternCount - 1);
     EXPECT_FALSE(form->sinus(0).isFormula());
-    EXPECT_TRUE(form->formulaField->isHidden());
+    EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
 }
 
 TEST_F(FormulaSlotTest, TypingAFormulaRedrawsThePreviewAndTheMasterAtEachKeyThatParses) {
     chooseItem(kFormulaItem);
     const QString text = QStringLiteral("max(sin(x*pi/90),0)");
-    QTest::keyClicks(form->formulaField, text.chopped(1)); // replaces the selected text
+    QTest::keyClicks(controlsOf(*form).formulaField, text.chopped(1)); // replaces the selected text
     EXPECT_EQ(form->sinus(0).formula, kFirstFormula) << "no part of the text so far parses";
     EXPECT_FALSE(errorShown().isEmpty());
     markAllViews();
 
-    QTest::keyClick(form->formulaField, ')');
+    QTest::keyClick(controlsOf(*form).formulaField, ')');
     Sinus expected = form->sinus(0);
     ASSERT_EQ(form->sinus(0).formula, text.toStdString());
     EXPECT_EQ(errorShown(), QString());
-    EXPECT_FALSE(form->formulaField->invalid());
+    EXPECT_FALSE(controlsOf(*form).formulaField->invalid());
     // Slot A alone is mixed: the master table is its table at the master's size.
     EXPECT_EQ(form->finalData().values(), sampled(expected, true));
-    EXPECT_FALSE(marked(form->sinusAView));
-    EXPECT_FALSE(marked(form->masterView));
+    EXPECT_FALSE(marked(controlsOf(*form).slotAView));
+    EXPECT_FALSE(marked(controlsOf(*form).masterView));
     EXPECT_EQ(form->viewLabel(0)->text(), text);
 }
 
@@ -194,18 +194,18 @@ TEST_P(BadFormulaTest, ShowsItsErrorAndTheSlotKeepsItsLastFormulaAndPictures) {
     EXPECT_TRUE(errorShown().startsWith(message)) << errorShown().toStdString();
     // The label shows the message in at most two lines that fit its width,
     // whole when it fits; its start (with the column) is always there.
-    const QStringList lines = form->formulaErrorLabel->text().split(QLatin1Char('\n'));
+    const QStringList lines = controlsOf(*form).formulaErrorLabel->text().split(QLatin1Char('\n'));
     EXPECT_LE(lines.size(), 2);
     EXPECT_TRUE(lines.join(QLatin1Char(' ')).startsWith(message)) << lines.join('|').toStdString();
     if (!lines.constLast().endsWith(kEllipsis)) {
         EXPECT_EQ(lines.join(QLatin1Char(' ')), errorShown());
     }
     for (const QString &line : lines)
-        EXPECT_LE(QFontMetrics(form->formulaErrorLabel->font()).horizontalAdvance(line),
-                  form->formulaErrorLabel->width())
+        EXPECT_LE(QFontMetrics(controlsOf(*form).formulaErrorLabel->font()).horizontalAdvance(line),
+                  controlsOf(*form).formulaErrorLabel->width())
             << line.toStdString();
-    EXPECT_TRUE(form->formulaField->invalid());
-    EXPECT_EQ(form->formulaField->text(), QString::fromUtf8(GetParam().text)) << "the text stays";
+    EXPECT_TRUE(controlsOf(*form).formulaField->invalid());
+    EXPECT_EQ(controlsOf(*form).formulaField->text(), QString::fromUtf8(GetParam().text)) << "the text stays";
     EXPECT_EQ(form->sinus(0).formula, "x^2");
     EXPECT_EQ(tableOf(0), table);
     EXPECT_EQ(form->finalData().values(), master);
@@ -214,7 +214,7 @@ TEST_P(BadFormulaTest, ShowsItsErrorAndTheSlotKeepsItsLastFormulaAndPictures) {
 
     edit(QStringLiteral("x^3"));
     EXPECT_EQ(errorShown(), QString());
-    EXPECT_FALSE(form->formulaField->invalid());
+    EXPECT_FALSE(controlsOf(*form).formulaField->invalid());
     EXPECT_EQ(form->sinus(0).formula, "x^3");
 }
 
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Finite at every angle the scan looks at, but infinite at the master view's
 // second sample (180/340 degrees, the very value the formula subtracts).
 TEST_F(FormulaSlotTest, AFormulaThatFailsBetweenTheScannedAnglesIsRefusedWithoutAReport) {
-    form->phaseShiftScroll->setPosition(0); // the first sample at 0 degrees
+    controlsOf(*form).shiftBar->setPosition(0); // the first sample at 0 degrees
     chooseItem(kFormulaItem);
     edit(QStringLiteral("x^2"));
     const std::vector<long double> master = form->finalData().values();
@@ -282,7 +282,7 @@ TEST_F(FormulaSlotTest, ThePreviewLabelShortensALongFormulaToItsWidth) {
     EXPECT_EQ(checkShortened(0, "loaded, bold"), bold);
     const std::string regular = checkShortened(1, "loaded, regular");
     EXPECT_GE(regular.size(), bold.size());
-    form->sinusTab->selectTabByUser(1);
+    controlsOf(*form).slotTabs->selectTabByUser(1);
     EXPECT_EQ(checkShortened(0, "left, regular"), regular);
     EXPECT_EQ(checkShortened(1, "selected, bold"), bold);
 }
@@ -293,7 +293,7 @@ TEST_F(FormulaSlotTest, ShuffleDrawsAsBeforeAndFormulasGiveWayToTheDrawnPatterns
         design.slots[n] = formulaSlot("x^" + std::to_string(n + 2));
     design.selectedSlot = 2;
     form->setDesign(design);
-    ASSERT_FALSE(form->formulaField->isHidden());
+    ASSERT_FALSE(controlsOf(*form).formulaField->isHidden());
 
     const std::uint64_t seed = 99;
     Random expected;
@@ -306,10 +306,10 @@ TEST_F(FormulaSlotTest, ShuffleDrawsAsBeforeAndFormulasGiveWayToTheDrawnPatterns
         EXPECT_EQ(s.preset, 2 + expected.below(kPatternCount - 2)) << "slot " << n;
         EXPECT_EQ(s.phaseShift, expected.below(179)) << "slot " << n;
         EXPECT_FALSE(s.isFormula()) << "slot " << n;
-        EXPECT_EQ(form->viewLabel(n)->text(), form->presetCombo->itemText(s.preset));
+        EXPECT_EQ(form->viewLabel(n)->text(), controlsOf(*form).patternBox->itemText(s.preset));
     }
-    EXPECT_TRUE(form->formulaField->isHidden());
-    EXPECT_EQ(form->presetCombo->itemIndex(), form->sinus(2).preset);
+    EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
+    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->sinus(2).preset);
 
     for (int round = 0; round < 200; ++round) {
         form->shuffle();
@@ -333,11 +333,11 @@ TEST_F(FormulaSlotTest, ADesignWithFormulasShowsThemAndComesBackWhole) {
     form->setDesign(design);
 
     EXPECT_EQ(form->design(), design);
-    EXPECT_EQ(form->presetCombo->itemIndex(), kFormulaItem);
-    EXPECT_FALSE(form->formulaField->isHidden());
-    EXPECT_EQ(form->formulaField->text(), QStringLiteral("abs(sin(x*pi/180))"));
-    EXPECT_EQ(form->noPhasesScroll->position(), 3);
-    EXPECT_EQ(form->viewLabel(0)->text(), form->presetCombo->itemText(design.slots[0].preset));
+    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), kFormulaItem);
+    EXPECT_FALSE(controlsOf(*form).formulaField->isHidden());
+    EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("abs(sin(x*pi/180))"));
+    EXPECT_EQ(controlsOf(*form).phasesBar->position(), 3);
+    EXPECT_EQ(form->viewLabel(0)->text(), controlsOf(*form).patternBox->itemText(design.slots[0].preset));
     EXPECT_EQ(form->viewLabel(1)->text(), QStringLiteral("abs(sin(x*pi/180))"));
     EXPECT_EQ(form->viewLabel(2)->text(), QStringLiteral("x"));
     for (int n = 0; n < kSlotCount; ++n)
@@ -348,8 +348,8 @@ TEST_F(FormulaSlotTest, ADesignWithFormulasShowsThemAndComesBackWhole) {
     EXPECT_EQ(form->sinus(1).formulaMax, 2.0L);
     // A design without formulas puts the box back.
     form->setDesign(Design{});
-    EXPECT_TRUE(form->formulaField->isHidden());
-    EXPECT_EQ(form->presetCombo->itemIndex(), 0);
+    EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
+    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), 0);
     EXPECT_EQ(form->design(), Design{});
 }
 
@@ -358,25 +358,25 @@ TEST_F(FormulaSlotTest, SwitchingSlotsKeepsEachSlotsFormula) {
     edit(QStringLiteral("x^2"));
     edit(QStringLiteral("x^")); // still being typed when A is left
 
-    form->sinusTab->selectTabByUser(1);
-    EXPECT_TRUE(form->formulaField->isHidden()) << "B holds a pattern";
+    controlsOf(*form).slotTabs->selectTabByUser(1);
+    EXPECT_TRUE(controlsOf(*form).formulaField->isHidden()) << "B holds a pattern";
     EXPECT_EQ(errorShown(), QString()) << "A's error went with A";
-    EXPECT_EQ(form->presetCombo->itemIndex(), form->sinus(1).preset);
+    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->sinus(1).preset);
     chooseItem(kFormulaItem);
     edit(QStringLiteral("sqrt(x)"));
-    form->noPhasesScroll->setPosition(5);
+    controlsOf(*form).phasesBar->setPosition(5);
     EXPECT_EQ(form->sinus(1).noPhases, 5);
     EXPECT_EQ(form->sinus(1).formula, "sqrt(x)") << "a setting's change keeps the formula";
 
     form->selectSlot(0); // by its preview
-    EXPECT_EQ(form->formulaField->text(), QStringLiteral("x^2"));
-    EXPECT_FALSE(form->formulaField->invalid());
+    EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("x^2"));
+    EXPECT_FALSE(controlsOf(*form).formulaField->invalid());
     EXPECT_EQ(form->sinus(0).formula, "x^2");
-    form->sinusTab->selectTabByUser(2);
-    EXPECT_TRUE(form->formulaField->isHidden());
-    form->sinusTab->selectTabByUser(1);
-    EXPECT_EQ(form->formulaField->text(), QStringLiteral("sqrt(x)"));
-    EXPECT_EQ(form->noPhasesScroll->position(), 5);
+    controlsOf(*form).slotTabs->selectTabByUser(2);
+    EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
+    controlsOf(*form).slotTabs->selectTabByUser(1);
+    EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("sqrt(x)"));
+    EXPECT_EQ(controlsOf(*form).phasesBar->position(), 5);
     EXPECT_EQ(form->design().slots[0].formula, "x^2");
     EXPECT_EQ(form->design().slots[1].formula, "sqrt(x)");
     EXPECT_FALSE(form->design().slots[2].isFormula());
@@ -408,12 +408,12 @@ TEST_F(FormulaSlotTest, SavedTablesOfFormulaSlotsAreTheGeneratorsBytes) {
     // and inversion.
     chooseItem(kFormulaItem);
     edit(QStringLiteral("max(sin(x*pi/90),0)"));
-    form->noPhasesScroll->setPosition(2);
-    form->phaseShiftScroll->setPosition(30);
-    form->invertCheck->setTicked(true);
-    form->minEdit->setText(QStringLiteral("-20"));
-    form->maxEdit->setText(QStringLiteral("300"));
-    form->noPointsEdit->setText(QStringLiteral("100"));
+    controlsOf(*form).phasesBar->setPosition(2);
+    controlsOf(*form).shiftBar->setPosition(30);
+    controlsOf(*form).invertCheck->setTicked(true);
+    controlsOf(*form).minimumEdit->setText(QStringLiteral("-20"));
+    controlsOf(*form).maximumEdit->setText(QStringLiteral("300"));
+    controlsOf(*form).pointsEdit->setText(QStringLiteral("100"));
     EXPECT_EQ(saved(), generatorOutput({"--wave", "phases=2,shift=30,invert,expr=max(sin(x*pi/90),0)",
                                         "--points", "100", "--min", "-20", "--max", "300",
                                         "--format", "6502"}));

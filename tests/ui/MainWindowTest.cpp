@@ -56,14 +56,14 @@ class MainWindowTest : public test::EditorFixture {
     // The eight values the slot controls show.
     Sinus shownByControls() const {
         Sinus s;
-        s.preset = form->presetCombo->itemIndex();
-        s.noPhases = form->noPhasesScroll->position();
-        s.invert = form->invertCheck->ticked();
-        s.phaseShift = form->phaseShiftScroll->position();
-        s.randomize = form->randomCheck->ticked();
-        s.randomAmount = form->randomScroll->position();
-        s.startPercent = form->startScroll->position();
-        s.endPercent = form->endScroll->position();
+        s.preset = controlsOf(*form).patternBox->itemIndex();
+        s.noPhases = controlsOf(*form).phasesBar->position();
+        s.invert = controlsOf(*form).invertCheck->ticked();
+        s.phaseShift = controlsOf(*form).shiftBar->position();
+        s.randomize = controlsOf(*form).noiseCheck->ticked();
+        s.randomAmount = controlsOf(*form).noiseBar->position();
+        s.startPercent = controlsOf(*form).startBar->position();
+        s.endPercent = controlsOf(*form).endBar->position();
         return s;
     }
 };
@@ -77,7 +77,7 @@ TEST_F(MainWindowTest, StateAfterCreation) {
     EXPECT_EQ(form->runCount(), 0);
 
     EXPECT_EQ(form->selectedSlot(), 0);
-    EXPECT_EQ(form->sinusTab->count(), 4);
+    EXPECT_EQ(controlsOf(*form).slotTabs->count(), 4);
     for (int n = 0; n < kSlotCount; ++n) {
         const Sinus &s = form->sinus(n);
         EXPECT_GE(s.preset, 2) << n;
@@ -94,22 +94,22 @@ TEST_F(MainWindowTest, StateAfterCreation) {
         EXPECT_EQ(form->mixed(n), n == 0);
     }
     EXPECT_EQ(shownByControls(), form->sinus(0));
-    EXPECT_EQ(form->phaseShiftScroll->hint(), QString::number(form->sinus(0).phaseShift));
+    EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QString::number(form->sinus(0).phaseShift));
     EXPECT_EQ(form->mixCount(), 1);
     EXPECT_EQ(form->hoverSlot(), 0);
     EXPECT_FALSE(form->linesMode());
     EXPECT_FALSE(form->updatingControls());
-    EXPECT_EQ(form->connectButton->text(), QStringLiteral("Lines"));
-    EXPECT_EQ(form->slideButton->text(), QStringLiteral("Slide"));
-    EXPECT_EQ(form->shuffleButton->text(), QStringLiteral("Shuffle"));
-    EXPECT_FALSE(form->slideTimer->isActive());
-    EXPECT_EQ(form->slideTimer->interval(), 24);
+    EXPECT_EQ(controlsOf(*form).linesButton->text(), QStringLiteral("Lines"));
+    EXPECT_EQ(controlsOf(*form).slideButton->text(), QStringLiteral("Slide"));
+    EXPECT_EQ(controlsOf(*form).shuffleButton->text(), QStringLiteral("Shuffle"));
+    EXPECT_FALSE(controlsOf(*form).slideTimer->isActive());
+    EXPECT_EQ(controlsOf(*form).slideTimer->interval(), 24);
 
-    EXPECT_EQ(form->dataFormatComboBox->itemIndex(), 1);
-    EXPECT_EQ(form->dataFormatComboBox->currentText(),
+    EXPECT_EQ(controlsOf(*form).formatBox->itemIndex(), 1);
+    EXPECT_EQ(controlsOf(*form).formatBox->currentText(),
               QStringLiteral("6502, base-10 (Turbo Assembler c64)"));
-    EXPECT_EQ(form->dataFormatComboBox->hint(), QStringLiteral("SINUS .BYTE x,x,x,x,x,x"));
-    EXPECT_EQ(form->dataFormatComboBox->count(), 10);
+    EXPECT_EQ(controlsOf(*form).formatBox->hint(), QStringLiteral("SINUS .BYTE x,x,x,x,x,x"));
+    EXPECT_EQ(controlsOf(*form).formatBox->count(), 10);
     EXPECT_EQ(&form->exportRow(), &formatTable[1]);
     EXPECT_EQ(form->saveDialogFilter(), QStringLiteral("6502 *.asm |*.asm|Text *.txt |*.txt"));
 
@@ -118,16 +118,16 @@ TEST_F(MainWindowTest, StateAfterCreation) {
     EXPECT_EQ(form->frameColor(), kSkyBlue);
     EXPECT_EQ(form->dotColor(), qRgb(100, 100, 200));
 
-    EXPECT_EQ(form->minEdit->value(), 0);
-    EXPECT_EQ(form->maxEdit->value(), 255);
-    EXPECT_EQ(form->noPointsEdit->value(), 256);
+    EXPECT_EQ(controlsOf(*form).minimumEdit->value(), 0);
+    EXPECT_EQ(controlsOf(*form).maximumEdit->value(), 255);
+    EXPECT_EQ(controlsOf(*form).pointsEdit->value(), 256);
     EXPECT_EQ(form->finalData().length(), 340);
-    EXPECT_TRUE(form->memo->isHidden());
-    EXPECT_TRUE(form->minlabel->isHidden());
+    EXPECT_TRUE(controlsOf(*form).memo->isHidden());
+    EXPECT_TRUE(controlsOf(*form).scaleLabel->isHidden());
     // Preview A carries the white mix frame with its corners cut.
-    EXPECT_EQ(form->sinusAView->picture().pixel(1, 80), qRgb(255, 255, 255));
-    EXPECT_EQ(form->sinusAView->picture().pixel(0, 0), kSkyBlue);
-    EXPECT_EQ(form->sinusBView->picture().pixel(1, 80), qRgb(0, 0, 0));
+    EXPECT_EQ(controlsOf(*form).slotAView->picture().pixel(1, 80), qRgb(255, 255, 255));
+    EXPECT_EQ(controlsOf(*form).slotAView->picture().pixel(0, 0), kSkyBlue);
+    EXPECT_EQ(controlsOf(*form).slotBView->picture().pixel(1, 80), qRgb(0, 0, 0));
 }
 
 // One line per control of the window and of the slot editor, in creation
@@ -167,7 +167,7 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
     std::vector<const QWidget *> previewLabels;
     for (int n = 0; n < kSlotCount; ++n)
         previewLabels.push_back(form->viewLabel(n));
-    const std::string places = controlPlaces(*form, *form->sinusTab, previewLabels);
+    const std::string places = controlPlaces(*form, *controlsOf(*form).slotTabs, previewLabels);
     const std::string path = std::string(BREVOLIN_UI_GOLDEN_DIR) + "/control_places.txt";
     const char *update = std::getenv("BREVOLIN_UPDATE_GOLDEN");
     if (update && std::string(update) == "1")
@@ -178,32 +178,32 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
     golden << in.rdbuf();
     EXPECT_EQ(places, golden.str()) << "differs from " << path;
 
-    EXPECT_EQ(form->presetCombo->parentWidget(), form->sinusTab);
-    EXPECT_EQ(form->presetCombo->count(), kPatternCount + 1); // the patterns, then a formula
-    EXPECT_EQ(form->masterView->picture().size(), QSize(360, 360));
-    EXPECT_EQ(form->sinusAView->toolTip(),
+    EXPECT_EQ(controlsOf(*form).patternBox->parentWidget(), controlsOf(*form).slotTabs);
+    EXPECT_EQ(controlsOf(*form).patternBox->count(), kPatternCount + 1); // the patterns, then a formula
+    EXPECT_EQ(controlsOf(*form).masterView->picture().size(), QSize(360, 360));
+    EXPECT_EQ(controlsOf(*form).slotAView->toolTip(),
               QStringLiteral("Click to select. Double Click to toggle mix."));
-    EXPECT_EQ(form->shuffleButton->toolTip(), QStringLiteral("2.687 Quadrillion possibilities"));
-    EXPECT_EQ(form->noPointsEdit->minValue(), 1);
-    EXPECT_EQ(form->noPointsEdit->maxValue(), 32768);
-    EXPECT_EQ(form->phaseShiftScroll->maximum(), 180);
-    EXPECT_EQ(form->phaseShiftScroll->largeChange(), 45);
-    EXPECT_EQ(form->noPhasesScroll->largeChange(), 1);
-    EXPECT_EQ(form->noPhasesScroll->maximum(), 16);
+    EXPECT_EQ(controlsOf(*form).shuffleButton->toolTip(), QStringLiteral("2.687 Quadrillion possibilities"));
+    EXPECT_EQ(controlsOf(*form).pointsEdit->minValue(), 1);
+    EXPECT_EQ(controlsOf(*form).pointsEdit->maxValue(), 32768);
+    EXPECT_EQ(controlsOf(*form).shiftBar->maximum(), 180);
+    EXPECT_EQ(controlsOf(*form).shiftBar->largeChange(), 45);
+    EXPECT_EQ(controlsOf(*form).phasesBar->largeChange(), 1);
+    EXPECT_EQ(controlsOf(*form).phasesBar->maximum(), 16);
     // Tab order: the tab control, its children, then the window's others.
     const std::vector<QWidget *> order = {
-        form->sinusTab,     form->presetCombo,   form->noPhasesScroll, form->invertCheck,
-        form->phaseShiftScroll, form->startScroll, form->randomScroll, form->randomCheck,
-        form->endScroll,    form->saveButton,    form->clipButton,     form->memo,
-        form->dataFormatComboBox, form->shuffleButton, form->maxEdit,  form->minEdit,
-        form->noPointsEdit, form->slideButton,   form->connectButton};
+        controlsOf(*form).slotTabs,     controlsOf(*form).patternBox,   controlsOf(*form).phasesBar, controlsOf(*form).invertCheck,
+        controlsOf(*form).shiftBar, controlsOf(*form).startBar, controlsOf(*form).noiseBar, controlsOf(*form).noiseCheck,
+        controlsOf(*form).endBar,    controlsOf(*form).saveButton,    controlsOf(*form).clipButton,     controlsOf(*form).memo,
+        controlsOf(*form).formatBox, controlsOf(*form).shuffleButton, controlsOf(*form).maximumEdit,  controlsOf(*form).minimumEdit,
+        controlsOf(*form).pointsEdit, controlsOf(*form).slideButton,   controlsOf(*form).linesButton};
     std::vector<QWidget *> chain;
-    QWidget *w = form->sinusTab;
+    QWidget *w = controlsOf(*form).slotTabs;
     do {
         if (std::find(order.begin(), order.end(), w) != order.end())
             chain.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != form->sinusTab && chain.size() < 100);
+    } while (w != controlsOf(*form).slotTabs && chain.size() < 100);
     EXPECT_EQ(chain, order);
 }
 
@@ -213,8 +213,8 @@ TEST_F(MainWindowTest, ThePatternListShowsSixteenRowsAndScrolls) {
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->presetCombo->showPopup();
-    QAbstractItemView *list = form->presetCombo->view();
+    controlsOf(*form).patternBox->showPopup();
+    QAbstractItemView *list = controlsOf(*form).patternBox->view();
     ASSERT_TRUE(list->isVisible());
     const int row = list->sizeHintForRow(0);
     ASSERT_GT(row, 0);
@@ -222,7 +222,7 @@ TEST_F(MainWindowTest, ThePatternListShowsSixteenRowsAndScrolls) {
     EXPECT_GE(list->viewport()->height(), 15 * row);
     EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
     EXPECT_TRUE(list->verticalScrollBar()->isVisible());
-    form->presetCombo->hidePopup();
+    controlsOf(*form).patternBox->hidePopup();
 }
 
 // One row per slot control: how to edit it and what it must change.
@@ -240,7 +240,7 @@ class ControlEditTest : public MainWindowTest, public ::testing::WithParamInterf
 
 TEST_P(ControlEditTest, ChangesExactlyItsFieldOfTheSelectedSlotAndRedraws) {
     const ControlEdit &row = GetParam();
-    form->sinusTab->selectTabByUser(2); // slot C, not mixed
+    controlsOf(*form).slotTabs->selectTabByUser(2); // slot C, not mixed
     const auto before = form->sinuses();
     markAllViews();
     row.edit(*form);
@@ -253,65 +253,65 @@ TEST_P(ControlEditTest, ChangesExactlyItsFieldOfTheSelectedSlotAndRedraws) {
     if (row.hint) {
         EXPECT_EQ(row.hint(*form), row.expectedHint);
     }
-    EXPECT_FALSE(marked(form->sinusCView)) << "preview C redrawn";
-    EXPECT_FALSE(marked(form->masterView)) << "master view redrawn";
-    EXPECT_TRUE(marked(form->sinusAView) && marked(form->sinusBView) && marked(form->sinusDView))
+    EXPECT_FALSE(marked(controlsOf(*form).slotCView)) << "preview C redrawn";
+    EXPECT_FALSE(marked(controlsOf(*form).masterView)) << "master view redrawn";
+    EXPECT_TRUE(marked(controlsOf(*form).slotAView) && marked(controlsOf(*form).slotBView) && marked(controlsOf(*form).slotDView))
         << "other previews keep their pictures";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SlotControls, ControlEditTest,
     ::testing::Values(
-        ControlEdit{"presetCombo",
+        ControlEdit{"patternBox",
                     [](MainWindow &f) {
-                        f.presetCombo->setItemIndex(6);
-                        QTest::keyClick(f.presetCombo, Qt::Key_Down);
+                        controlsOf(f).patternBox->setItemIndex(6);
+                        QTest::keyClick(controlsOf(f).patternBox, Qt::Key_Down);
                     },
                     [](const Sinus &s) { return s.preset; },
                     [](Sinus &s, std::int32_t v) { s.preset = v; }, 7,
-                    [](MainWindow &f) { return f.sinusCViewLabel->text(); },
+                    [](MainWindow &f) { return controlsOf(f).slotCLabel->text(); },
                     QString::fromUtf8(patternTable[7].name.data())},
-        ControlEdit{"noPhasesScroll", [](MainWindow &f) { f.noPhasesScroll->setPosition(5); },
+        ControlEdit{"phasesBar", [](MainWindow &f) { controlsOf(f).phasesBar->setPosition(5); },
                     [](const Sinus &s) { return s.noPhases; },
                     [](Sinus &s, std::int32_t v) { s.noPhases = v; }, 5,
-                    [](MainWindow &f) { return f.noPhasesScroll->hint(); }, "5"},
-        ControlEdit{"invertCheck", [](MainWindow &f) { f.invertCheck->setTicked(true); },
+                    [](MainWindow &f) { return controlsOf(f).phasesBar->hint(); }, "5"},
+        ControlEdit{"invertCheck", [](MainWindow &f) { controlsOf(f).invertCheck->setTicked(true); },
                     [](const Sinus &s) { return std::int32_t(s.invert); },
                     [](Sinus &s, std::int32_t v) { s.invert = v; }, 1, {}, {}},
-        ControlEdit{"phaseShiftScroll", [](MainWindow &f) { f.phaseShiftScroll->setPosition(179); },
+        ControlEdit{"shiftBar", [](MainWindow &f) { controlsOf(f).shiftBar->setPosition(179); },
                     [](const Sinus &s) { return s.phaseShift; },
                     [](Sinus &s, std::int32_t v) { s.phaseShift = v; }, 179,
-                    [](MainWindow &f) { return f.phaseShiftScroll->hint(); }, "179"},
-        ControlEdit{"startScroll", [](MainWindow &f) { f.startScroll->setPosition(40); },
+                    [](MainWindow &f) { return controlsOf(f).shiftBar->hint(); }, "179"},
+        ControlEdit{"startBar", [](MainWindow &f) { controlsOf(f).startBar->setPosition(40); },
                     [](const Sinus &s) { return s.startPercent; },
                     [](Sinus &s, std::int32_t v) { s.startPercent = v; }, 40,
-                    [](MainWindow &f) { return f.startScroll->hint(); }, "40"},
-        ControlEdit{"endScroll", [](MainWindow &f) { f.endScroll->setPosition(1); },
+                    [](MainWindow &f) { return controlsOf(f).startBar->hint(); }, "40"},
+        ControlEdit{"endBar", [](MainWindow &f) { controlsOf(f).endBar->setPosition(1); },
                     [](const Sinus &s) { return s.endPercent; },
                     [](Sinus &s, std::int32_t v) { s.endPercent = v; }, 1,
-                    [](MainWindow &f) { return f.endScroll->hint(); }, "1"},
-        ControlEdit{"randomScroll", [](MainWindow &f) { f.randomScroll->setPosition(200); },
+                    [](MainWindow &f) { return controlsOf(f).endBar->hint(); }, "1"},
+        ControlEdit{"noiseBar", [](MainWindow &f) { controlsOf(f).noiseBar->setPosition(200); },
                     [](const Sinus &s) { return s.randomAmount; },
                     [](Sinus &s, std::int32_t v) { s.randomAmount = v; }, 200,
-                    [](MainWindow &f) { return f.randomScroll->hint(); }, "200"},
-        ControlEdit{"randomCheck", [](MainWindow &f) { f.randomCheck->setTicked(true); },
+                    [](MainWindow &f) { return controlsOf(f).noiseBar->hint(); }, "200"},
+        ControlEdit{"noiseCheck", [](MainWindow &f) { controlsOf(f).noiseCheck->setTicked(true); },
                     [](const Sinus &s) { return std::int32_t(s.randomize); },
                     [](Sinus &s, std::int32_t v) { s.randomize = v; }, 1, {}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Slot C gets values unlike anyone else's; then A is selected again.
 void giveSlotCDistinctValues(MainWindow &f) {
-    f.sinusTab->selectTabByUser(2);
-    f.presetCombo->setItemIndex(10);
-    QTest::keyClick(f.presetCombo, Qt::Key_Down);
-    f.noPhasesScroll->setPosition(3);
-    f.invertCheck->setTicked(true);
-    f.phaseShiftScroll->setPosition(33);
-    f.startScroll->setPosition(44);
-    f.endScroll->setPosition(55);
-    f.randomScroll->setPosition(66);
-    f.randomCheck->setTicked(false);
-    f.sinusTab->selectTabByUser(0);
+    controlsOf(f).slotTabs->selectTabByUser(2);
+    controlsOf(f).patternBox->setItemIndex(10);
+    QTest::keyClick(controlsOf(f).patternBox, Qt::Key_Down);
+    controlsOf(f).phasesBar->setPosition(3);
+    controlsOf(f).invertCheck->setTicked(true);
+    controlsOf(f).shiftBar->setPosition(33);
+    controlsOf(f).startBar->setPosition(44);
+    controlsOf(f).endBar->setPosition(55);
+    controlsOf(f).noiseBar->setPosition(66);
+    controlsOf(f).noiseCheck->setTicked(false);
+    controlsOf(f).slotTabs->selectTabByUser(0);
 }
 
 class SelectionTest : public MainWindowTest,
@@ -327,22 +327,22 @@ TEST_P(SelectionTest, LoadsAllEightFieldsWithoutWritingBackOrRedrawing) {
     if (byPreview)
         form->selectSlot(2);
     else
-        form->sinusTab->selectTabByUser(2);
+        controlsOf(*form).slotTabs->selectTabByUser(2);
 
     EXPECT_EQ(form->selectedSlot(), 2);
     EXPECT_EQ(shownByControls(), form->sinus(2));
     EXPECT_EQ(form->sinus(2).phaseShift, 33);
-    EXPECT_EQ(form->noPhasesScroll->hint(), "3");
-    EXPECT_EQ(form->phaseShiftScroll->hint(), "33");
-    EXPECT_EQ(form->startScroll->hint(), "44");
-    EXPECT_EQ(form->endScroll->hint(), "55");
-    EXPECT_EQ(form->randomScroll->hint(), "66");
+    EXPECT_EQ(controlsOf(*form).phasesBar->hint(), "3");
+    EXPECT_EQ(controlsOf(*form).shiftBar->hint(), "33");
+    EXPECT_EQ(controlsOf(*form).startBar->hint(), "44");
+    EXPECT_EQ(controlsOf(*form).endBar->hint(), "55");
+    EXPECT_EQ(controlsOf(*form).noiseBar->hint(), "66");
     EXPECT_EQ(form->sinuses(), before) << "loading never writes back";
     for (int n = 0; n < kSlotCount; ++n) {
         EXPECT_TRUE(marked(form->view(n))) << "nothing redrawn, preview " << n;
         EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2);
     }
-    EXPECT_TRUE(marked(form->masterView));
+    EXPECT_TRUE(marked(controlsOf(*form).masterView));
     EXPECT_FALSE(form->updatingControls());
 }
 
@@ -356,17 +356,17 @@ TEST_F(MainWindowTest, ClickingTheSelectedPreviewReloadsItAndChangesNothing) {
     form->selectSlot(0);
     EXPECT_EQ(form->sinuses(), before);
     EXPECT_EQ(shownByControls(), form->sinus(0));
-    EXPECT_TRUE(marked(form->sinusAView));
-    EXPECT_TRUE(form->sinusAViewLabel->font().bold());
+    EXPECT_TRUE(marked(controlsOf(*form).slotAView));
+    EXPECT_TRUE(controlsOf(*form).slotALabel->font().bold());
 }
 
 TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
-    form->sinusTab->selectTabByUser(2); // keep A and B from being redrawn as the selection
+    controlsOf(*form).slotTabs->selectTabByUser(2); // keep A and B from being redrawn as the selection
     form->toggleMix(1);
     EXPECT_TRUE(form->mixed(0));
     EXPECT_TRUE(form->mixed(1));
     EXPECT_EQ(form->mixCount(), 2);
-    EXPECT_EQ(form->sinusBView->picture().pixel(1, 80), qRgb(255, 255, 255)) << "B framed";
+    EXPECT_EQ(controlsOf(*form).slotBView->picture().pixel(1, 80), qRgb(255, 255, 255)) << "B framed";
 
     // The master table is the mean of A and B, as the engine mixes them.
     std::array<SampleArray, kSlotCount> rows;
@@ -380,7 +380,7 @@ TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
     form->toggleMix(0);
     EXPECT_FALSE(form->mixed(0));
     EXPECT_EQ(form->mixCount(), 1);
-    const QImage &a = form->sinusAView->picture();
+    const QImage &a = controlsOf(*form).slotAView->picture();
     for (const QPoint p : {QPoint(1, 80), QPoint(2, 80), QPoint(90, 0), QPoint(3, 3), QPoint(4, 3),
                            QPoint(176, 156), QPoint(175, 156)})
         EXPECT_EQ(a.pixel(p), qRgb(0, 0, 0)) << "frame removed at " << p.x() << "," << p.y();
@@ -391,9 +391,9 @@ TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
     form->toggleMix(1);
     EXPECT_TRUE(form->mixed(1));
     EXPECT_EQ(form->mixCount(), 1);
-    EXPECT_FALSE(marked(form->masterView));
-    EXPECT_FALSE(marked(form->sinusCView));
-    EXPECT_EQ(form->sinusBView->picture().pixel(1, 80), qRgb(255, 255, 255));
+    EXPECT_FALSE(marked(controlsOf(*form).masterView));
+    EXPECT_FALSE(marked(controlsOf(*form).slotCView));
+    EXPECT_EQ(controlsOf(*form).slotBView->picture().pixel(1, 80), qRgb(255, 255, 255));
 }
 
 // The window's design is what its controls show; a spin edit counts once
@@ -405,13 +405,13 @@ TEST_F(MainWindowTest, TheDesignFollowsTheControls) {
 
     giveSlotCDistinctValues(*form);
     form->toggleMix(3);
-    form->sinusTab->selectTabByUser(2);
-    form->dataFormatComboBox->setItemIndex(4);
-    Q_EMIT form->dataFormatComboBox->activated(4);
-    form->minEdit->setText(QStringLiteral("-20"));
-    form->minEdit->confirm();
-    form->maxEdit->stepBy(3);
-    form->noPointsEdit->setText(QStringLiteral("70000"));
+    controlsOf(*form).slotTabs->selectTabByUser(2);
+    controlsOf(*form).formatBox->setItemIndex(4);
+    Q_EMIT controlsOf(*form).formatBox->activated(4);
+    controlsOf(*form).minimumEdit->setText(QStringLiteral("-20"));
+    controlsOf(*form).minimumEdit->confirm();
+    controlsOf(*form).maximumEdit->stepBy(3);
+    controlsOf(*form).pointsEdit->setText(QStringLiteral("70000"));
 
     const Design &d = form->design();
     EXPECT_EQ(d.slots, form->sinuses());
@@ -423,8 +423,8 @@ TEST_F(MainWindowTest, TheDesignFollowsTheControls) {
     EXPECT_EQ(d.minimum, -20);
     EXPECT_EQ(d.maximum, 258);
     EXPECT_EQ(d.points, 256) << "typed, not yet confirmed";
-    EXPECT_EQ(form->noPointsEdit->value(), 70000) << "the commands still read it as typed";
-    form->noPointsEdit->confirm();
+    EXPECT_EQ(controlsOf(*form).pointsEdit->value(), 70000) << "the commands still read it as typed";
+    controlsOf(*form).pointsEdit->confirm();
     EXPECT_EQ(form->design().points, 32768);
 }
 
@@ -454,10 +454,10 @@ TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
     form->setDesign(d);
 
     EXPECT_EQ(form->design(), d);
-    EXPECT_EQ(form->sinusTab->tabIndex(), 2);
+    EXPECT_EQ(controlsOf(*form).slotTabs->tabIndex(), 2);
     EXPECT_EQ(shownByControls(), d.slots[2]);
-    EXPECT_EQ(form->phaseShiftScroll->hint(), QStringLiteral("43"));
-    EXPECT_EQ(form->endScroll->hint(), QStringLiteral("32"));
+    EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QStringLiteral("43"));
+    EXPECT_EQ(controlsOf(*form).endBar->hint(), QStringLiteral("32"));
     EXPECT_FALSE(form->updatingControls());
     for (int n = 0; n < kSlotCount; ++n) {
         EXPECT_EQ(form->viewLabel(n)->text(),
@@ -470,17 +470,17 @@ TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
             << n;
         EXPECT_EQ(form->view(n)->picture().pixel(0, 0), kSkyBlue) << "corners cut, " << n;
     }
-    EXPECT_FALSE(marked(form->masterView));
-    EXPECT_EQ(form->dataFormatComboBox->itemIndex(), 5);
+    EXPECT_FALSE(marked(controlsOf(*form).masterView));
+    EXPECT_EQ(controlsOf(*form).formatBox->itemIndex(), 5);
     EXPECT_EQ(&form->exportRow(), &formatTable[5]);
     EXPECT_EQ(form->saveDialogFilter(), QString::fromUtf8(formatTable[5].filter.data(),
                                                           qsizetype(formatTable[5].filter.size())));
-    EXPECT_EQ(form->minEdit->text(), QStringLiteral("-10"));
-    EXPECT_EQ(form->maxEdit->text(), QStringLiteral("90"));
-    EXPECT_EQ(form->noPointsEdit->text(), QStringLiteral("100"));
+    EXPECT_EQ(controlsOf(*form).minimumEdit->text(), QStringLiteral("-10"));
+    EXPECT_EQ(controlsOf(*form).maximumEdit->text(), QStringLiteral("90"));
+    EXPECT_EQ(controlsOf(*form).pointsEdit->text(), QStringLiteral("100"));
 
     // Leaving the loaded slot keeps it, and every other slot loads as set.
-    form->sinusTab->selectTabByUser(0);
+    controlsOf(*form).slotTabs->selectTabByUser(0);
     EXPECT_EQ(shownByControls(), d.slots[0]);
     EXPECT_EQ(form->design().slots, d.slots);
 }
@@ -492,7 +492,7 @@ TEST_F(MainWindowTest, SetDesignLeavesNothingOfTheDesignBefore) {
     std::vector<QImage> fresh;
     for (int n = 0; n < kSlotCount; ++n)
         fresh.push_back(form->view(n)->picture());
-    fresh.push_back(form->masterView->picture());
+    fresh.push_back(controlsOf(*form).masterView->picture());
 
     Design other = d;
     other.mixed = {true, false, true, false};
@@ -506,13 +506,13 @@ TEST_F(MainWindowTest, SetDesignLeavesNothingOfTheDesignBefore) {
         EXPECT_EQ(form->view(n)->picture(), fresh[std::size_t(n)]) << "preview " << n;
         EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2) << n;
     }
-    EXPECT_EQ(form->masterView->picture(), fresh[4]);
+    EXPECT_EQ(controlsOf(*form).masterView->picture(), fresh[4]);
 }
 
 TEST_F(MainWindowTest, TheMouseOverAPreviewMakesItTheHoverSlot) {
     form->show();
     const int expected[] = {3, 1, 2, 0};
-    ImageControl *views[] = {form->sinusDView, form->sinusBView, form->sinusCView, form->sinusAView};
+    ImageControl *views[] = {controlsOf(*form).slotDView, controlsOf(*form).slotBView, controlsOf(*form).slotCView, controlsOf(*form).slotAView};
     for (int i = 0; i < 4; ++i) {
         QMouseEvent move(QEvent::MouseMove, QPointF(50 + i, 50), views[i]->mapToGlobal(QPointF(50 + i, 50)),
                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -524,15 +524,15 @@ TEST_F(MainWindowTest, TheMouseOverAPreviewMakesItTheHoverSlot) {
 
 TEST_F(MainWindowTest, AnErrorInAHandlerIsReportedAndTheWindowCarriesOn) {
     form->show();
-    form->noPointsEdit->setText(QStringLiteral("1")); // one point cannot be stretched
+    controlsOf(*form).pointsEdit->setText(QStringLiteral("1")); // one point cannot be stretched
     const auto reports = test::capturedReports(
-        [&] { QTest::mouseClick(form->clipButton, Qt::LeftButton); });
+        [&] { QTest::mouseClick(controlsOf(*form).clipButton, Qt::LeftButton); });
     EXPECT_EQ(reports, (std::vector<QString>{"Invalid floating point operation."}));
     // The window still works: the next edit reaches the slot and redraws.
     markAllViews();
-    form->startScroll->setPosition(20);
+    controlsOf(*form).startBar->setPosition(20);
     EXPECT_EQ(form->sinus(0).startPercent, 20);
-    EXPECT_FALSE(marked(form->sinusAView));
+    EXPECT_FALSE(marked(controlsOf(*form).slotAView));
 }
 
 // --- Saved settings --------------------------------------------------------

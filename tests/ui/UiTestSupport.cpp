@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "MainWindow.h"
+
 #include "Errors.h"
 #include "platform/Application.h"
 
@@ -9,6 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+namespace brevolin::ui {
+
+const MainWindowControls &controlsOf(const MainWindow &window) { return window.ui_; }
+
+} // namespace brevolin::ui
 
 namespace brevolin::ui::test {
 
