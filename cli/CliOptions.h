@@ -99,10 +99,6 @@ void pickSeedForNoise(Design &design);
 // The four slots the options describe and which of them are mixed.
 void mixOf(const CliOptions &options, std::array<Sinus, 4> &sinuses, std::array<bool, 4> &mixed);
 
-// The exported text alone; in the editor's formats without the generator's
-// options exactly as a saved file holds it (every line ended by CR LF).
-std::string generateTable(const CliOptions &options);
-
 using brevolin::shellQuote;
 // The same, for a comment of the row: bytes the comment would not keep as
 // they are (controls, bytes that are not UTF-8, line separators, ...) come

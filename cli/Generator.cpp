@@ -63,10 +63,6 @@ Generated runGenerator(const CliOptions &options) {
     return g;
 }
 
-std::string generateTable(const CliOptions &options) {
-    return runGenerator(options).text;
-}
-
 std::string shellQuoteForComment(std::string_view word, const FormatRow &row) {
     std::string out;
     for (std::size_t at = 0; at < word.size();) {
