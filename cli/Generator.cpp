@@ -16,8 +16,8 @@ void pickSeedForNoise(Design &design) {
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch();
     // Two clocks stirred (splitmix64's finaliser) so that runs close
     // together still get unrelated seeds.
-    std::uint64_t z = static_cast<std::uint64_t>(now.count()) ^
-                      (static_cast<std::uint64_t>(ticks.count()) << 17);
+    std::uint64_t z =
+        static_cast<std::uint64_t>(now.count()) ^ (static_cast<std::uint64_t>(ticks.count()) << 17);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     design.seed = z ^ (z >> 31);

@@ -17,7 +17,8 @@ std::string patternListText() {
     std::ostringstream out;
     for (int i = 0; i < kPatternCount; ++i)
         out << i << '\t' << patternTable[i].name << '\n';
-    out << "expr=FORMULA\tyour own: a formula of x in degrees, e.g. expr=sin(x*pi/90) (see --help)\n";
+    out << "expr=FORMULA\tyour own: a formula of x in degrees, e.g. expr=sin(x*pi/90) (see "
+           "--help)\n";
     return out.str();
 }
 
@@ -49,7 +50,6 @@ std::string waveSettingsHelp() {
            settingRange("start") + "\n" + indent + invert + "noise=N " +
            settingRange("noise", "turns noise on") + "\n";
 }
-
 
 // Where the help's explanations start, and how long its lines may be.
 constexpr std::size_t kHelpColumn = 19;
@@ -130,11 +130,12 @@ std::string formatHelp() {
     if (!alone.empty())
         generatorNames += " and " + nameList(alone, " and ");
 
-    const std::string text = "the dialect, by name or index (see --list-formats; default " +
-                             std::string(formatRow(Design{}.format).cliName) +
-                             "). The editor's ten: " + nameList(editorNames) +
-                             " (lines end in CR LF, as the editor saves them). The generator's: " +
-                             generatorNames + " (lines end in LF).";
+    const std::string text =
+        "the dialect, by name or index (see --list-formats; default " +
+        std::string(formatRow(Design{}.format).cliName) +
+        "). The editor's ten: " + nameList(editorNames) +
+        " (lines end in CR LF, as the editor saves them). The generator's: " + generatorNames +
+        " (lines end in LF).";
     return helpParagraph("  --format NAME    ", text) + "   --format rust-hex\n";
 }
 } // namespace
@@ -184,7 +185,8 @@ Table:
                      --wave 2,noise=40 --seed 7
 
 Text:
-)" + formatHelp() + R"(  --hex-width W    auto, byte, word, long or 64: the width of every value. It
+)" + formatHelp() +
+           R"(  --hex-width W    auto, byte, word, long or 64: the width of every value. It
                    picks the directive (.byte/.word/.dword, dc.b/dc.w/dc.l, ...)
                    or the C/Rust type, gives hex exactly that many digits and
                    writes a negative value as its two's complement in it ($FB

@@ -6,7 +6,9 @@ namespace {
 
 constexpr const char *kStandardOutput = "/dev/stdout";
 
-std::string writerPath(const std::string &given) { return given == "-" ? kStandardOutput : given; }
+std::string writerPath(const std::string &given) {
+    return given == "-" ? kStandardOutput : given;
+}
 
 } // namespace
 

@@ -209,9 +209,10 @@ std::string renderPng(const CliOptions &options) {
         message.pop_back();
     message.erase(0, message.find_last_of('\n') + 1);
     if (message.empty())
-        message = renderer.string() +
-                  (WIFEXITED(f.status) ? " failed with status " + std::to_string(WEXITSTATUS(f.status))
-                                       : std::string(" was stopped by a signal"));
+        message =
+            renderer.string() +
+            (WIFEXITED(f.status) ? " failed with status " + std::to_string(WEXITSTATUS(f.status))
+                                 : std::string(" was stopped by a signal"));
     throw ExportError(message);
 }
 

@@ -14,8 +14,8 @@ inline constexpr int kMaxPlotColumns = 1000;
 inline constexpr int kMaxPlotRows = 200;
 
 // The plot, `columns` characters wide (kept within kMinPlotColumns to
-// kMaxPlotColumns) and `rows` braille lines high (2 to kMaxPlotRows), UTF-8, every line ended by "\n": the largest value
-// labels the top line, the smallest the bottom one, and a last line says
+// kMaxPlotColumns) and `rows` braille lines high (2 to kMaxPlotRows), UTF-8, every line ended by
+// "\n": the largest value labels the top line, the smallest the bottom one, and a last line says
 // where they are. Each dot column spans the values it covers from their
 // least to their greatest.
 std::string plotTable(std::span<const std::int64_t> values, int columns, int rows = 12);

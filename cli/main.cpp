@@ -1,6 +1,6 @@
 // brevolin-cli: the editor's road from slot settings to source text, without a window.
-#include "CliOptions.h"
 #include "BrevolinVersion.h"
+#include "CliOptions.h"
 #include "DesignFile.h"
 #include "Errors.h"
 #include "FileWriter.h"
@@ -14,8 +14,8 @@
 #include <fcntl.h>
 #include <io.h>
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 #endif
 
 namespace {

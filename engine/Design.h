@@ -18,12 +18,12 @@ inline constexpr int kDesignSlotCount = 4;
 struct Design {
     std::array<Sinus, kDesignSlotCount> slots{};
     std::array<bool, kDesignSlotCount> mixed{true, false, false, false};
-    int selectedSlot = 0;        // 0..3, slot A..D
-    std::int32_t points = 256;   // number of values in the table
-    std::int32_t minimum = 0;    // value range of the table
+    int selectedSlot = 0;      // 0..3, slot A..D
+    std::int32_t points = 256; // number of values in the table
+    std::int32_t minimum = 0;  // value range of the table
     std::int32_t maximum = 255;
-    int format = 1;              // index of the output format (editor's rows first)
-    bool stretch = false;        // stretch the mix to reach minimum and maximum exactly
+    int format = 1;                    // index of the output format (editor's rows first)
+    bool stretch = false;              // stretch the mix to reach minimum and maximum exactly
     std::optional<std::uint64_t> seed; // noise seed; none: a fresh one every table
 
     bool operator==(const Design &) const = default;
@@ -33,7 +33,7 @@ struct Design {
 // help text and the design file list them. The scroll bars, --wave and the
 // design file all read their limits from here.
 struct SlotSetting {
-    std::string_view name;      // as --wave and the design file spell it
+    std::string_view name; // as --wave and the design file spell it
     std::int32_t Sinus::*member;
     std::int32_t minimum;
     std::int32_t maximum;

@@ -29,9 +29,9 @@ inline constexpr double kFastTrigError = 1e-15;
 
 inline void sinCosFast(double u, double &sinOut, double &cosOut) {
     constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
-    constexpr double kShifter = 0x1.8p52; // adding it rounds to a whole number
-    constexpr double kPio2Hi = 0x1.921fb544p0;               // pi/2, first 33 bits
-    constexpr double kPio2Lo = 6.07710050650619224932e-11;    // pi/2 - kPio2Hi
+    constexpr double kShifter = 0x1.8p52;                  // adding it rounds to a whole number
+    constexpr double kPio2Hi = 0x1.921fb544p0;             // pi/2, first 33 bits
+    constexpr double kPio2Lo = 6.07710050650619224932e-11; // pi/2 - kPio2Hi
     // shifted holds k = round(u * 2/pi) in its low mantissa bits (two's
     // complement modulo 2^51, so k mod 4 is right for negative k too).
     const double shifted = u * kTwoOverPi + kShifter;
@@ -46,7 +46,8 @@ inline void sinCosFast(double u, double &sinOut, double &cosOut) {
     constexpr double s11 = -1.0 / 39916800.0;
     constexpr double s13 = 1.0 / 6227020800.0;
     constexpr double s15 = -1.0 / 1307674368000.0;
-    const double ps = r + (r * z) * (s3 + z * (s5 + z * (s7 + z * (s9 + z * (s11 + z * (s13 + z * s15))))));
+    const double ps =
+        r + (r * z) * (s3 + z * (s5 + z * (s7 + z * (s9 + z * (s11 + z * (s13 + z * s15))))));
 
     constexpr double c2 = -1.0 / 2.0;
     constexpr double c4 = 1.0 / 24.0;
@@ -57,12 +58,13 @@ inline void sinCosFast(double u, double &sinOut, double &cosOut) {
     constexpr double c14 = -1.0 / 87178291200.0;
     constexpr double c16 = 1.0 / 20922789888000.0;
     const double pc =
-        1.0 + z * (c2 + z * (c4 + z * (c6 + z * (c8 + z * (c10 + z * (c12 + z * (c14 + z * c16)))))));
+        1.0 +
+        z * (c2 + z * (c4 + z * (c6 + z * (c8 + z * (c10 + z * (c12 + z * (c14 + z * c16)))))));
 
     // Quadrant k mod 4, by bit operations only, so that the loop vectorises
     // without a float-to-integer conversion or 64-bit compares.
     const std::uint64_t q = std::bit_cast<std::uint64_t>(shifted);
-    const std::uint64_t swap = 0 - (q & 1);           // all ones in odd quadrants
+    const std::uint64_t swap = 0 - (q & 1);            // all ones in odd quadrants
     const std::uint64_t sinSign = (q & 2) << 62;       // negative in quadrants 2, 3
     const std::uint64_t cosSign = ((q + 1) & 2) << 62; // negative in quadrants 1, 2
     const std::uint64_t psBits = std::bit_cast<std::uint64_t>(ps);

@@ -96,8 +96,7 @@ bool readDecimal(std::string_view digits, Extended &value) {
     const Extended read = std::strtold(text.c_str(), &end);
     // As from_chars: an overflow or an underflow to zero is no value; a
     // subnormal one is.
-    if (end != text.c_str() + text.size() ||
-        (errno == ERANGE && (std::isinf(read) || read == 0)))
+    if (end != text.c_str() + text.size() || (errno == ERANGE && (std::isinf(read) || read == 0)))
         return false;
     value = read;
     return true;
@@ -157,8 +156,7 @@ Extended maximum(Extended a, Extended b) {
 } // namespace
 
 FormulaError::FormulaError(Reason reason, int column, const std::string &detail)
-    : std::runtime_error(column > 0 ? "column " + std::to_string(column) + ": " + detail
-                                    : detail),
+    : std::runtime_error(column > 0 ? "column " + std::to_string(column) + ": " + detail : detail),
       reason_(reason), column_(column), detail_(detail) {}
 
 // Recursive descent straight into postfix. Every cycle of the recursion runs
@@ -223,11 +221,11 @@ class FormulaParser {
         int arity;
     };
     static constexpr FunctionName kFunctions[] = {
-        {"sin", 1},   {"cos", 1},  {"tan", 1},   {"abs", 1}, {"sqrt", 1}, {"exp", 1},
-        {"log", 1},   {"floor", 1}, {"ceil", 1}, {"min", 2}, {"max", 2},
+        {"sin", 1}, {"cos", 1},   {"tan", 1},  {"abs", 1}, {"sqrt", 1}, {"exp", 1},
+        {"log", 1}, {"floor", 1}, {"ceil", 1}, {"min", 2}, {"max", 2},
     };
     static constexpr Op kFunctionOps[] = {
-        Op::Sin, Op::Cos, Op::Tan, Op::Abs, Op::Sqrt, Op::Exp,
+        Op::Sin, Op::Cos,   Op::Tan,  Op::Abs, Op::Sqrt, Op::Exp,
         Op::Log, Op::Floor, Op::Ceil, Op::Min, Op::Max,
     };
 
@@ -279,15 +277,32 @@ class FormulaParser {
         }
         next_.length = 1;
         switch (c) {
-        case '+': next_.kind = Kind::Plus; break;
-        case '-': next_.kind = Kind::Minus; break;
-        case '*': next_.kind = Kind::Star; break;
-        case '/': next_.kind = Kind::Slash; break;
-        case '^': next_.kind = Kind::Caret; break;
-        case '(': next_.kind = Kind::Open; break;
-        case ')': next_.kind = Kind::Close; break;
-        case ',': next_.kind = Kind::Comma; break;
-        default: unexpectedCharacter();
+        case '+':
+            next_.kind = Kind::Plus;
+            break;
+        case '-':
+            next_.kind = Kind::Minus;
+            break;
+        case '*':
+            next_.kind = Kind::Star;
+            break;
+        case '/':
+            next_.kind = Kind::Slash;
+            break;
+        case '^':
+            next_.kind = Kind::Caret;
+            break;
+        case '(':
+            next_.kind = Kind::Open;
+            break;
+        case ')':
+            next_.kind = Kind::Close;
+            break;
+        case ',':
+            next_.kind = Kind::Comma;
+            break;
+        default:
+            unexpectedCharacter();
         }
         ++pos_;
     }
@@ -482,25 +497,70 @@ Extended FormulaExpression::operator()(Extended x) const noexcept {
     Extended *top = stack; // next free place
     for (const Step &step : program_) {
         switch (step.op) {
-        case Op::Constant: *top++ = step.value; break;
-        case Op::Angle: *top++ = x; break;
-        case Op::Add: --top; top[-1] = top[-1] + top[0]; break;
-        case Op::Subtract: --top; top[-1] = top[-1] - top[0]; break;
-        case Op::Multiply: --top; top[-1] = top[-1] * top[0]; break;
-        case Op::Divide: --top; top[-1] = top[-1] / top[0]; break;
-        case Op::Power: --top; top[-1] = power(top[-1], top[0]); break;
-        case Op::Min: --top; top[-1] = minimum(top[-1], top[0]); break;
-        case Op::Max: --top; top[-1] = maximum(top[-1], top[0]); break;
-        case Op::Negate: top[-1] = -top[-1]; break;
-        case Op::Sin: top[-1] = trig(detail::sinX87, top[-1]); break;
-        case Op::Cos: top[-1] = trig(detail::cosX87, top[-1]); break;
-        case Op::Tan: top[-1] = trig(tanX87, top[-1]); break;
-        case Op::Abs: top[-1] = std::fabs(top[-1]); break;
-        case Op::Sqrt: top[-1] = std::sqrt(top[-1]); break;
-        case Op::Exp: top[-1] = std::exp(top[-1]); break;
-        case Op::Log: top[-1] = std::log(top[-1]); break;
-        case Op::Floor: top[-1] = std::floor(top[-1]); break;
-        case Op::Ceil: top[-1] = std::ceil(top[-1]); break;
+        case Op::Constant:
+            *top++ = step.value;
+            break;
+        case Op::Angle:
+            *top++ = x;
+            break;
+        case Op::Add:
+            --top;
+            top[-1] = top[-1] + top[0];
+            break;
+        case Op::Subtract:
+            --top;
+            top[-1] = top[-1] - top[0];
+            break;
+        case Op::Multiply:
+            --top;
+            top[-1] = top[-1] * top[0];
+            break;
+        case Op::Divide:
+            --top;
+            top[-1] = top[-1] / top[0];
+            break;
+        case Op::Power:
+            --top;
+            top[-1] = power(top[-1], top[0]);
+            break;
+        case Op::Min:
+            --top;
+            top[-1] = minimum(top[-1], top[0]);
+            break;
+        case Op::Max:
+            --top;
+            top[-1] = maximum(top[-1], top[0]);
+            break;
+        case Op::Negate:
+            top[-1] = -top[-1];
+            break;
+        case Op::Sin:
+            top[-1] = trig(detail::sinX87, top[-1]);
+            break;
+        case Op::Cos:
+            top[-1] = trig(detail::cosX87, top[-1]);
+            break;
+        case Op::Tan:
+            top[-1] = trig(tanX87, top[-1]);
+            break;
+        case Op::Abs:
+            top[-1] = std::fabs(top[-1]);
+            break;
+        case Op::Sqrt:
+            top[-1] = std::sqrt(top[-1]);
+            break;
+        case Op::Exp:
+            top[-1] = std::exp(top[-1]);
+            break;
+        case Op::Log:
+            top[-1] = std::log(top[-1]);
+            break;
+        case Op::Floor:
+            top[-1] = std::floor(top[-1]);
+            break;
+        case Op::Ceil:
+            top[-1] = std::ceil(top[-1]);
+            break;
         }
     }
     return stack[0];
@@ -607,7 +667,8 @@ Formula Formula::parse(std::string_view text, const FormulaBounds &hand) {
                                    ": the wave would have no height");
         throw FormulaError(Reason::Flat, 0,
                            "the formula is flat: over one phase its largest and smallest value "
-                           "are both " + shortest(formula.max_) + " (to six digits)");
+                           "are both " +
+                               shortest(formula.max_) + " (to six digits)");
     }
     if (!std::isfinite(formula.max_ - formula.min_))
         throw FormulaError(Reason::Bounds, 0, "max - min is too large for the arithmetic");

@@ -91,9 +91,25 @@ class FormulaExpression {
     FormulaExpression() = default; // only an empty program, which nothing may run
 
     enum class Op : std::uint8_t {
-        Constant, Angle,
-        Add, Subtract, Multiply, Divide, Power, Min, Max,
-        Negate, Sin, Cos, Tan, Abs, Sqrt, Exp, Log, Floor, Ceil,
+        Constant,
+        Angle,
+        Add,
+        Subtract,
+        Multiply,
+        Divide,
+        Power,
+        Min,
+        Max,
+        Negate,
+        Sin,
+        Cos,
+        Tan,
+        Abs,
+        Sqrt,
+        Exp,
+        Log,
+        Floor,
+        Ceil,
     };
     struct Step {
         Op op;

@@ -276,8 +276,7 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
                     const detail::SlotPlan &plan = mix.plans[s];
                     detail::roundedWhole(plan, at[s], len, piece2.data());
                     if (workers > 1) {
-                        const std::vector<std::uint8_t> &noise =
-                            drawn[static_cast<std::size_t>(s)];
+                        const std::vector<std::uint8_t> &noise = drawn[static_cast<std::size_t>(s)];
                         std::size_t k = noise.empty() ? 0 : static_cast<std::size_t>(first);
                         detail::finishTwice(plan, len, piece2.data(), [&] { return noise[k++]; });
                     } else {

@@ -11,12 +11,12 @@ namespace brevolin {
 
 class Sinus {
   public:
-    std::int32_t preset = 0;     // pattern index 0..41
-    std::int32_t noPhases = 1;   // 1..16
+    std::int32_t preset = 0;   // pattern index 0..41
+    std::int32_t noPhases = 1; // 1..16
     bool invert = false;
     std::int32_t phaseShift = 0; // 0..180 degrees
     bool randomize = false;
-    std::int32_t randomAmount = 0; // 0..200
+    std::int32_t randomAmount = 0;   // 0..200
     std::int32_t startPercent = 100; // 1..100
     std::int32_t endPercent = 100;   // 1..100
     // When not empty, the user's own formula of x (Formula.h) takes the

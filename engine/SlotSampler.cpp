@@ -84,13 +84,48 @@ enum : unsigned {
     K90 = 1u << 6,
 };
 constexpr unsigned kAnglesOf[kPatternCount] = {
-    A180, A180, A90, A90 | A45, A45 | A90, A22 | A90, A90 | A22, A90 | A11, A11 | A90,
-    A45 | A90, A45 | A90, A45 | A90, A22 | A45 | A90, A22 | A90, A22 | A90, A45 | A90,
-    A22 | A45 | A90, A22 | A90, A22 | A45 | A90, A45 | A90, A90 | A22, A90 | A22,
-    A22 | A90 | A45, A22 | A45, A45 | A22 | A90, A45 | A90 | A22, A22 | A45, A45 | A90 | A22,
-    A22 | A45 | A90, A22 | A45 | A90, A22 | A45 | A90, A22 | A45 | A90, A22 | A90 | A45,
-    A90 | A22 | A45, A90 | A22 | A45, A90 | A45, A90 | A45 | A22, A90 | A45, A22 | A45,
-    A90 | A22 | A45, A22 | A90 | A45, K45 | K90,
+    A180,
+    A180,
+    A90,
+    A90 | A45,
+    A45 | A90,
+    A22 | A90,
+    A90 | A22,
+    A90 | A11,
+    A11 | A90,
+    A45 | A90,
+    A45 | A90,
+    A45 | A90,
+    A22 | A45 | A90,
+    A22 | A90,
+    A22 | A90,
+    A45 | A90,
+    A22 | A45 | A90,
+    A22 | A90,
+    A22 | A45 | A90,
+    A45 | A90,
+    A90 | A22,
+    A90 | A22,
+    A22 | A90 | A45,
+    A22 | A45,
+    A45 | A22 | A90,
+    A45 | A90 | A22,
+    A22 | A45,
+    A45 | A90 | A22,
+    A22 | A45 | A90,
+    A22 | A45 | A90,
+    A22 | A45 | A90,
+    A22 | A45 | A90,
+    A22 | A90 | A45,
+    A90 | A22 | A45,
+    A90 | A22 | A45,
+    A90 | A45,
+    A90 | A45 | A22,
+    A90 | A45,
+    A22 | A45,
+    A90 | A22 | A45,
+    A22 | A90 | A45,
+    K45 | K90,
 };
 
 constexpr int kBlock = 128;
@@ -280,7 +315,8 @@ template <typename Out> void fastBlock(const SlotPlan &p, RunningPoint &at, int 
     double whole[kBlock];
     std::int64_t decided[kBlock];
     for (int i = 0; i < n; ++i) {
-        const double t = ((((v[i] * ad[i]) / 100) - p.patternMinD) * p.rangeD) / p.spanD + p.bottomD;
+        const double t =
+            ((((v[i] * ad[i]) / 100) - p.patternMinD) * p.rangeD) / p.spanD + p.bottomD;
         whole[i] = (t + kShifter) - kShifter; // nearest whole number for |t| < 2^51
         // Decided only far from a half: false for NaN and huge t as well.
         decided[i] = (std::fabs(t) < 0x1p50) & (std::fabs(t - whole[i]) < limit);

@@ -11,6 +11,8 @@ namespace brevolin {
 struct ViewSampling {
     std::int32_t points, low, high;
 };
-constexpr ViewSampling viewSampling(int width, int height) { return {width - 20, 10, height - 10}; }
+constexpr ViewSampling viewSampling(int width, int height) {
+    return {width - 20, 10, height - 10};
+}
 
 } // namespace brevolin

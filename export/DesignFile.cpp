@@ -4,8 +4,8 @@
 #include "Formula.h"
 #include "Json.h"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -40,16 +40,17 @@ std::string boundText(Extended v) {
 
 void writeSlot(std::ostringstream &out, const Design &d, int k) {
     const Sinus &s = d.slots[static_cast<std::size_t>(k)];
-    const std::string_view name =
-        s.preset >= 0 && s.preset < kPatternCount ? patternTable[static_cast<std::size_t>(s.preset)].name
-                                                  : std::string_view{};
+    const std::string_view name = s.preset >= 0 && s.preset < kPatternCount
+                                      ? patternTable[static_cast<std::size_t>(s.preset)].name
+                                      : std::string_view{};
     out << "    {\n";
     out << "      \"slot\": \"" << slotLetter(k) << "\",\n";
     out << "      \"mixed\": " << boolText(d.mixed[static_cast<std::size_t>(k)]) << ",\n";
     if (s.isFormula()) {
         out << "      \"pattern\": \"" << kFormulaPattern << "\",\n";
         out << "      \"formula\": " << json::quote(s.formula) << ",\n";
-        for (const auto &[bound, key] : {std::pair{s.formulaMax, "max"}, std::pair{s.formulaMin, "min"}})
+        for (const auto &[bound, key] :
+             {std::pair{s.formulaMax, "max"}, std::pair{s.formulaMin, "min"}})
             if (bound)
                 out << "      \"" << key << "\": " << boundText(*bound) << ",\n";
     } else {
@@ -85,11 +86,13 @@ class Reader {
         const char *last = first + v.text.size();
         const auto [end, ec] = std::from_chars(first, last, n);
         if (ec == std::errc::result_out_of_range)
-            fail(field, v.text + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+            fail(field,
+                 v.text + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
         if (ec != std::errc() || end != last)
             fail(field, v.text + " is not a whole number");
         if (n < lo || n > hi)
-            fail(field, v.text + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+            fail(field,
+                 v.text + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
         return n;
     }
 
@@ -126,16 +129,19 @@ class Reader {
             expectType(*p, json::Type::String, where + "pattern");
             if (p->text != kFormulaPattern)
                 fail(where + "pattern", "a slot with a formula has the pattern \"" +
-                                            std::string(kFormulaPattern) + "\", not " + json::quote(p->text));
+                                            std::string(kFormulaPattern) + "\", not " +
+                                            json::quote(p->text));
         }
         if (v.find("index") != nullptr)
             fail(where + "index", "a slot with a formula has no pattern index");
         const json::Value *text = v.find("formula");
         if (text == nullptr)
-            fail(where + "formula", "is missing for the pattern \"" + std::string(kFormulaPattern) + "\"");
+            fail(where + "formula",
+                 "is missing for the pattern \"" + std::string(kFormulaPattern) + "\"");
         expectType(*text, json::Type::String, where + "formula");
         FormulaBounds hand;
-        for (const auto &[key, bound] : {std::pair{"max", &hand.max}, std::pair{"min", &hand.min}}) {
+        for (const auto &[key, bound] :
+             {std::pair{"max", &hand.max}, std::pair{"min", &hand.min}}) {
             const json::Value *n = v.find(key);
             if (n == nullptr)
                 continue;
@@ -151,7 +157,8 @@ class Reader {
         } catch (const FormulaError &e) {
             const bool inText = e.column() > 0;
             fail(where + "formula",
-                 (inText ? "column " + std::to_string(e.column()) + ": " : std::string()) + e.detail());
+                 (inText ? "column " + std::to_string(e.column()) + ": " : std::string()) +
+                     e.detail());
         }
         s.formula = text->text;
         s.formulaMax = hand.max;
@@ -161,8 +168,10 @@ class Reader {
     static void slot(const json::Value &v, int k, Design &d) {
         const std::string where = "slots[" + std::to_string(k) + "].";
         expectType(v, json::Type::Object, "slots[" + std::to_string(k) + "]");
-        onlyKeys(v, {"slot", "mixed", "pattern", "index", "randomize", "invert", "formula", "max", "min"},
-                 where);
+        onlyKeys(
+            v,
+            {"slot", "mixed", "pattern", "index", "randomize", "invert", "formula", "max", "min"},
+            where);
         Sinus &s = d.slots[static_cast<std::size_t>(k)];
         if (const json::Value *letter = v.find("slot")) {
             if (slotIndex(*letter, where + "slot") != k)
@@ -188,21 +197,23 @@ class Reader {
             expectType(*p, json::Type::String, where + "pattern");
             byName = findPattern(p->text);
             if (byName < 0)
-                fail(where + "pattern", json::quote(p->text) + " is not a pattern (see --list-patterns)");
+                fail(where + "pattern",
+                     json::quote(p->text) + " is not a pattern (see --list-patterns)");
             s.preset = byName;
         }
         if (const json::Value *i = v.find("index")) {
             const auto index = static_cast<int>(integer(*i, where + "index", 0, kPatternCount - 1));
             if (byName >= 0 && index != byName)
-                fail(where + "index", std::to_string(index) + " is not the index of the pattern " +
-                                          json::quote(patternTable[static_cast<std::size_t>(byName)].name) +
-                                          " (" + std::to_string(byName) + ")");
+                fail(where + "index",
+                     std::to_string(index) + " is not the index of the pattern " +
+                         json::quote(patternTable[static_cast<std::size_t>(byName)].name) + " (" +
+                         std::to_string(byName) + ")");
             s.preset = index;
         }
         for (const SlotSetting &setting : kSlotSettings)
             if (const json::Value *n = v.find(setting.name))
-                s.*setting.member = static_cast<std::int32_t>(
-                    integer(*n, where + std::string(setting.name), setting.minimum, setting.maximum));
+                s.*setting.member = static_cast<std::int32_t>(integer(
+                    *n, where + std::string(setting.name), setting.minimum, setting.maximum));
         if (const json::Value *r = v.find("randomize"))
             s.randomize = boolean(*r, where + "randomize");
         if (const json::Value *inv = v.find("invert"))
@@ -213,15 +224,18 @@ class Reader {
         expectType(root, json::Type::Object, "(the document)");
         const json::Value *version = root.find(kVersionKey);
         if (version == nullptr)
-            throw DesignError("not a design: the field \"" + std::string(kVersionKey) + "\" is missing");
+            throw DesignError("not a design: the field \"" + std::string(kVersionKey) +
+                              "\" is missing");
         expectType(*version, json::Type::Number, std::string(kVersionKey));
         const std::int64_t v = integer(*version, std::string(kVersionKey), 1, INT32_MAX);
         if (v > kDesignVersion)
             fail(std::string(kVersionKey), "the design was made by a newer Brevolin (version " +
                                                std::to_string(v) + "; this one reads version " +
                                                std::to_string(kDesignVersion) + ")");
-        onlyKeys(root, {kVersionKey, "points", "min", "max", "format", "stretch", "seed", "selected", "slots"},
-                 "");
+        onlyKeys(
+            root,
+            {kVersionKey, "points", "min", "max", "format", "stretch", "seed", "selected", "slots"},
+            "");
 
         Design d;
         if (const json::Value *p = root.find("points"))
@@ -263,8 +277,9 @@ class Reader {
         if (v.type == json::Type::Null)
             return std::nullopt;
         if (v.type != json::Type::String && v.type != json::Type::Number)
-            fail("seed", "expected a whole number from 0 to 2^64-1 (as a string or a number), found " +
-                             std::string(json::typeName(v.type)));
+            fail("seed",
+                 "expected a whole number from 0 to 2^64-1 (as a string or a number), found " +
+                     std::string(json::typeName(v.type)));
         std::uint64_t n = 0;
         const char *first = v.text.data();
         const char *last = first + v.text.size();

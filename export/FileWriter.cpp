@@ -71,7 +71,8 @@ extern "C" void onInterrupt(int sig) {
 
 class InterruptCleanup {
   public:
-    explicit InterruptCleanup(std::size_t outputs) : slots_(new std::atomic<const char *>[outputs]) {
+    explicit InterruptCleanup(std::size_t outputs)
+        : slots_(new std::atomic<const char *>[outputs]) {
         for (std::size_t i = 0; i < outputs; ++i)
             slots_[i].store(nullptr);
         std::atomic<const char *> *none = nullptr;
@@ -140,7 +141,9 @@ struct Failure {
     int err;
 };
 
-[[noreturn]] void fail(int err) { throw Failure{err}; }
+[[noreturn]] void fail(int err) {
+    throw Failure{err};
+}
 
 // Writes every byte, going on after short writes, interrupted calls and a
 // descriptor that was left non-blocking.
@@ -170,9 +173,9 @@ void writeAll(int fd, std::string_view bytes) {
 void pwriteAll(int fd, std::string_view bytes, std::size_t from = 0) {
     std::size_t done = from;
     while (done < bytes.size()) {
-        const ssize_t w = ::pwrite(fd, bytes.data() + done,
-                                   std::min<std::size_t>(bytes.size() - done, SSIZE_MAX),
-                                   static_cast<off_t>(done));
+        const ssize_t w =
+            ::pwrite(fd, bytes.data() + done, std::min<std::size_t>(bytes.size() - done, SSIZE_MAX),
+                     static_cast<off_t>(done));
         if (w < 0) {
             if (errno == EINTR)
                 continue;
@@ -478,7 +481,6 @@ void writeDevice(Output &o) {
         fail(errno);
 }
 
-
 void rewriteInPlace(Output &o) {
 #ifdef FALLOC_FL_KEEP_SIZE
     // Room for the longer text first, so that a full disk stops the write
@@ -624,7 +626,9 @@ void FileTransaction::commit() {
             syncFolder(folderOf(o.target));
 }
 
-void setInPlaceWriteHookForTest(void (*hook)()) { g_inPlaceHook = hook; }
+void setInPlaceWriteHookForTest(void (*hook)()) {
+    g_inPlaceHook = hook;
+}
 
 namespace {
 

@@ -27,7 +27,9 @@ struct Failure {
     int err;
 };
 
-[[noreturn]] void fail(int err) { throw Failure{err}; }
+[[noreturn]] void fail(int err) {
+    throw Failure{err};
+}
 
 // The Windows error as the errno value the shared error codes know.
 int errnoFor(DWORD error) {
@@ -62,7 +64,9 @@ int errnoFor(DWORD error) {
     }
 }
 
-[[noreturn]] void failLast() { fail(errnoFor(GetLastError())); }
+[[noreturn]] void failLast() {
+    fail(errnoFor(GetLastError()));
+}
 
 std::wstring wide(const std::string &utf8) {
     if (utf8.empty())
@@ -77,7 +81,9 @@ std::wstring wide(const std::string &utf8) {
     return out;
 }
 
-bool isSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+bool isSeparator(wchar_t c) {
+    return c == L'/' || c == L'\\';
+}
 
 // The folder part of a path, "." when it has none; "C:" stays "C:".
 std::wstring folderOf(const std::wstring &path) {
@@ -103,7 +109,8 @@ DWORD standardHandleNamed(const std::string &path) {
 
 void writeAll(HANDLE h, std::string_view bytes) {
     while (!bytes.empty()) {
-        const DWORD chunk = bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
+        const DWORD chunk =
+            bytes.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(bytes.size());
         DWORD written = 0;
         if (!WriteFile(h, bytes.data(), chunk, &written, nullptr))
             failLast();
@@ -185,9 +192,8 @@ void stage(Output &o) {
         return;
     static std::atomic<unsigned> counter{0};
     // Shortened so that a name near the length limit leaves room for the tail.
-    const std::wstring stem =
-        folderOf(o.target) + L"\\." + baseOf(o.target).substr(0, 180) + L"." +
-        std::to_wstring(GetCurrentProcessId()) + L"-";
+    const std::wstring stem = folderOf(o.target) + L"\\." + baseOf(o.target).substr(0, 180) + L"." +
+                              std::to_wstring(GetCurrentProcessId()) + L"-";
     HANDLE h = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
         o.temp = stem + std::to_wstring(++counter) + L".tmp";

@@ -30,15 +30,16 @@ std::string waveSpec(const Sinus &slot) {
     for (const SlotSetting &setting : kSlotSettings) {
         const std::int32_t value = slot.*setting.member;
         // noise=N is what switches noise on; without it the width is unused.
-        const bool written = setting.member == &Sinus::randomAmount ? slot.randomize
-                                                                     : value != setting.defaultValue;
+        const bool written =
+            setting.member == &Sinus::randomAmount ? slot.randomize : value != setting.defaultValue;
         if (written)
             item(std::string(setting.name) + "=" + std::to_string(value));
     }
     if (slot.invert)
         item("invert");
     if (slot.isFormula()) {
-        for (const auto &[bound, key] : {std::pair{slot.formulaMax, "max="}, std::pair{slot.formulaMin, "min="}}) {
+        for (const auto &[bound, key] :
+             {std::pair{slot.formulaMax, "max="}, std::pair{slot.formulaMin, "min="}}) {
             if (!bound)
                 continue;
             // The shortest decimal that reads back as the same extended value.

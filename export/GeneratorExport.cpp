@@ -148,9 +148,8 @@ std::size_t decodeUtf8(std::string_view text, std::size_t at, char32_t &codePoin
 // takes U+2028 and U+2029 as line ends), are controls, or turn the
 // direction of the text around it (which compilers refuse in comments).
 bool unsafeInComment(char32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C ||
-           c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    return (c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029 || c == 0x061C || c == 0x200E ||
+           c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 std::string hexDigits(std::uint32_t value, int atLeast) {
@@ -258,9 +257,8 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
         }
         if (!widest)
             throw ExportError("format " + std::string(row.cliName) + " offers no width");
-        check(*widest,
-              std::string(widthPhrase(*widest)) + ", the widest in format " +
-                  std::string(row.cliName) + ",");
+        check(*widest, std::string(widthPhrase(*widest)) + ", the widest in format " +
+                           std::string(row.cliName) + ",");
         throw ExportError("the range " + std::to_string(lo) + ".." + std::to_string(hi) +
                           " does not fit " + std::string(widthPhrase(*widest)) + " " +
                           (typed ? rangeText(readingFor(*widest, lo)) : readingsText(*widest)));

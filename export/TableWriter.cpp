@@ -140,7 +140,8 @@ class NumberTemplate {
 
     // The most characters one value can take.
     std::size_t maxLength() const {
-        return 1 + head_.size() + std::max({width_, precision_ + 1, std::size_t{21}}) + tail_.size();
+        return 1 + head_.size() + std::max({width_, precision_ + 1, std::size_t{21}}) +
+               tail_.size();
     }
 
     // The longer of the two extremes' texts: no value between them is longer

@@ -13,8 +13,8 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QWindowStateChangeEvent>
 #include <QUrl>
+#include <QWindowStateChangeEvent>
 
 namespace brevolin::ui {
 
@@ -27,16 +27,21 @@ void MainWindow::openSplash() {
 
 void MainWindow::paintFrame() {
     cleanAboveTitleBar(ui_.titleHider->canvas(), ui_.titleHider->height());
-    roundTitleBar(ui_.titleBarImage->canvas(), ui_.titleBarImage->height(), ui_.titleBarImage->width());
-    roundStatusBar(ui_.statusBarImage->canvas(), ui_.statusBarImage->height(), ui_.statusBarImage->width());
+    roundTitleBar(ui_.titleBarImage->canvas(), ui_.titleBarImage->height(),
+                  ui_.titleBarImage->width());
+    roundStatusBar(ui_.statusBarImage->canvas(), ui_.statusBarImage->height(),
+                   ui_.statusBarImage->width());
     // Each side line covers every row where a bar's rounded corner reaches
     // its column (left 48 to 580, right 45 to 580): the borders lie above the
     // bars, and their see-through rest would cut gaps into the outline.
-    drawBorders(ui_.leftBorder->canvas(), ui_.titleBarImage->height() + ui_.titleHider->height() - 4,
+    drawBorders(ui_.leftBorder->canvas(),
+                ui_.titleBarImage->height() + ui_.titleHider->height() - 4,
                 ui_.statusBarImage->height() - 2);
-    drawBorders(ui_.rightBorder->canvas(), ui_.titleBarImage->height() + ui_.titleHider->height() - 7,
+    drawBorders(ui_.rightBorder->canvas(),
+                ui_.titleBarImage->height() + ui_.titleHider->height() - 7,
                 ui_.statusBarImage->height() - 2);
-    for (ImageControl *image : {ui_.titleHider, ui_.titleBarImage, ui_.statusBarImage, ui_.leftBorder, ui_.rightBorder})
+    for (ImageControl *image :
+         {ui_.titleHider, ui_.titleBarImage, ui_.statusBarImage, ui_.leftBorder, ui_.rightBorder})
         image->refresh();
     applyColorKey(this, kKeyColor);
 }
@@ -62,11 +67,17 @@ void MainWindow::sinusTabDrawTab(Canvas &canvas, int index, const QRect &rect, b
                  ui_.slotTabs->font());
 }
 
-void MainWindow::startDrag(QMouseEvent *event) { dragFromPress(this, event); }
+void MainWindow::startDrag(QMouseEvent *event) {
+    dragFromPress(this, event);
+}
 
-void MainWindow::closeWindow() { close(); }
+void MainWindow::closeWindow() {
+    close();
+}
 
-void MainWindow::minimise() { showMinimized(); }
+void MainWindow::minimise() {
+    showMinimized();
+}
 
 void MainWindow::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
@@ -92,7 +103,9 @@ void MainWindow::changeEvent(QEvent *event) {
     }
 }
 
-void MainWindow::openMakerSite() { QDesktopServices::openUrl(QUrl(QString::fromUtf8(kMakerUrl))); }
+void MainWindow::openMakerSite() {
+    QDesktopServices::openUrl(QUrl(QString::fromUtf8(kMakerUrl)));
+}
 
 void MainWindow::showAbout() {
     if (!aboutBox_)

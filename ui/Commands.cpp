@@ -81,7 +81,8 @@ void MainWindow::toggleSlide() {
         history_.beginRun();
         ui_.slideTimer->start();
     }
-    ui_.slideButton->setText(ui_.slideTimer->isActive() ? QStringLiteral("Stop") : QStringLiteral("Slide"));
+    ui_.slideButton->setText(ui_.slideTimer->isActive() ? QStringLiteral("Stop")
+                                                        : QStringLiteral("Slide"));
     dropFocus();
 }
 

@@ -10,8 +10,8 @@
 #include "platform/Label.h"
 #include "platform/PixelFont.h"
 
-#include <QAction>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDragEnterEvent>
@@ -35,8 +35,8 @@ namespace brevolin::ui {
 namespace {
 
 QString designFilter() {
-    return QStringLiteral("Brevolin design (*%1)").arg(QString::fromUtf8(kDesignSuffix.data(),
-                                                                          qsizetype(kDesignSuffix.size())));
+    return QStringLiteral("Brevolin design (*%1)")
+        .arg(QString::fromUtf8(kDesignSuffix.data(), qsizetype(kDesignSuffix.size())));
 }
 
 // The one local .brevolin file a drag carries, or an empty name.
@@ -68,7 +68,8 @@ void checkEditorRanges(const Design &design, const std::string &path) {
 
 void MainWindow::createDesignCommands() {
     setAcceptDrops(true);
-    auto command = [this](const QString &text, QList<QKeySequence> keys, std::function<void()> run) {
+    auto command = [this](const QString &text, QList<QKeySequence> keys,
+                          std::function<void()> run) {
         auto *action = new QAction(text, this);
         action->setShortcuts(keys);
         // The window's keys, whichever control has the focus; a control that
@@ -78,22 +79,25 @@ void MainWindow::createDesignCommands() {
         addAction(action);
         return action;
     };
-    ui_.openDesignAction = command(QStringLiteral("Open design..."), {QKeySequence(Qt::CTRL | Qt::Key_O)},
-                               [this] { openDesign(); });
-    ui_.saveDesignAction = command(QStringLiteral("Save design"), {QKeySequence(Qt::CTRL | Qt::Key_S)},
-                               [this] { saveDesign(); });
+    ui_.openDesignAction = command(QStringLiteral("Open design..."),
+                                   {QKeySequence(Qt::CTRL | Qt::Key_O)}, [this] { openDesign(); });
+    ui_.saveDesignAction = command(QStringLiteral("Save design"),
+                                   {QKeySequence(Qt::CTRL | Qt::Key_S)}, [this] { saveDesign(); });
     ui_.saveDesignAsAction =
-        command(QStringLiteral("Save design as..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-                [this] { saveDesignAs(); });
+        command(QStringLiteral("Save design as..."),
+                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { saveDesignAs(); });
     ui_.copyCommandAction =
         command(QStringLiteral("Copy generator command"), {}, [this] { copyGeneratorCommand(); });
-    ui_.undoAction = command(QStringLiteral("Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); });
-    ui_.redoAction = command(QStringLiteral("Redo"),
-                         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-                         [this] { redo(); });
+    ui_.undoAction =
+        command(QStringLiteral("Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); });
+    ui_.redoAction = command(
+        QStringLiteral("Redo"),
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+        [this] { redo(); });
     for (QMenu *menu : {ui_.slotMenu, ui_.masterMenu}) {
         menu->addSeparator();
-        menu->addActions({ui_.openDesignAction, ui_.saveDesignAction, ui_.saveDesignAsAction, ui_.copyCommandAction});
+        menu->addActions({ui_.openDesignAction, ui_.saveDesignAction, ui_.saveDesignAsAction,
+                          ui_.copyCommandAction});
     }
 }
 
@@ -145,7 +149,8 @@ bool MainWindow::openDesignFile(const QString &path) {
 std::optional<QString> MainWindow::runDesignDialog(bool forSaving) {
     if (forSaving ? designSaveDialogHook_ : openDialogHook_)
         return forSaving ? designSaveDialogHook_() : openDialogHook_();
-    const QString folder = document_.hasFile() ? QFileInfo(document_.path()).absolutePath() : saveDialogFolder_;
+    const QString folder =
+        document_.hasFile() ? QFileInfo(document_.path()).absolutePath() : saveDialogFolder_;
     QFileDialog dialog(this, QString(), folder);
     dialog.setOptions(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({designFilter(), QStringLiteral("All files (*)")});
@@ -185,7 +190,8 @@ bool MainWindow::writeDesign(const QString &path) {
     } catch (const FileWriteError &e) {
         QString message = path + QStringLiteral(": ") + QString::fromLocal8Bit(e.reason());
         if (!e.oldContentsNote().empty())
-            message += QStringLiteral(" (") + QString::fromLocal8Bit(e.oldContentsNote()) + QLatin1Char(')');
+            message += QStringLiteral(" (") + QString::fromLocal8Bit(e.oldContentsNote()) +
+                       QLatin1Char(')');
         reportError(message);
         return false;
     }

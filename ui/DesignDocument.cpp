@@ -70,7 +70,9 @@ std::optional<Design> DesignHistory::redo() {
     return current_;
 }
 
-QString DesignDocument::fileName() const { return QFileInfo(path_).fileName(); }
+QString DesignDocument::fileName() const {
+    return QFileInfo(path_).fileName();
+}
 
 void DesignDocument::setFile(const QString &path, const Design &design) {
     path_ = path;

@@ -123,7 +123,8 @@ void MainWindow::writeSlotToMemo() {
     const ExportSettings s = readExportSettings();
     for (SampleArray &row : slotData_)
         row.setLength(s.points);
-    generate(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_), slotData_.at(hoverSlot_));
+    generate(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_),
+             slotData_.at(hoverSlot_));
     writeToMemo(slotData_.at(hoverSlot_));
 }
 
@@ -137,7 +138,9 @@ void MainWindow::saveTable() {
     writeToFile(*file);
 }
 
-void MainWindow::saveMasterTable() { saveTable(); }
+void MainWindow::saveMasterTable() {
+    saveTable();
+}
 
 // Pressing the button has already taken the focus, so no commit step; the
 // only command that stretches the table to the minimum and maximum.

@@ -10,7 +10,9 @@
 
 namespace brevolin::ui {
 
-QString formulaItemText() { return QStringLiteral("Your own formula\u2026"); }
+QString formulaItemText() {
+    return QStringLiteral("Your own formula\u2026");
+}
 
 FormulaField::FormulaField(PatternBox *box) : QLineEdit(box->parentWidget()), box_(box) {
     // Where an editable box of the same style would put its text.
@@ -38,7 +40,8 @@ FormulaField::FormulaField(PatternBox *box) : QLineEdit(box->parentWidget()), bo
 void FormulaField::setInvalid(bool invalid) {
     invalid_ = invalid;
     QPalette p = palette();
-    p.setColor(QPalette::Text, invalid ? QColor(176, 0, 0) : QApplication::palette().color(QPalette::Text));
+    p.setColor(QPalette::Text,
+               invalid ? QColor(176, 0, 0) : QApplication::palette().color(QPalette::Text));
     setPalette(p);
 }
 

@@ -38,7 +38,9 @@ namespace brevolin::ui {
 
 namespace {
 
-QFont arial(int pixels, bool bold = false) { return pixelFont(QStringLiteral("Arial"), pixels, bold); }
+QFont arial(int pixels, bool bold = false) {
+    return pixelFont(QStringLiteral("Arial"), pixels, bold);
+}
 
 Label *captionLabel(QWidget *parent, const QString &text, QRect geometry, const QFont &font,
                     Qt::Alignment alignment = Qt::AlignRight | Qt::AlignTop) {
@@ -58,7 +60,8 @@ ScrollBar *scrollBar(QWidget *parent, QRect geometry, int minimum, int maximum, 
     return bar;
 }
 
-QPushButton *pushButton(QWidget *parent, const QString &caption, QRect geometry, const QFont &font) {
+QPushButton *pushButton(QWidget *parent, const QString &caption, QRect geometry,
+                        const QFont &font) {
     auto *button = new QPushButton(caption, parent);
     button->setGeometry(geometry);
     button->setFont(font);
@@ -117,7 +120,8 @@ void MainWindow::createControls() {
 
     const QPoint viewAt[kSlotCount] = {{19, 56}, {211, 56}, {19, 240}, {211, 240}};
     const QPoint labelAt[kSlotCount] = {{16, 216}, {208, 216}, {16, 400}, {208, 400}};
-    ImageControl **viewFields[kSlotCount] = {&ui_.slotAView, &ui_.slotBView, &ui_.slotCView, &ui_.slotDView};
+    ImageControl **viewFields[kSlotCount] = {&ui_.slotAView, &ui_.slotBView, &ui_.slotCView,
+                                             &ui_.slotDView};
     Label **labelFields[kSlotCount] = {&ui_.slotALabel, &ui_.slotBLabel, &ui_.slotCLabel,
                                        &ui_.slotDLabel};
     for (int n = 0; n < kSlotCount; ++n) {
@@ -160,13 +164,13 @@ void MainWindow::createControls() {
     ui_.memo->hide();
 
     ui_.scaleLabel = captionLabel(this, QStringLiteral("minlabel"), QRect(480, 424, 51, 16), font(),
-                            Qt::AlignLeft | Qt::AlignTop);
+                                  Qt::AlignLeft | Qt::AlignTop);
     ui_.scaleLabel->hide();
 
     // Two lines under the master view, level with the slot editor's tabs:
     // in sight while the formula is typed, and over nothing else.
     ui_.formulaErrorLabel = captionLabel(this, QString(), QRect(410, 418, 360, 28), arial(12),
-                                     Qt::AlignLeft | Qt::AlignVCenter);
+                                         Qt::AlignLeft | Qt::AlignVCenter);
     {
         QPalette p = ui_.formulaErrorLabel->palette();
         p.setColor(QPalette::WindowText, QColor(176, 0, 0));
@@ -178,11 +182,11 @@ void MainWindow::createControls() {
     createChrome();
 
     // Tab order: the tab control, then its children, then the window's others.
-    QWidget *order[] = {ui_.slotTabs,       ui_.patternBox,   ui_.formulaField,   ui_.phasesBar, ui_.invertCheck,
-                        ui_.shiftBar, ui_.startBar, ui_.noiseBar,   ui_.noiseCheck,
-                        ui_.endBar,      ui_.saveButton,    ui_.clipButton,     ui_.memo,
-                        ui_.formatBox, ui_.shuffleButton, ui_.maximumEdit,    ui_.minimumEdit,
-                        ui_.pointsEdit,   ui_.slideButton,   ui_.linesButton};
+    QWidget *order[] = {ui_.slotTabs,    ui_.patternBox, ui_.formulaField,  ui_.phasesBar,
+                        ui_.invertCheck, ui_.shiftBar,   ui_.startBar,      ui_.noiseBar,
+                        ui_.noiseCheck,  ui_.endBar,     ui_.saveButton,    ui_.clipButton,
+                        ui_.memo,        ui_.formatBox,  ui_.shuffleButton, ui_.maximumEdit,
+                        ui_.minimumEdit, ui_.pointsEdit, ui_.slideButton,   ui_.linesButton};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -192,8 +196,8 @@ void MainWindow::createSlotEditor() {
     // Ends on the row above the status bar, which would hide its bottom edge.
     ui_.slotTabs->setGeometry(18, 424, 375, 153);
     ui_.slotTabs->setFont(arial(13));
-    ui_.slotTabs->setTabs({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
-                       QStringLiteral("D")});
+    ui_.slotTabs->setTabs(
+        {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     ui_.slotTabs->setTabWidth(40);
     ui_.slotTabs->onChange = [this] { loadSelectedSlot(); };
     ui_.slotTabs->onChanging = [this](bool &allow) { storeLeavingSlot(allow); };
@@ -259,14 +263,17 @@ void MainWindow::createSlotEditor() {
 
     // The three commands sit in the tab strip's row, right of the tabs.
     const QFont buttonFont = arial(11, true);
-    ui_.shuffleButton = pushButton(this, QStringLiteral("Shuffle"), QRect(199, 427, 64, 18), buttonFont);
+    ui_.shuffleButton =
+        pushButton(this, QStringLiteral("Shuffle"), QRect(199, 427, 64, 18), buttonFont);
     ui_.shuffleButton->setToolTip(QStringLiteral("2.687 Quadrillion possibilities"));
     connect(ui_.shuffleButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { shuffle(); }); });
-    ui_.linesButton = pushButton(this, QStringLiteral("Lines"), QRect(264, 427, 64, 18), buttonFont);
+    ui_.linesButton =
+        pushButton(this, QStringLiteral("Lines"), QRect(264, 427, 64, 18), buttonFont);
     connect(ui_.linesButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { toggleLines(); }); });
-    ui_.slideButton = pushButton(this, QStringLiteral("Slide"), QRect(329, 427, 64, 18), buttonFont);
+    ui_.slideButton =
+        pushButton(this, QStringLiteral("Slide"), QRect(329, 427, 64, 18), buttonFont);
     connect(ui_.slideButton, &QPushButton::clicked, this,
             [this] { runHandler([this] { toggleSlide(); }); });
 
@@ -379,13 +386,14 @@ void MainWindow::createChrome() {
 
     const QFont small = pixelFont(QStringLiteral("MS Sans Serif"), 11);
     ui_.urlLabel = captionLabel(this, QString::fromUtf8(kMakerUrlText), QRect(412, 573, 115, 13),
-                            small, Qt::AlignLeft | Qt::AlignTop);
+                                small, Qt::AlignLeft | Qt::AlignTop);
     ui_.urlLabel->setCursor(Qt::PointingHandCursor);
     ui_.urlLabel->onClick = [this] { openMakerSite(); };
-    ui_.copyrightLabel = captionLabel(this, QString::fromUtf8(kRightsNotice),
-                                  QRect(640, 573, 129, 13), small, Qt::AlignLeft | Qt::AlignTop);
-    ui_.versionLabel = captionLabel(this, QString::fromUtf8(kVersionText), QRect(273, 34, 23, 15), arial(12, true),
-                                Qt::AlignLeft | Qt::AlignTop);
+    ui_.copyrightLabel =
+        captionLabel(this, QString::fromUtf8(kRightsNotice), QRect(640, 573, 129, 13), small,
+                     Qt::AlignLeft | Qt::AlignTop);
+    ui_.versionLabel = captionLabel(this, QString::fromUtf8(kVersionText), QRect(273, 34, 23, 15),
+                                    arial(12, true), Qt::AlignLeft | Qt::AlignTop);
     ui_.versionLabel->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 }
 
@@ -409,9 +417,7 @@ void MainWindow::readSettings() {
         return;
     // Positions are first kept within Qt's widget limit: beyond it the
     // window's right and bottom edges no longer fit in an int.
-    auto onPlane = [](std::int32_t v) {
-        return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    };
+    auto onPlane = [](std::int32_t v) { return std::clamp(v, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
     QPoint at = pos();
     if (const auto y = registry.readInteger(kYposValue))
         at.setY(onPlane(*y));
@@ -471,6 +477,8 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     QWidget::closeEvent(event);
 }
 
-void MainWindow::mousePressEvent(QMouseEvent *event) { startDrag(event); }
+void MainWindow::mousePressEvent(QMouseEvent *event) {
+    startDrag(event);
+}
 
 } // namespace brevolin::ui

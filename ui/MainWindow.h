@@ -280,7 +280,9 @@ class MainWindow : public QWidget {
     void setDesignSaveDialogHook(std::function<std::optional<QString>()> hook) {
         designSaveDialogHook_ = std::move(hook);
     }
-    void setSaveQuestionHook(std::function<SaveAnswer()> hook) { saveQuestionHook_ = std::move(hook); }
+    void setSaveQuestionHook(std::function<SaveAnswer()> hook) {
+        saveQuestionHook_ = std::move(hook);
+    }
 
   protected:
     void closeEvent(QCloseEvent *event) override;

@@ -65,7 +65,8 @@ QString twoLines(const QString &text, const QFont &font, int width) {
 void MainWindow::showFormulaError(const QString &message) {
     ui_.formulaField->setInvalid(!message.isEmpty());
     ui_.formulaErrorLabel->setToolTip(message);
-    ui_.formulaErrorLabel->setText(twoLines(message, ui_.formulaErrorLabel->font(), ui_.formulaErrorLabel->width()));
+    ui_.formulaErrorLabel->setText(
+        twoLines(message, ui_.formulaErrorLabel->font(), ui_.formulaErrorLabel->width()));
     ui_.formulaErrorLabel->setVisible(!message.isEmpty());
 }
 
@@ -180,7 +181,8 @@ void MainWindow::formulaEdited() {
         // Undefined or huge between the angles the scan looked at: the
         // slot goes back to the formula it had.
         s.formula = last;
-        showFormulaError(QString::fromStdString(e.what()) + QStringLiteral(" between the scanned angles"));
+        showFormulaError(QString::fromStdString(e.what()) +
+                         QStringLiteral(" between the scanned angles"));
         regenerate();
         return;
     }

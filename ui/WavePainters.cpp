@@ -43,7 +43,8 @@ QFont watermarkFont() {
 int plotRow(int viewHeight, long double value) {
     const std::int64_t r = roundEven(value);
     const __int128 row = __int128(viewHeight) - r;
-    if (row < std::numeric_limits<std::int32_t>::min() || row > std::numeric_limits<std::int32_t>::max())
+    if (row < std::numeric_limits<std::int32_t>::min() ||
+        row > std::numeric_limits<std::int32_t>::max())
         raise(ErrorKind::RangeCheck);
     return int(row);
 }
@@ -105,19 +106,19 @@ void paintSnip(Canvas &canvas, QRgb color) {
     canvas.setBrushColor(color);
     // (dx, dy) measured inwards from the corner pixel.
     static constexpr std::array<std::array<int, 2>, 14> kMask{{{0, 0},
-                                                                {0, 1},
-                                                                {0, 2},
-                                                                {0, 3},
-                                                                {0, 4},
-                                                                {0, 5},
-                                                                {1, 0},
-                                                                {2, 0},
-                                                                {3, 0},
-                                                                {4, 0},
-                                                                {5, 0},
-                                                                {1, 1},
-                                                                {1, 2},
-                                                                {2, 1}}};
+                                                               {0, 1},
+                                                               {0, 2},
+                                                               {0, 3},
+                                                               {0, 4},
+                                                               {0, 5},
+                                                               {1, 0},
+                                                               {2, 0},
+                                                               {3, 0},
+                                                               {4, 0},
+                                                               {5, 0},
+                                                               {1, 1},
+                                                               {1, 2},
+                                                               {2, 1}}};
     const struct {
         int x, y, sx, sy;
     } corners[] = {{0, 0, 1, 1}, {w - 1, 0, -1, 1}, {w - 1, h - 1, -1, -1}, {0, h - 1, 1, -1}};

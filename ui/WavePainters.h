@@ -15,8 +15,8 @@ namespace brevolin::ui {
 
 // The views' colors: the watermark on the black plot, the dotted centre line
 // and the frame of a mixed preview.
-inline constexpr QRgb kPlotDarkColor = 0xFF080818;  // RGB(8, 8, 24)
-inline constexpr QRgb kPlotDotColor = 0xFF6464C8;   // RGB(100, 100, 200)
+inline constexpr QRgb kPlotDarkColor = 0xFF080818; // RGB(8, 8, 24)
+inline constexpr QRgb kPlotDotColor = 0xFF6464C8;  // RGB(100, 100, 200)
 inline constexpr QRgb kMixFrameColor = 0xFFFFFFFF;
 
 // Row of a value in a view H pixels high: H - (value rounded half to even).

@@ -14,20 +14,23 @@ namespace brevolin::ui {
 
 // Every sampling starts its noise from the seed shown, as the generator does
 // for a design with that seed: the views and the exported tables agree.
-void MainWindow::generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
-                         SampleArray &target) {
+void MainWindow::generate(std::int32_t count, std::int32_t low, std::int32_t high,
+                          const Sinus &slot, SampleArray &target) {
     noiseRandom_.useDeterministicClock(shownSeed_);
     brevolin::generate(count, low, high, slot, target, noiseRandom_);
 }
 
 void MainWindow::genFinal(std::int32_t count, std::int32_t low, std::int32_t high) {
     noiseRandom_.useDeterministicClock(shownSeed_);
-    brevolin::genFinal(count, low, high, design_.slots, design_.mixed, slotData_, finalData_, noiseRandom_);
+    brevolin::genFinal(count, low, high, design_.slots, design_.mixed, slotData_, finalData_,
+                       noiseRandom_);
 }
 
 // Drawn from the program's generator, so that a seeded session (the tests)
 // repeats its noise too.
-void MainWindow::pickNoiseSeed() { shownSeed_ = design_.seed ? *design_.seed : programRandom().bits(); }
+void MainWindow::pickNoiseSeed() {
+    shownSeed_ = design_.seed ? *design_.seed : programRandom().bits();
+}
 
 void MainWindow::scaleData(std::int32_t minimum, std::int32_t maximum) {
     std::string caption;

@@ -16,8 +16,10 @@ constexpr int kSamples = 4096;
 
 const char *spelled(int row) {
     switch (row) {
-    case 2: return "sin(x*pi/90)";
-    case 22: return "sin(x*pi/22.5)*cos(x*pi/90)+sin(x*pi/22.5)*sin(x*pi/45)";
+    case 2:
+        return "sin(x*pi/90)";
+    case 22:
+        return "sin(x*pi/22.5)*cos(x*pi/90)+sin(x*pi/22.5)*sin(x*pi/45)";
     default: // 41, the longest row
         return "cos((x*pi+171)/45)+(cos((x*pi+171)/90)-cos((x*pi+171)/90)*cos((x*pi+171)/45))";
     }
@@ -34,13 +36,14 @@ template <typename F> void walk(benchmark::State &state, const F &f) {
                 x -= 180;
         }
     }
-    state.counters["ns_per_sample"] = benchmark::Counter(
-        static_cast<double>(kSamples) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(kSamples) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_FormulaSample(benchmark::State &state) {
-    const FormulaExpression f = FormulaExpression::compile(spelled(static_cast<int>(state.range(0))));
+    const FormulaExpression f =
+        FormulaExpression::compile(spelled(static_cast<int>(state.range(0))));
     walk(state, f);
 }
 

@@ -49,8 +49,8 @@ class CliDesign : public ::testing::Test {
     // A shell command line run in dir; "CLI" stands for the generator.
     Result shell(const std::string &command) const {
         const fs::path out = dir / ".out", err = dir / ".err";
-        const std::string full = "cd " + shellQuote(dir.string()) + " && CLI=" +
-                                 shellQuote(BREVOLIN_CLI_PATH) + " /bin/sh -c " +
+        const std::string full = "cd " + shellQuote(dir.string()) +
+                                 " && CLI=" + shellQuote(BREVOLIN_CLI_PATH) + " /bin/sh -c " +
                                  shellQuote(command) + " >" + out.string() + " 2>" + err.string();
         const int raw = std::system(full.c_str());
         Result r;
@@ -149,9 +149,8 @@ TEST_F(CliDesign, OptionsApplyLeftToRight) {
     want.selectedSlot = 0;
     EXPECT_EQ(o.design, want);
     // Waves before --design do not count towards the four.
-    EXPECT_NO_THROW(parseCommandLine({"--wave", "1", "--wave", "1", "--wave", "1", "--design",
-                                      path, "--wave", "1", "--wave", "1", "--wave", "1", "--wave",
-                                      "1"}));
+    EXPECT_NO_THROW(parseCommandLine({"--wave", "1", "--wave", "1", "--wave", "1", "--design", path,
+                                      "--wave", "1", "--wave", "1", "--wave", "1", "--wave", "1"}));
     EXPECT_THROW(parseCommandLine({"--design", path, "--wave", "1", "--wave", "1", "--wave", "1",
                                    "--wave", "1", "--wave", "1"}),
                  UsageError);
@@ -215,8 +214,8 @@ TEST_F(CliDesign, SavedDesignIsPartOfTheRunsTransaction) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(readFile(dir / "d.brevolin"), "old");
     for (const char *outputs :
-         {"-o d.brevolin --save-design ./d.brevolin", "--binary d.brevolin --save-design d.brevolin",
-          "--png ./x --save-design x"}) {
+         {"-o d.brevolin --save-design ./d.brevolin",
+          "--binary d.brevolin --save-design d.brevolin", "--png ./x --save-design x"}) {
         SCOPED_TRACE(outputs);
         r = shell(std::string("\"$CLI\" ") + outputs);
         EXPECT_EQ(r.status, 2);

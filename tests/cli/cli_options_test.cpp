@@ -164,7 +164,9 @@ TEST(CommandLine, ControlCharactersInValuesAreShownEscaped) {
         {{"--format", "c\x1B[2Jx"}, "--format: unknown format 'c\\x1B[2Jx'"},
         {{"--wave", "2,phases=\r\t"}, "--wave '2,phases=\\r\\t': phases"},
         {{"--seed", "\x7F"}, "--seed: '\\x7F'"},
-        {{"--label", "a\xC2\x9B" "1"}, "--label: 'a\\u{009B}1'"},
+        {{"--label", "a\xC2\x9B"
+                     "1"},
+         "--label: 'a\\u{009B}1'"},
         {{"--frob\x07"}, "unknown option '--frob\\x07'"},
         {{"--header", "-o", "a\nb"}, "control character"},
     };
@@ -301,12 +303,12 @@ TEST(Documentation, NamesEveryOptionAndFormat) {
     ASSERT_FALSE(readme.str().empty()) << BREVOLIN_README;
     const std::string help = helpText();
     for (const char *option :
-         {"--wave",          "--points",        "--min",        "--max",       "--format",
-          "--stretch",       "--seed",          "-o",           "--output",    "-h",
-          "--help",          "--version",       "--hex-width",  "--label",
-          "--per-line",      "--lowercase-hex", "--split lohi", "--header",    "--binary",
-          "--width",         "--endian",        "--preview",    "--png",       "--png-size",
-          "--list-patterns", "--list-formats", "--design",   "--save-design"}) {
+         {"--wave",          "--points",     "--min",        "--max",      "--format",
+          "--stretch",       "--seed",       "-o",           "--output",   "-h",
+          "--help",          "--version",    "--hex-width",  "--label",    "--per-line",
+          "--lowercase-hex", "--split lohi", "--header",     "--binary",   "--width",
+          "--endian",        "--preview",    "--png",        "--png-size", "--list-patterns",
+          "--list-formats",  "--design",     "--save-design"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
         EXPECT_NE(readme.str().find(std::string("`") + option), std::string::npos) << option;
     }

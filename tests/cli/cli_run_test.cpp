@@ -338,8 +338,8 @@ TEST_F(CliRun, StandardOutputNamesWriteTheStreamAsItIs) {
     for (const char *name : {"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
         SCOPED_TRACE(name);
         { std::ofstream(dir / "build.log") << "log line\n"; }
-        const RunResult r = runShell(
-            dir, kCli + " --points 8 --format csv -o " + std::string(name) + " >> build.log");
+        const RunResult r = runShell(dir, kCli + " --points 8 --format csv -o " +
+                                              std::string(name) + " >> build.log");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(readFile(dir / "build.log"), "log line\n" + table) << "appended, not replaced";
         EXPECT_FALSE(fs::exists(dir / "-"));
@@ -372,8 +372,7 @@ TEST_F(CliRun, SameFileNamedTwiceIsAUsageError) {
     { std::ofstream(dir / "target.bin") << "old"; }
     fs::create_symlink("target.bin", dir / "link.bin");
     for (const char *outputs : {"-o ./same --binary same", "-o link.bin --binary target.bin",
-                                "-o - --binary /dev/stdout",
-                                "-o t.txt --png ./t.txt"}) {
+                                "-o - --binary /dev/stdout", "-o t.txt --png ./t.txt"}) {
         SCOPED_TRACE(outputs);
         const RunResult r = runShell(dir, kCli + " " + outputs);
         EXPECT_EQ(r.status, 2);
@@ -401,8 +400,8 @@ TEST_F(CliRun, InterruptLeavesNoTemporary) {
             ::dup2(null, 1);
             ::dup2(null, 2);
             // 128 KiB of binary: more than a pipe holds.
-            ::execl(BREVOLIN_CLI_PATH, BREVOLIN_CLI_PATH, "--points", "32768", "--width", "4",
-                    "-o", text.c_str(), "--binary", fifo.c_str(), static_cast<char *>(nullptr));
+            ::execl(BREVOLIN_CLI_PATH, BREVOLIN_CLI_PATH, "--points", "32768", "--width", "4", "-o",
+                    text.c_str(), "--binary", fifo.c_str(), static_cast<char *>(nullptr));
             ::_exit(127);
         }
         const int reader = ::open(fifo.c_str(), O_RDONLY); // waits for the writer
@@ -457,8 +456,8 @@ TEST_F(CliRun, WhatTheUserMayWriteDecidesNotTheFolder) {
         if (pid == 0) {
             const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
             ::dup2(err, 2);
-            if (root && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 ||
-                         ::setuid(nobody) != 0))
+            if (root &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
                 ::_exit(250);
             ::execl(BREVOLIN_CLI_PATH, BREVOLIN_CLI_PATH, "--points", "8", "-o", file.c_str(),
                     static_cast<char *>(nullptr));
@@ -507,10 +506,8 @@ TEST_F(CliRun, WidthsNeverMergeTwoValues) {
     const RunResult packed = run(sine + "--min -128 --max 255 --binary " + bin.string());
     ASSERT_EQ(packed.status, 0) << packed.err;
     EXPECT_EQ(fs::file_size(bin), 16u) << "two bytes a value";
-    EXPECT_EQ(run(sine + "--min -128 --max 255 --binary " + bin.string() + " --width 1").status,
-              1);
-    EXPECT_EQ(run(sine + "--min -128 --max 127 --binary " + bin.string() + " --width 1").status,
-              0);
+    EXPECT_EQ(run(sine + "--min -128 --max 255 --binary " + bin.string() + " --width 1").status, 1);
+    EXPECT_EQ(run(sine + "--min -128 --max 127 --binary " + bin.string() + " --width 1").status, 0);
     const RunResult split = run(sine + "--min -32768 --max 32768 --format ca65-hex --split lohi");
     EXPECT_EQ(split.status, 1);
     EXPECT_NE(split.err.find("does not fit 16 bits"), std::string::npos) << split.err;
@@ -569,7 +566,8 @@ TEST_F(CliRun, DoubleDashEndsTheOptions) {
 // header keeps every line a comment, and its command still makes the same
 // bytes again.
 TEST_F(CliRun, HeaderWithHostileProgramAndFileNames) {
-    const std::string program = "bre\nvolin\xE2\x80\xA8" "cli\xE4";
+    const std::string program = "bre\nvolin\xE2\x80\xA8"
+                                "cli\xE4";
     const fs::path link = dir / program;
     fs::create_symlink(BREVOLIN_CLI_PATH, link);
     const struct {
@@ -601,9 +599,9 @@ TEST_F(CliRun, HeaderWithHostileProgramAndFileNames) {
         for (const char *bad : {"\xE4", "\xFF", "\xE2\x80\xA8", "\xE2\x80\xA9", "\r"})
             EXPECT_EQ(line2.find(bad), std::string::npos) << line2;
         if (std::string(c.format) == "c") {
-            EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(),
-                                    [](char ch) { return (static_cast<unsigned char>(ch)) < 0x80; }))
-                << "the editor's rows stay ASCII";
+            EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char ch) {
+                return (static_cast<unsigned char>(ch)) < 0x80;
+            })) << "the editor's rows stay ASCII";
         }
         fs::remove(file);
         const RunResult again = runShell(dir, headerCommand(bytes, c.comment));
@@ -644,7 +642,10 @@ TEST_F(CliRun, PngRendererIsLookedForBesideTheProgramThenInLibexec) {
 
     // A renderer that fails: its message is the generator's, nothing is written.
     fs::create_directories(libexec);
-    { std::ofstream(libexec / "brevolin-png-render") << "#!/bin/sh\ncat >/dev/null\necho 'broken renderer' >&2\nexit 1\n"; }
+    {
+        std::ofstream(libexec / "brevolin-png-render")
+            << "#!/bin/sh\ncat >/dev/null\necho 'broken renderer' >&2\nexit 1\n";
+    }
     fs::permissions(libexec / "brevolin-png-render", fs::perms::owner_all);
     r = runShell(dir, cli + args);
     EXPECT_EQ(r.status, 1);
@@ -684,7 +685,8 @@ const FormulaRun kFormulaRuns[] = {
     {"Row2", "2", "expr=sin(x*pi/90)", "--points 64 --format c"},
     {"Row3", "3,phases=3,shift=45", "phases=3,shift=45,expr=sin(x*pi/90)*cos(x*pi/45)",
      "--points 1000 --min -128 --max 127 --format 6502-hex"},
-    {"Row9", "9,start=20,end=90,invert", "start=20, end=90, invert, expr=(sin(x*pi/45)*cos(x*pi/90))*cos(x*pi/90)",
+    {"Row9", "9,start=20,end=90,invert",
+     "start=20, end=90, invert, expr=(sin(x*pi/45)*cos(x*pi/90))*cos(x*pi/90)",
      "--points 300 --min -32768 --max 32767 --format rust-hex --stretch"},
     {"Row13", "13,phases=5,shift=170,noise=40",
      "phases=5,shift=170,noise=40,expr=(-cos(x*pi/22.5)*sin(x*pi/90))*sin(x*pi/90)",
@@ -713,7 +715,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, CliFormula, ::testing::ValuesIn(kFormulaRuns),
 TEST_F(CliRun, FormulaTakesTheRestOfTheSpecCommasIncluded) {
     // The commas inside max(...) belong to the formula; max= and min= before
     // expr= are its bounds. Both halves: max(sin, 0) between -1 and 1.
-    const RunResult clipped = run("--wave 'phases=2,max=1,min=-1,expr=max(sin(x*pi/90),0)' --points 8 --format csv");
+    const RunResult clipped =
+        run("--wave 'phases=2,max=1,min=-1,expr=max(sin(x*pi/90),0)' --points 8 --format csv");
     ASSERT_EQ(clipped.status, 0) << clipped.err;
     EXPECT_EQ(clipped.out, "128,255,128,128,128,255,128,128\r\n");
 }
@@ -735,16 +738,22 @@ TEST_P(CliFormulaFault, ExitsTwoWithOneLine) {
 
 const FormulaFault kFormulaFaults[] = {
     {"Unfinished", "expr=sin(",
-     "brevolin-cli: --wave 'expr=sin(': column 5: expected a number, x, pi, a function or '(', found the end of the formula"},
+     "brevolin-cli: --wave 'expr=sin(': column 5: expected a number, x, pi, a function or '(', "
+     "found the end of the formula"},
     {"Undefined", "expr=sqrt(x-90)",
-     "brevolin-cli: --wave 'expr=sqrt(x-90)': the value at x = 0 is undefined (outside the domain of a function)"},
-    {"SettingAfterFormula", "expr=sin(x*pi/90),phases=2", "brevolin-cli: --wave 'expr=sin(x*pi/90),phases=2': column 13: ',' outside min( ) or max( )"},
-    {"BoundWithoutFormula", "2,max=1", "brevolin-cli: --wave '2,max=1': max is only for a formula (expr=)"},
-    {"BadBound", "max=1x,expr=x", "brevolin-cli: --wave 'max=1x,expr=x': max: column 2: expected the end after the number, found 'x'"},
+     "brevolin-cli: --wave 'expr=sqrt(x-90)': the value at x = 0 is undefined (outside the domain "
+     "of a function)"},
+    {"SettingAfterFormula", "expr=sin(x*pi/90),phases=2",
+     "brevolin-cli: --wave 'expr=sin(x*pi/90),phases=2': column 13: ',' outside min( ) or max( )"},
+    {"BoundWithoutFormula", "2,max=1",
+     "brevolin-cli: --wave '2,max=1': max is only for a formula (expr=)"},
+    {"BadBound", "max=1x,expr=x",
+     "brevolin-cli: --wave 'max=1x,expr=x': max: column 2: expected the end after the number, "
+     "found 'x'"},
     {"PatternAndFormula", "2,expr=x", "brevolin-cli: --wave '2,expr=x': unknown setting '2'"},
-    {"BadSettingBefore", "phases=17,expr=x", "brevolin-cli: --wave 'phases=17,expr=x': phases: 17 is out of range 1..16"},
+    {"BadSettingBefore", "phases=17,expr=x",
+     "brevolin-cli: --wave 'phases=17,expr=x': phases: 17 is out of range 1..16"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, CliFormulaFault, ::testing::ValuesIn(kFormulaFaults),
                          [](const auto &info) { return std::string(info.param.name); });
-

@@ -6,9 +6,9 @@
 #include "FastTrig.h"
 #include "PatternsUnit.h"
 #include "Random.h"
+#include "SameBits.h"
 #include "Sampling.h"
 #include "SlotSampler.h"
-#include "SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -131,9 +131,9 @@ struct Range {
     std::int32_t low;
     std::int32_t high;
 };
-constexpr Range kRanges[] = {{0, 255},    {1, 256},        {10, 150},     {10, 350},
-                             {255, 0},    {-32768, 32768}, {32768, -32768}, {-128, 127},
-                             {0, 65535},  {7, 7},          {-5, 3}};
+constexpr Range kRanges[] = {{0, 255},   {1, 256},        {10, 150},       {10, 350},
+                             {255, 0},   {-32768, 32768}, {32768, -32768}, {-128, 127},
+                             {0, 65535}, {7, 7},          {-5, 3}};
 
 class FastRoadPattern : public ::testing::TestWithParam<int> {};
 
@@ -157,9 +157,9 @@ TEST_P(FastRoadPattern, SameBitsAsTheX87Road) {
         onRoad(SamplingRoad::Reference,
                [&] { generate(count, range.low, range.high, slot, reference, rngReference); });
         ASSERT_TRUE(sameBits(fast, reference))
-            << "design " << design << ": phases " << slot.noPhases << " shift "
-            << slot.phaseShift << " ramp " << slot.startPercent << ".." << slot.endPercent
-            << " range " << range.low << ".." << range.high << " count " << count;
+            << "design " << design << ": phases " << slot.noPhases << " shift " << slot.phaseShift
+            << " ramp " << slot.startPercent << ".." << slot.endPercent << " range " << range.low
+            << ".." << range.high << " count " << count;
         EXPECT_EQ(rngFast.below(1000000), rngReference.below(1000000));
     }
 }
@@ -186,8 +186,7 @@ TEST(FastRoad, TiesGoToTheEvenNeighbour) {
         SampleArray fast(4);
         SampleArray reference(4);
         onRoad(SamplingRoad::Fast, [&] { generate(4, r.low, r.high, slot, fast, rng); });
-        onRoad(SamplingRoad::Reference,
-               [&] { generate(4, r.low, r.high, slot, reference, rng); });
+        onRoad(SamplingRoad::Reference, [&] { generate(4, r.low, r.high, slot, reference, rng); });
         EXPECT_TRUE(sameBits(fast, reference)) << r.low << ".." << r.high;
     }
 }

@@ -3,18 +3,18 @@
 // same value per angle and the same bounds the sampler's mapping, rounding,
 // inversion and noise are the same operations on the same operands, so the
 // tables come out identical.
+#include "Errors.h"
 #include "Formula.h"
 #include "PatternsUnit.h"
-#include "Errors.h"
-#include "Sampling.h"
 #include "SameBits.h"
+#include "Sampling.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace brevolin;
@@ -103,14 +103,16 @@ std::vector<Extended> anglesOf(const Walk &w) {
 }
 
 const Walk kWalks[] = {
-    {1, 4, 0},       {2, 4, 0},    {5, 2, 0}, // one reduction per step: angle 270
-    {1, 256, 0},     {3, 1000, 30}, {7, 333, 45}, {16, 4096, 178}, {1, 1, 180},
-    {4, 96, 90},     {16, 32768, 0}, {9, 1234, 179}, {16, 17, 1},
+    {1, 4, 0},   {2, 4, 0},      {5, 2, 0}, // one reduction per step: angle 270
+    {1, 256, 0}, {3, 1000, 30},  {7, 333, 45},   {16, 4096, 178}, {1, 1, 180},
+    {4, 96, 90}, {16, 32768, 0}, {9, 1234, 179}, {16, 17, 1},
 };
 
 class CatalogueAsFormula : public ::testing::TestWithParam<CatalogueRow> {
   protected:
-    const PatternRow &row() const { return patternTable[static_cast<std::size_t>(GetParam().index)]; }
+    const PatternRow &row() const {
+        return patternTable[static_cast<std::size_t>(GetParam().index)];
+    }
     FormulaExpression expression() const { return FormulaExpression::compile(GetParam().formula); }
 
     // Reports the first angle where the bits differ; false there.
@@ -120,8 +122,7 @@ class CatalogueAsFormula : public ::testing::TestWithParam<CatalogueRow> {
         if (sameBits(mine, theirs))
             return true;
         ADD_FAILURE() << row().name << " at x = " << static_cast<double>(x) << ": formula "
-                      << static_cast<double>(mine) << ", catalogue "
-                      << static_cast<double>(theirs);
+                      << static_cast<double>(mine) << ", catalogue " << static_cast<double>(theirs);
         return false;
     }
 };
@@ -227,8 +228,8 @@ TEST_P(FormulaSlotTable, SameTableAsTheRow) {
         genFinal(c.count, c.low, c.high, {s, other, Sinus{}, Sinus{}}, mixed, slots, final, rng);
         Random rng2;
         rng2.useDeterministicClock(12345);
-        const std::vector<std::int64_t> whole =
-            wholeMasterTable(c.count, c.low, c.high, {s, other, Sinus{}, Sinus{}}, mixed, true, rng2);
+        const std::vector<std::int64_t> whole = wholeMasterTable(
+            c.count, c.low, c.high, {s, other, Sinus{}, Sinus{}}, mixed, true, rng2);
         return std::tuple{slots[0].values(), final.values(), whole, rng.below(1 << 30)};
     };
     const auto [rowSlot, rowFinal, rowWhole, rowNext] = table(row);
@@ -255,8 +256,8 @@ TEST(FormulaSlot, SampleBeyondEveryRangeIsAnError) {
     Random rng;
     rng.useDeterministicClock(1);
     try {
-        genFinal(64, 0, 255, {s, Sinus{}, Sinus{}, Sinus{}}, {true, false, false, false}, slots, final,
-                 rng);
+        genFinal(64, 0, 255, {s, Sinus{}, Sinus{}, Sinus{}}, {true, false, false, false}, slots,
+                 final, rng);
         FAIL() << "no error";
     } catch (const BrevolinError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::InvalidOp);
@@ -272,8 +273,8 @@ TEST(FormulaSlot, BadTextThrowsItsError) {
     SampleArray final;
     Random rng;
     rng.useDeterministicClock(1);
-    EXPECT_THROW(genFinal(16, 0, 255, {s, Sinus{}, Sinus{}, Sinus{}}, {true, false, false, false}, slots,
-                          final, rng),
+    EXPECT_THROW(genFinal(16, 0, 255, {s, Sinus{}, Sinus{}, Sinus{}}, {true, false, false, false},
+                          slots, final, rng),
                  FormulaError);
 }
 

@@ -50,23 +50,24 @@ TEST_P(FormulaValue, IsExact) {
 
 INSTANTIATE_TEST_SUITE_P(
     Precedence, FormulaValue,
-    ::testing::Values(
-        ValueCase{"2+3*4", 0, 14}, ValueCase{"(2+3)*4", 0, 20}, ValueCase{"8/4/2", 0, 1},
-        ValueCase{"8-4-2", 0, 2}, ValueCase{"2*3-4*5", 0, -14},
-        // ^ binds tighter than unary minus and groups from the right.
-        ValueCase{"-2^2", 0, -4}, ValueCase{"(-2)^2", 0, 4}, ValueCase{"2^3^2", 0, 512},
-        ValueCase{"2^-1", 0, 0.5L}, ValueCase{"-x*3", 2, -6}, ValueCase{"3*-x", 2, -6},
-        ValueCase{"--x", 5, 5}, ValueCase{"+x", 5, 5}, ValueCase{"x- -1", 5, 6},
-        ValueCase{"-x^2", 3, -9}, ValueCase{"2^x^2", 2, 16}));
+    ::testing::Values(ValueCase{"2+3*4", 0, 14}, ValueCase{"(2+3)*4", 0, 20},
+                      ValueCase{"8/4/2", 0, 1}, ValueCase{"8-4-2", 0, 2},
+                      ValueCase{"2*3-4*5", 0, -14},
+                      // ^ binds tighter than unary minus and groups from the right.
+                      ValueCase{"-2^2", 0, -4}, ValueCase{"(-2)^2", 0, 4},
+                      ValueCase{"2^3^2", 0, 512}, ValueCase{"2^-1", 0, 0.5L},
+                      ValueCase{"-x*3", 2, -6}, ValueCase{"3*-x", 2, -6}, ValueCase{"--x", 5, 5},
+                      ValueCase{"+x", 5, 5}, ValueCase{"x- -1", 5, 6}, ValueCase{"-x^2", 3, -9},
+                      ValueCase{"2^x^2", 2, 16}));
 
-INSTANTIATE_TEST_SUITE_P(
-    NumbersAndNames, FormulaValue,
-    ::testing::Values(ValueCase{"PI", 0, kPi}, ValueCase{"Pi*X", 2, kPi * 2},
-                      ValueCase{"1e3", 0, 1000}, ValueCase{"2.5E-1", 0, 0.25L},
-                      ValueCase{".5", 0, 0.5L}, ValueCase{"5.", 0, 5},
-                      ValueCase{"0.7698", 0, 0.7698L}, // the nearest extended, not a double
-                      ValueCase{"171", 0, 171}, ValueCase{"\t x \r\n", 7, 7},
-                      ValueCase{"0001.2500", 0, 1.25L}));
+INSTANTIATE_TEST_SUITE_P(NumbersAndNames, FormulaValue,
+                         ::testing::Values(ValueCase{"PI", 0, kPi}, ValueCase{"Pi*X", 2, kPi * 2},
+                                           ValueCase{"1e3", 0, 1000}, ValueCase{"2.5E-1", 0, 0.25L},
+                                           ValueCase{".5", 0, 0.5L}, ValueCase{"5.", 0, 5},
+                                           ValueCase{"0.7698", 0,
+                                                     0.7698L}, // the nearest extended, not a double
+                                           ValueCase{"171", 0, 171}, ValueCase{"\t x \r\n", 7, 7},
+                                           ValueCase{"0001.2500", 0, 1.25L}));
 
 INSTANTIATE_TEST_SUITE_P(
     Functions, FormulaValue,
@@ -178,9 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SyntaxCase{"", 1, "expected a number, x, pi, a function or '(', found the end"},
         SyntaxCase{"   ", 4, "found the end of the formula"},
-        SyntaxCase{"2x", 2, "expected an operator (+ - * / ^) or the end of the formula, found 'x'"},
-        SyntaxCase{"1 2", 3, "found '2'"},
-        SyntaxCase{"x)", 2, "unmatched ')'"},
+        SyntaxCase{"2x", 2,
+                   "expected an operator (+ - * / ^) or the end of the formula, found 'x'"},
+        SyntaxCase{"1 2", 3, "found '2'"}, SyntaxCase{"x)", 2, "unmatched ')'"},
         SyntaxCase{"x,1", 2, "',' outside min( ) or max( )"},
         SyntaxCase{"(x", 3, "expected an operator or ')' to close the '(' at column 1"},
         SyntaxCase{"((x)+1", 7, "to close the '(' at column 1"},
@@ -190,20 +191,17 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"max(x 1)", 7, "expected an operator or ',' in max( )"},
         SyntaxCase{"min(x,1,2)", 8, "min takes two arguments"},
         SyntaxCase{"sin(x, 1)", 6, "sin takes one argument"},
-        SyntaxCase{"foo(x)", 1, "unknown name 'foo'"},
-        SyntaxCase{"x + e", 5, "unknown name 'e'"},
+        SyntaxCase{"foo(x)", 1, "unknown name 'foo'"}, SyntaxCase{"x + e", 5, "unknown name 'e'"},
         SyntaxCase{"1 + * 2", 5, "expected a number, x, pi, a function or '(', found '*'"},
         SyntaxCase{"2^", 3, "found the end of the formula"},
         SyntaxCase{"x # 2", 3, "unexpected character '#'"},
         SyntaxCase{"x = 2", 3, "unexpected character '='"},
         SyntaxCase{"2 \xC3\x97 x", 3, "write * to multiply"},
-        SyntaxCase{"x \xC3\xB7 2", 3, "write / to divide"},
-        SyntaxCase{"\xCF\x80", 1, "write pi"},
+        SyntaxCase{"x \xC3\xB7 2", 3, "write / to divide"}, SyntaxCase{"\xCF\x80", 1, "write pi"},
         SyntaxCase{"x+\xC3\xA9", 3, "unexpected character"},
         SyntaxCase{"x + .", 5, "expected a digit"},
         SyntaxCase{"1e5000", 1, "the number '1e5000' is out of range"},
-        SyntaxCase{"x*1e-5000", 3, "out of range"},
-        SyntaxCase{"2e+", 2, "expected an operator"}));
+        SyntaxCase{"x*1e-5000", 3, "out of range"}, SyntaxCase{"2e+", 2, "expected an operator"}));
 
 TEST(FormulaLimits, LengthUpToTheLimitParsesAndOneMoreDoesNot) {
     // "1+1+...+1" padded to exactly the limit with a blank.
@@ -261,19 +259,20 @@ TEST_P(FormulaDepth, DeepestAllowedParsesAndOneMoreIsRefusedWhereItGoesTooDeep) 
 TEST_P(FormulaDepth, FarTooDeepIsRefusedWithoutExhaustingTheStack) {
     const std::string text = nested(100000);
     EXPECT_EQ(errorOf([&] { FormulaExpression::compile(text); }).reason(), Reason::TooLong);
-    const std::string longest = nested(static_cast<int>(
-        (Formula::kMaxLength - GetParam().inner.size()) /
-        (GetParam().open.size() + GetParam().close.size())));
+    const std::string longest =
+        nested(static_cast<int>((Formula::kMaxLength - GetParam().inner.size()) /
+                                (GetParam().open.size() + GetParam().close.size())));
     EXPECT_EQ(errorOf([&] { FormulaExpression::compile(longest); }).reason(), Reason::TooDeep);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, FormulaDepth,
-    ::testing::Values(DepthCase{"brackets", "(", "x", ")"}, DepthCase{"calls", "sin(", "x", ")"},
-                      DepthCase{"firstArguments", "min(", "x", ",1)"},
-                      DepthCase{"signs", "-", "x", ""}, DepthCase{"powers", "2^", "x", ""},
-                      DepthCase{"sumsInBrackets", "1+(", "x", ")"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, FormulaDepth,
+                         ::testing::Values(DepthCase{"brackets", "(", "x", ")"},
+                                           DepthCase{"calls", "sin(", "x", ")"},
+                                           DepthCase{"firstArguments", "min(", "x", ",1)"},
+                                           DepthCase{"signs", "-", "x", ""},
+                                           DepthCase{"powers", "2^", "x", ""},
+                                           DepthCase{"sumsInBrackets", "1+(", "x", ")"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // Each level here leaves three values waiting on the evaluator's stack (the
 // sum's 0, the product's 1 and the power's base): the deepest formula the
@@ -325,7 +324,8 @@ TEST_P(FormulaDomain, IsRefusedWithAClearMessage) {
     const FormulaError e = errorOf([&] { Formula::parse(c.text); });
     EXPECT_EQ(e.reason(), c.reason) << c.text << ": " << e.what();
     EXPECT_EQ(e.column(), 0);
-    EXPECT_NE(std::string(e.what()).find(c.detail), std::string::npos) << c.text << ": " << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.detail), std::string::npos)
+        << c.text << ": " << e.what();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -342,8 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
         DomainCase{"exp(x*100)-exp(x*100)", Reason::NotFinite, "at x = 113.566 is undefined"},
         DomainCase{"max(sqrt(x-200), 0)", Reason::NotFinite, "undefined"},
         DomainCase{"sin(1/x)", Reason::NotFinite, "at x = 0 is undefined"},
-        DomainCase{"1", Reason::Flat, "the formula is flat"}, DomainCase{"x-x", Reason::Flat, "both 0"},
-        DomainCase{"pi", Reason::Flat, "both 3.14159"},
+        DomainCase{"1", Reason::Flat, "the formula is flat"},
+        DomainCase{"x-x", Reason::Flat, "both 0"}, DomainCase{"pi", Reason::Flat, "both 3.14159"},
         // Flat to six digits is flat: the sampler divides by max - min.
         DomainCase{"sin(x)^2+cos(x)^2", Reason::Flat, "both 1"},
         DomainCase{"1+1e-9*sin(x*pi/90)", Reason::Flat, "flat"},
@@ -427,9 +427,15 @@ struct RoundCase {
 
 TEST(FormulaRounding, SixSignificantDigitsAsTheDecimalsExtendedValue) {
     const RoundCase cases[] = {
-        {0.76980049L, 0.7698L},    {1.760174L, 1.76017L},     {-1.3703749L, -1.37037L},
-        {0.1234565001L, 0.123457L}, {123456789, 123457000},   {-0.000123456789L, -0.000123457L},
-        {1, 1},                    {0.99999951L, 1},          {2.5e-300L, 2.5e-300L},
+        {0.76980049L, 0.7698L},
+        {1.760174L, 1.76017L},
+        {-1.3703749L, -1.37037L},
+        {0.1234565001L, 0.123457L},
+        {123456789, 123457000},
+        {-0.000123456789L, -0.000123457L},
+        {1, 1},
+        {0.99999951L, 1},
+        {2.5e-300L, 2.5e-300L},
         {1.18973149e4932L, 1.18973e4932L},
     };
     for (const RoundCase &c : cases)

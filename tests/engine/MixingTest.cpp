@@ -1,7 +1,7 @@
 // Mixing the slots into the master table and stretching it to the user's
 // range; the label text and the general number format.
-#include "Errors.h"
 #include "ErrorKindOf.h"
+#include "Errors.h"
 #include "Sampling.h"
 
 #include <gtest/gtest.h>

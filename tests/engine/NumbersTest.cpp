@@ -1,6 +1,6 @@
 // Rounding, checked arithmetic, error texts and the checked sample array.
-#include "Errors.h"
 #include "ErrorKindOf.h"
+#include "Errors.h"
 #include "Extended.h"
 #include "SampleArray.h"
 

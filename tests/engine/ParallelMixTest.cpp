@@ -2,9 +2,9 @@
 // on the x87 road, leave the generator where a sequential run leaves it, and
 // fail the same way.
 #include "ErrorKindOf.h"
+#include "SameBits.h"
 #include "Sampling.h"
 #include "SlotSampler.h"
-#include "SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -148,9 +148,9 @@ class MixErrors : public ::testing::TestWithParam<FailingCase> {
 TEST_F(ParallelMix, WholeTableStretchOfOnePointFails) {
     const Mix m = randomMix(4);
     Random rng;
-    EXPECT_EQ(test::kindRaisedBy(
-                  [&] { wholeMasterTable(1, 0, 255, m.sinuses, m.mixed, true, rng); }),
-              ErrorKind::InvalidOp);
+    EXPECT_EQ(
+        test::kindRaisedBy([&] { wholeMasterTable(1, 0, 255, m.sinuses, m.mixed, true, rng); }),
+        ErrorKind::InvalidOp);
     EXPECT_EQ(wholeMasterTable(1, 0, 255, m.sinuses, m.mixed, false, rng).size(), 1u);
 }
 
@@ -188,8 +188,7 @@ TEST_P(MixErrors, MixFinalFailsLikeGenFinal) {
             EXPECT_EQ(wholeRng.below(1 << 30), streamRng.below(1 << 30)) << c.name;
             streamRng.useDeterministicClock(5);
             EXPECT_EQ(test::kindRaisedBy([&] {
-                          mixFinal(c.count, c.low, c.high, m.sinuses, m.mixed, streamed,
-                                   streamRng);
+                          mixFinal(c.count, c.low, c.high, m.sinuses, m.mixed, streamed, streamRng);
                       }),
                       c.kind);
         }
@@ -201,15 +200,15 @@ TEST_P(MixErrors, MixFinalFailsLikeGenFinal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MixErrors,
-    ::testing::Values(FailingCase{"zeroCount", 0, 0, 255, -1, {}, ErrorKind::ZeroDivide},
-                      FailingCase{"negativeCount", -3, 0, 255, -1, {}, ErrorKind::RangeCheck},
-                      FailingCase{"hugeCount", 1 << 30, 0, 255, -1, {}, ErrorKind::OutOfMemory},
-                      FailingCase{"rangeOverflow", 40000, INT32_MIN, INT32_MAX, -1, {},
-                                  ErrorKind::IntegerOverflow},
-                      FailingCase{"slotCPhases", 40000, 0, 255, 2, overflowingPhases(),
-                                  ErrorKind::IntegerOverflow},
-                      FailingCase{"slotDPattern", 40000, 0, 255, 3, badPattern(),
-                                  ErrorKind::RangeCheck}),
+    ::testing::Values(
+        FailingCase{"zeroCount", 0, 0, 255, -1, {}, ErrorKind::ZeroDivide},
+        FailingCase{"negativeCount", -3, 0, 255, -1, {}, ErrorKind::RangeCheck},
+        FailingCase{"hugeCount", 1 << 30, 0, 255, -1, {}, ErrorKind::OutOfMemory},
+        FailingCase{
+            "rangeOverflow", 40000, INT32_MIN, INT32_MAX, -1, {}, ErrorKind::IntegerOverflow},
+        FailingCase{"slotCPhases", 40000, 0, 255, 2, overflowingPhases(),
+                    ErrorKind::IntegerOverflow},
+        FailingCase{"slotDPattern", 40000, 0, 255, 3, badPattern(), ErrorKind::RangeCheck}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -50,7 +50,6 @@ class Sampling : public ::testing::Test {
         return true;
     }
 
-
     Random rng;
 };
 

@@ -28,9 +28,8 @@ class PortableWriterTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("brevolin-writer-" + std::string(::testing::UnitTest::GetInstance()
-                                                      ->current_test_info()
-                                                      ->name()));
+               ("brevolin-writer-" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -83,9 +82,9 @@ TEST_F(PortableWriterTest, Utf8NamesAreKept) {
 
 TEST_F(PortableWriterTest, BadTargetsGiveTheirCodesAndWriteNothing) {
     fs::create_directories(dir_ / "folder");
-    EXPECT_EQ(codeOfFailedWrite(at("folder"), "x"), 5);           // a folder
-    EXPECT_EQ(codeOfFailedWrite(at("missing/out.s"), "x"), 2);    // no such folder
-    EXPECT_EQ(codeOfFailedWrite("", "x"), 2);                     // no name
+    EXPECT_EQ(codeOfFailedWrite(at("folder"), "x"), 5);        // a folder
+    EXPECT_EQ(codeOfFailedWrite(at("missing/out.s"), "x"), 2); // no such folder
+    EXPECT_EQ(codeOfFailedWrite("", "x"), 2);                  // no name
     EXPECT_EQ(names(), std::set<std::string>{"folder"});
     EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
 }
@@ -138,8 +137,8 @@ TEST_F(PortableWriterTest, TheNullDeviceTakesTheBytesAndStaysADevice) {
 // this row is the Windows side's own (the POSIX one runs as uid 65534).
 TEST_F(PortableWriterTest, AReadOnlyFileIsRefusedAndKept) {
     std::ofstream(dir_ / "ro.s", std::ios::binary) << "old";
-    fs::permissions(dir_ / "ro.s", fs::perms::owner_write | fs::perms::group_write |
-                                       fs::perms::others_write,
+    fs::permissions(dir_ / "ro.s",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     EXPECT_EQ(codeOfFailedWrite(at("ro.s"), "new"), 5);
     EXPECT_EQ(readAll(at("ro.s")), "old");

@@ -370,8 +370,12 @@ using test::inChildAsWriter;
 using test::kNobody;
 using test::runningAsRoot;
 
-uid_t writerUid() { return runningAsRoot() ? kNobody : ::geteuid(); }
-gid_t writerGid() { return runningAsRoot() ? kNobody : ::getegid(); }
+uid_t writerUid() {
+    return runningAsRoot() ? kNobody : ::geteuid();
+}
+gid_t writerGid() {
+    return runningAsRoot() ? kNobody : ::getegid();
+}
 
 // The I/O code of the write, 0 when it succeeded.
 int codeAsWriter(const std::string &path, const std::string &bytes) {
@@ -518,9 +522,9 @@ TEST_F(FileWriter, OneTransactionReplacesAllOrNothing) {
         std::string path;
         int code;
     } lastOutputs[] = {
-        {"/dev/full", 101},              // fails while written, after the others are staged
-        {dir_ + "/no/such/t.png", 2},    // fails when checked
-        {dir_, 5},                       // a folder
+        {"/dev/full", 101},           // fails while written, after the others are staged
+        {dir_ + "/no/such/t.png", 2}, // fails when checked
+        {dir_, 5},                    // a folder
     };
     for (const auto &bad : lastOutputs) {
         SCOPED_TRACE(bad.path);
@@ -619,7 +623,7 @@ TEST(InOutCode, ErrnoMap) {
         {ENOENT, 2},    {ENOTDIR, 2},   {ENAMETOOLONG, 3}, {EINVAL, 3},   {EILSEQ, 3},
         {EMFILE, 4},    {ENFILE, 4},    {EACCES, 5},       {EPERM, 5},    {EROFS, 5},
         {EISDIR, 5},    {ETXTBSY, 5},   {ENOSPC, 101},     {EDQUOT, 101}, {EFBIG, 101},
-        {ELOOP, ELOOP}, {EXDEV, EXDEV}, {EPIPE, EPIPE},   {EIO, 1005},   {ESRCH, 1003},
+        {ELOOP, ELOOP}, {EXDEV, EXDEV}, {EPIPE, EPIPE},    {EIO, 1005},   {ESRCH, 1003},
     };
     for (const auto &c : cases)
         EXPECT_EQ(inOutCodeForErrno(c.err), c.code) << "errno " << c.err;

@@ -34,9 +34,7 @@ std::string describe(int index, const FormatRow &row) {
     auto text = [&](const char *name, std::string_view value) {
         out << name << ": " << quoted(value) << '\n';
     };
-    auto number = [&](const char *name, long long value) {
-        out << name << ": " << value << '\n';
-    };
+    auto number = [&](const char *name, long long value) { out << name << ": " << value << '\n'; };
     text("cliName", row.cliName);
     text("itemText", row.itemText);
     text("hint", row.hint);

@@ -346,8 +346,15 @@ TEST(CommentText, KeepsOnlyWhatTheCommentHolds) {
         // UTF-8 stays in the generator's dialects, but not separators,
         // C1 controls and direction overrides.
         {"ca65", "sin\xC3\xBCs \xF0\x9F\x98\x80", "sin\xC3\xBCs \xF0\x9F\x98\x80"},
-        {"js", "a\xE2\x80\xA8" "b\xE2\x80\xA9" "c", "a\\u{2028}b\\u{2029}c"},
-        {"rust", "\xE2\x80\xAE" "evil\xE2\x81\xA6", "\\u{202E}evil\\u{2066}"},
+        {"js",
+         "a\xE2\x80\xA8"
+         "b\xE2\x80\xA9"
+         "c",
+         "a\\u{2028}b\\u{2029}c"},
+        {"rust",
+         "\xE2\x80\xAE"
+         "evil\xE2\x81\xA6",
+         "\\u{202E}evil\\u{2066}"},
         {"python", "nel\xC2\x85", "nel\\u{0085}"},
         // The editor's rows write ASCII files.
         {"c", "sin\xC3\xBCs \xF0\x9F\x98\x80", "sin\\u{00FC}s \\u{1F600}"},

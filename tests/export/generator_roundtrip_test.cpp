@@ -44,9 +44,12 @@ TextOptions withHeader() {
     o.header = {
         "Made by brevolin-cli; coding=bogus -*- coding: bogus -*-",
         "brevolin-cli --wave 'Two up, two down,phases=2' --label \"x\" | $y * 3 // */ -o "
-        "name\nsinus = 1;\r\x0B\x0C\x1B[31m\x7F\xE2\x80\xA8" "2\xE2\x80\xA9" "3\xC2\x85",
+        "name\nsinus = 1;\r\x0B\x0C\x1B[31m\x7F\xE2\x80\xA8"
+        "2\xE2\x80\xA9"
+        "3\xC2\x85",
         "not UTF-8: \xE4\xFF \xC0\x80 \xED\xA0\x80 cut\xE2\x82",
-        "\xE2\x80\xAE" "reversed\xE2\x81\xA6 isolated\xE2\x81\xA9",
+        "\xE2\x80\xAE"
+        "reversed\xE2\x81\xA6 isolated\xE2\x81\xA9",
         "Java: \\u000a \\u002a/ \\uuu000d and a lone \\u",
         "UTF-8 is fine: sin\xC3\xBCs \xF0\x9F\x98\x80",
         "ends in a trigraph ?\?/",
@@ -81,8 +84,7 @@ class GeneratorRoundTrip : public RoundTrip {
         ASSERT_TRUE(run(command)) << text.substr(0, 400);
         const std::string bin = file("t.bin");
         const bool isSigned = range.lo < 0;
-        EXPECT_EQ(big ? bigEndian(bin, range.bytes, isSigned)
-                      : unpack(bin, range.bytes, isSigned),
+        EXPECT_EQ(big ? bigEndian(bin, range.bytes, isSigned) : unpack(bin, range.bytes, isSigned),
                   values);
     }
 };
@@ -237,9 +239,7 @@ TEST_F(GeneratorRoundTrip, EditorRowsKeepAHostileHeaderInItsComments) {
          },
          "javac -Xlint:all -Werror -encoding US-ASCII T.java && java -cp . T", 0},
         {"js", "t.js",
-         [](const std::string &text) {
-             return text + "console.log(sinus.join('\\n'));\n";
-         },
+         [](const std::string &text) { return text + "console.log(sinus.join('\\n'));\n"; },
          "node t.js", 0},
         {"perl", "t.pl",
          [](const std::string &text) {

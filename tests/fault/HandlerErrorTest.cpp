@@ -66,8 +66,7 @@ TEST(HandlerErrors, AnErrorInANestedHandlerEndsTheOuterOneToo) {
         });
     });
     button.show();
-    const auto reports =
-        test::capturedReports([&] { QTest::mouseClick(&button, Qt::LeftButton); });
+    const auto reports = test::capturedReports([&] { QTest::mouseClick(&button, Qt::LeftButton); });
     EXPECT_FALSE(ranOn);
     EXPECT_EQ(bar.position(), 7);
     EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Range check error.")});

@@ -10,11 +10,11 @@
 #include "TableWriter.h"
 #include "platform/SpinEdit.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
-#include <QAction>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,8 +44,8 @@ QByteArray contents(const QString &path) {
 }
 
 QStringList entries(const QString &folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class SaveFaultTest : public ::testing::Test {
@@ -71,7 +71,8 @@ class SaveFaultTest : public ::testing::Test {
     // Clicks Save with the dialog answering `path`; returns the reports.
     std::vector<QString> saveTo(const QString &path) {
         form->setSaveDialogHook([path] { return std::optional<QString>(path); });
-        return test::capturedReports([&] { QTest::mouseClick(controlsOf(*form).saveButton, Qt::LeftButton); });
+        return test::capturedReports(
+            [&] { QTest::mouseClick(controlsOf(*form).saveButton, Qt::LeftButton); });
     }
     void expectKeptAsItWas() {
         EXPECT_EQ(contents(keep), kOld);
@@ -264,8 +265,9 @@ TEST_F(SaveFaultTest, ACountBeyondAnyTableIsRefusedBeforeAskingForMemory) {
     for (const char *typed : {"2147483647", "16777217"}) {
         controlsOf(*form).pointsEdit->setText(QString::fromLatin1(typed));
         const std::vector<QString> reports = test::capturedReports([&] {
-            QMetaObject::invokeMethod(form.get(), [this] { controlsOf(*form).slotMenuCopy->trigger(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                form.get(), [this] { controlsOf(*form).slotMenuCopy->trigger(); },
+                Qt::QueuedConnection);
             QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         });
         EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Out of memory.")}) << typed;
@@ -290,8 +292,9 @@ TEST_F(SaveFaultTest, ATableTooLargeForMemoryIsReportedAndLosesNothing) {
     ASSERT_EQ(::setrlimit(RLIMIT_AS, &low), 0);
     const std::vector<QString> reports = test::capturedReports([&] {
         // As the menu item runs it: inside an event of the application.
-        QMetaObject::invokeMethod(form.get(), [this] { controlsOf(*form).slotMenuCopy->trigger(); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            form.get(), [this] { controlsOf(*form).slotMenuCopy->trigger(); },
+            Qt::QueuedConnection);
         QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
     });
     ::setrlimit(RLIMIT_AS, &old);

@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <ostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 
 #include <sys/stat.h>
@@ -68,7 +68,9 @@ struct Damage {
     std::optional<std::int32_t> runCount;
 };
 
-void PrintTo(const Damage &d, std::ostream *out) { *out << d.name; }
+void PrintTo(const Damage &d, std::ostream *out) {
+    *out << d.name;
+}
 
 class SettingsFaultTest : public ::testing::TestWithParam<Damage> {
   protected:
@@ -78,8 +80,9 @@ class SettingsFaultTest : public ::testing::TestWithParam<Damage> {
 // The value stored under the key, if it is a whole number.
 std::optional<qlonglong> storedInteger(QSettings &s, const char *name) {
     bool ok = false;
-    const qlonglong v =
-        s.value(QStringLiteral("Software/Brevolin/") + QLatin1String(name)).toString().toLongLong(&ok);
+    const qlonglong v = s.value(QStringLiteral("Software/Brevolin/") + QLatin1String(name))
+                            .toString()
+                            .toLongLong(&ok);
     return ok ? std::optional<qlonglong>(v) : std::nullopt;
 }
 
@@ -111,7 +114,8 @@ TEST_P(SettingsFaultTest, StartUpCompletesAndTheNextCloseWritesGoodValues) {
     // And the start after that reads them back.
     auto again = std::make_unique<MainWindow>();
     EXPECT_EQ(again->pos(), at);
-    EXPECT_EQ(again->runCount(), runs == std::numeric_limits<std::int32_t>::max() ? runs : runs + 1);
+    EXPECT_EQ(again->runCount(),
+              runs == std::numeric_limits<std::int32_t>::max() ? runs : runs + 1);
     again->close();
 }
 
@@ -171,7 +175,9 @@ struct Node {
     bool (*make)(const QByteArray &path, const QByteArray &scratch);
 };
 
-void PrintTo(const Node &n, std::ostream *out) { *out << n.name; }
+void PrintTo(const Node &n, std::ostream *out) {
+    *out << n.name;
+}
 
 class SettingsNodeTest : public ::testing::TestWithParam<Node> {
   protected:
@@ -194,7 +200,8 @@ class SettingsNodeTest : public ::testing::TestWithParam<Node> {
 TEST_P(SettingsNodeTest, IsNeitherReadNorReplaced) {
     if (!GetParam().make(path, QFile::encodeName(scratch.path())))
         GTEST_SKIP() << "cannot make this kind of node here";
-    struct stat linkBefore {}, nodeBefore {};
+    struct stat linkBefore {
+    }, nodeBefore{};
     ASSERT_EQ(::lstat(path.constData(), &linkBefore), 0);
     ASSERT_EQ(::stat(path.constData(), &nodeBefore), 0);
 
@@ -205,7 +212,8 @@ TEST_P(SettingsNodeTest, IsNeitherReadNorReplaced) {
     EXPECT_TRUE(form->close());
     form.reset();
 
-    struct stat linkAfter {}, nodeAfter {};
+    struct stat linkAfter {
+    }, nodeAfter{};
     ASSERT_EQ(::lstat(path.constData(), &linkAfter), 0);
     ASSERT_EQ(::stat(path.constData(), &nodeAfter), 0);
     EXPECT_EQ(linkAfter.st_mode, linkBefore.st_mode);
@@ -218,7 +226,8 @@ TEST_P(SettingsNodeTest, IsNeitherReadNorReplaced) {
 INSTANTIATE_TEST_SUITE_P(
     Nodes, SettingsNodeTest,
     ::testing::Values(
-        Node{"Fifo", [](const QByteArray &p, const QByteArray &) { return ::mkfifo(p.constData(), 0600) == 0; }},
+        Node{"Fifo", [](const QByteArray &p,
+                        const QByteArray &) { return ::mkfifo(p.constData(), 0600) == 0; }},
         Node{"LinkToAFifo",
              [](const QByteArray &p, const QByteArray &s) {
                  const QByteArray fifo = s + "/fifo";
@@ -233,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                  return ::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
                         ::symlink(device.constData(), p.constData()) == 0;
              }},
-        Node{"Folder", [](const QByteArray &p, const QByteArray &) { return ::mkdir(p.constData(), 0700) == 0; }}),
+        Node{"Folder", [](const QByteArray &p,
+                          const QByteArray &) { return ::mkdir(p.constData(), 0700) == 0; }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,9 +5,9 @@
 #include "Errors.h"
 #include "FuzzInput.h"
 #include "Random.h"
+#include "SameBits.h"
 #include "Sampling.h"
 #include "SlotSampler.h"
-#include "SameBits.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     SampleArray refFinal;
     Random refRng;
     refRng.useDeterministicClock(seed);
-    const auto refError = kindOf(
-        [&] { genFinal(mixCount, low, high, sinuses, mixed, refSlots, refFinal, refRng); });
+    const auto refError =
+        kindOf([&] { genFinal(mixCount, low, high, sinuses, mixed, refSlots, refFinal, refRng); });
 
     setSamplingRoad(SamplingRoad::Fast);
     setSamplingThreads(threads);
@@ -138,9 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Random wholeRng;
     wholeRng.useDeterministicClock(seed);
     std::vector<std::int64_t> whole;
-    const auto wholeError = kindOf([&] {
-        whole = wholeMasterTable(mixCount, low, high, sinuses, mixed, stretch, wholeRng);
-    });
+    const auto wholeError = kindOf(
+        [&] { whole = wholeMasterTable(mixCount, low, high, sinuses, mixed, stretch, wholeRng); });
     setSamplingThreads(0);
 
     // What the generator made of the x87 road's table before: scaleData if

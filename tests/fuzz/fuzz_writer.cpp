@@ -7,9 +7,9 @@
 #include "TableWriter.h"
 
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -27,13 +27,20 @@ void require(bool ok, const char *what) {
 long double takeValue(fuzz::FuzzInput &in) {
     constexpr long double inf = std::numeric_limits<long double>::infinity();
     switch (in.byte() % 12) {
-    case 0: return std::numeric_limits<long double>::quiet_NaN();
-    case 1: return inf;
-    case 2: return -inf;
-    case 3: return 9223372036854775807.0L; // 2^63 - 1 rounds up to 2^63
-    case 4: return -9223372036854775808.0L;
-    case 5: return 18446744073709551616.0L; // 2^64
-    case 6: return std::ldexp(static_cast<long double>(in.int32()), in.byte() % 80);
+    case 0:
+        return std::numeric_limits<long double>::quiet_NaN();
+    case 1:
+        return inf;
+    case 2:
+        return -inf;
+    case 3:
+        return 9223372036854775807.0L; // 2^63 - 1 rounds up to 2^63
+    case 4:
+        return -9223372036854775808.0L;
+    case 5:
+        return 18446744073709551616.0L; // 2^64
+    case 6:
+        return std::ldexp(static_cast<long double>(in.int32()), in.byte() % 80);
     case 7: {
         // Any 80-bit pattern, including the encodings no operation produces.
         long double v = 0;
@@ -43,8 +50,10 @@ long double takeValue(fuzz::FuzzInput &in) {
         std::memcpy(&v, bytes, sizeof bytes);
         return v;
     }
-    case 8: return static_cast<long double>(in.int32()) + 0.5L;
-    default: return static_cast<long double>(in.int32());
+    case 8:
+        return static_cast<long double>(in.int32()) + 0.5L;
+    default:
+        return static_cast<long double>(in.int32());
     }
 }
 

@@ -69,14 +69,16 @@ TEST(LongUse, SlideForAHundredThousandTicksKeepsMemoryFlat) {
 
     // All four slots mixed and noisy; Slide moves slot A.
     for (int k = 0; k < kSlotCount; ++k) {
-        QTest::mouseClick(controlsOf(*form).slotTabs, Qt::LeftButton, {}, controlsOf(*form).slotTabs->tabRect(k).center());
+        QTest::mouseClick(controlsOf(*form).slotTabs, Qt::LeftButton, {},
+                          controlsOf(*form).slotTabs->tabRect(k).center());
         if (!form->mixed(k))
             QTest::mouseDClick(form->view(k), Qt::LeftButton);
         if (!controlsOf(*form).noiseCheck->ticked())
             QTest::mouseClick(controlsOf(*form).noiseCheck, Qt::LeftButton);
         controlsOf(*form).noiseBar->setPosition(40 + 30 * k);
     }
-    QTest::mouseClick(controlsOf(*form).slotTabs, Qt::LeftButton, {}, controlsOf(*form).slotTabs->tabRect(0).center());
+    QTest::mouseClick(controlsOf(*form).slotTabs, Qt::LeftButton, {},
+                      controlsOf(*form).slotTabs->tabRect(0).center());
     QTest::mouseClick(controlsOf(*form).slideButton, Qt::LeftButton);
     ASSERT_EQ(form->mixCount(), 4);
     ASSERT_TRUE(controlsOf(*form).slideTimer->isActive());
@@ -113,16 +115,15 @@ TEST(LongUse, SlideForAHundredThousandTicksKeepsMemoryFlat) {
     const long endKiB = residentKiB();
     setErrorReportHook({});
 
-    std::cout << "long use: " << ticks << " ticks, resident after " << warmUp
-              << " warm-up ticks " << startKiB << " KiB, at the end " << endKiB
-              << " KiB, peak " << peakKiB << " KiB\n";
+    std::cout << "long use: " << ticks << " ticks, resident after " << warmUp << " warm-up ticks "
+              << startKiB << " KiB, at the end " << endKiB << " KiB, peak " << peakKiB << " KiB\n";
     std::cout << "long use: microseconds per tick per block:";
     for (double us : microsPerTick)
         std::cout << ' ' << static_cast<long>(us + 0.5);
     std::cout << std::endl;
 
-    EXPECT_TRUE(reports.empty()) << reports.size() << " errors, the first: "
-                                 << reports.front().toStdString();
+    EXPECT_TRUE(reports.empty()) << reports.size()
+                                 << " errors, the first: " << reports.front().toStdString();
     EXPECT_EQ(moved, ticks - warmUp) << "every tick moved the phase shift";
     EXPECT_EQ(form->mixCount(), 4);
     if (kSanitized) {

@@ -32,11 +32,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <map>
-#include <cstdlib>
-#include <functional>
 #include <memory>
 #include <random>
 #include <set>
@@ -147,23 +147,29 @@ class Monkey {
         QCoreApplication::sendPostedEvents(&form_, QEvent::MetaCall);
     }
 
-    QPoint inside(QWidget *w) { return {below(std::max(1, w->width())), below(std::max(1, w->height()))}; }
+    QPoint inside(QWidget *w) {
+        return {below(std::max(1, w->width())), below(std::max(1, w->height()))};
+    }
 
     // An extreme value half the time, else anything near the range.
     int wildValue(int lo, int hi) {
         switch (below(6)) {
-        case 0: return lo;
-        case 1: return hi;
-        case 2: return below(2) ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
-        default: return lo - 3 + below(hi - lo + 7);
+        case 0:
+            return lo;
+        case 1:
+            return hi;
+        case 2:
+            return below(2) ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+        default:
+            return lo - 3 + below(hi - lo + 7);
         }
     }
 
     QString randomText() {
-        static const char *pieces[] = {"0", "1", "-1", "255", "256", "32768", "-32768", "32769",
-                                       "2147483647", "-2147483648", "99999999999", "1e5", " ",
-                                       "-", "+", "abc", "0x10", ".", ",", "\t", "ä", "%d",
-                                       "\\n", "🙂"};
+        static const char *pieces[] = {
+            "0",          "1",           "-1",          "255", "256", "32768", "-32768", "32769",
+            "2147483647", "-2147483648", "99999999999", "1e5", " ",   "-",     "+",      "abc",
+            "0x10",       ".",           ",",           "\t",  "ä",   "%d",    "\\n",    "🙂"};
         QString text;
         const int n = below(4);
         for (int i = 0; i < n; ++i)
@@ -172,18 +178,21 @@ class Monkey {
     }
 
     ScrollBar *anyScroll() {
-        ScrollBar *bars[] = {controlsOf(form_).phasesBar, controlsOf(form_).shiftBar, controlsOf(form_).startBar,
-                             controlsOf(form_).endBar, controlsOf(form_).noiseBar};
+        ScrollBar *bars[] = {controlsOf(form_).phasesBar, controlsOf(form_).shiftBar,
+                             controlsOf(form_).startBar, controlsOf(form_).endBar,
+                             controlsOf(form_).noiseBar};
         return bars[below(5)];
     }
     SpinEdit *anySpin() {
-        SpinEdit *edits[] = {controlsOf(form_).minimumEdit, controlsOf(form_).maximumEdit, controlsOf(form_).pointsEdit};
+        SpinEdit *edits[] = {controlsOf(form_).minimumEdit, controlsOf(form_).maximumEdit,
+                             controlsOf(form_).pointsEdit};
         return edits[below(3)];
     }
 
     void clickTab() {
         const int tab = below(4);
-        QTest::mouseClick(controlsOf(form_).slotTabs, Qt::LeftButton, {}, controlsOf(form_).slotTabs->tabRect(tab).center());
+        QTest::mouseClick(controlsOf(form_).slotTabs, Qt::LeftButton, {},
+                          controlsOf(form_).slotTabs->tabRect(tab).center());
     }
     void tabKey() {
         QTest::keyClick(controlsOf(form_).slotTabs, below(2) ? Qt::Key_Left : Qt::Key_Right);
@@ -209,12 +218,13 @@ class Monkey {
         asEvent([bar, v] { bar->setPosition(v); });
     }
     void scrollKey() {
-        static const Qt::Key keys[] = {Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp,
+        static const Qt::Key keys[] = {Qt::Key_Home,     Qt::Key_End,  Qt::Key_PageUp,
                                        Qt::Key_PageDown, Qt::Key_Left, Qt::Key_Right};
         QTest::keyClick(anyScroll(), keys[below(6)]);
     }
     void tickBox() {
-        QTest::mouseClick(below(2) ? controlsOf(form_).invertCheck : controlsOf(form_).noiseCheck, Qt::LeftButton);
+        QTest::mouseClick(below(2) ? controlsOf(form_).invertCheck : controlsOf(form_).noiseCheck,
+                          Qt::LeftButton);
     }
     void choosePattern() {
         if (chance(50)) {
@@ -231,9 +241,18 @@ class Monkey {
     }
     // Whatever the field shows: a hidden field takes no typing.
     void typeFormula() {
-        static const char *texts[] = {"sin(x*pi/90)", "x^2", "max(sin(x*pi/90),0)", "abs(x-90",
-                                      "", "2", "sqrt(x-200)", "1/(x-180/340)^4", "tan(x*pi/180)",
-                                      "x*1e4000", "floor(x/45)", "🙂"};
+        static const char *texts[] = {"sin(x*pi/90)",
+                                      "x^2",
+                                      "max(sin(x*pi/90),0)",
+                                      "abs(x-90",
+                                      "",
+                                      "2",
+                                      "sqrt(x-200)",
+                                      "1/(x-180/340)^4",
+                                      "tan(x*pi/180)",
+                                      "x*1e4000",
+                                      "floor(x/45)",
+                                      "🙂"};
         if (controlsOf(form_).formulaField->isHidden())
             return;
         const QString text = QString::fromUtf8(texts[below(std::size(texts))]);
@@ -250,8 +269,8 @@ class Monkey {
         });
     }
     void typeFormat() {
-        const QString text = chance(50) ? randomText()
-                                        : controlsOf(form_).formatBox->itemText(below(kFormatCount));
+        const QString text =
+            chance(50) ? randomText() : controlsOf(form_).formatBox->itemText(below(kFormatCount));
         asEvent([this, text] { controlsOf(form_).formatBox->typeText(text); });
     }
     // Point counts stay far below what would take the machine's memory: an
@@ -316,9 +335,10 @@ class Monkey {
         }
     }
     void focusChange() {
-        QWidget *targets[] = {controlsOf(form_).minimumEdit,          controlsOf(form_).maximumEdit,      controlsOf(form_).pointsEdit,
-                              controlsOf(form_).formatBox, controlsOf(form_).patternBox, controlsOf(form_).shuffleButton,
-                              controlsOf(form_).slotTabs,         controlsOf(form_).shiftBar};
+        QWidget *targets[] = {controlsOf(form_).minimumEdit, controlsOf(form_).maximumEdit,
+                              controlsOf(form_).pointsEdit,  controlsOf(form_).formatBox,
+                              controlsOf(form_).patternBox,  controlsOf(form_).shuffleButton,
+                              controlsOf(form_).slotTabs,    controlsOf(form_).shiftBar};
         QWidget *w = targets[below(8)];
         asEvent([w] { w->setFocus(Qt::OtherFocusReason); });
     }
@@ -349,8 +369,8 @@ std::string brokenInvariant(const MainWindow &form, const std::vector<QString> &
     const int selected = form.selectedSlot();
     for (int k = 0; k < kSlotCount; ++k)
         if (form.viewLabel(k)->font().bold() != (k == selected))
-            out << "label " << k << " bold " << form.viewLabel(k)->font().bold()
-                << " with slot " << selected << " selected; ";
+            out << "label " << k << " bold " << form.viewLabel(k)->font().bold() << " with slot "
+                << selected << " selected; ";
 
     const Sinus &s = form.sinus(selected);
     const struct {
@@ -358,7 +378,8 @@ std::string brokenInvariant(const MainWindow &form, const std::vector<QString> &
         int shown, stored;
     } controls[] = {
         // A formula slot shows the box's formula item.
-        {"pattern", controlsOf(form).patternBox->itemIndex(), s.isFormula() ? kFormulaItem : s.preset},
+        {"pattern", controlsOf(form).patternBox->itemIndex(),
+         s.isFormula() ? kFormulaItem : s.preset},
         {"phases", controlsOf(form).phasesBar->position(), s.noPhases},
         {"shift", controlsOf(form).shiftBar->position(), s.phaseShift},
         {"invert", controlsOf(form).invertCheck->ticked(), s.invert},
@@ -388,9 +409,9 @@ std::string brokenInvariant(const MainWindow &form, const std::vector<QString> &
 }
 
 TEST(Monkey, RandomUserActionsKeepTheWindowConsistent) {
-    const std::uint64_t seed = envNumber(
-        "BREVOLIN_MONKEY_SEED",
-        std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const std::uint64_t seed =
+        envNumber("BREVOLIN_MONKEY_SEED",
+                  std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     const std::uint64_t count = envNumber("BREVOLIN_MONKEY_ACTIONS", 20000);
     std::cout << "monkey: seed " << seed << ", " << count << " actions" << std::endl;
 

@@ -1,7 +1,7 @@
 #include "skin/About.h"
+#include "SkinTestSupport.h"
 #include "platform/ImageControl.h"
 #include "skin/Artwork.h"
-#include "SkinTestSupport.h"
 #include "skin/ChromePainters.h"
 #include "skin/Credits.h"
 #include "skin/RoundedBorderUnit.h"

@@ -2,15 +2,15 @@
 // about box placed by "?".
 #include "MainWindow.h"
 #include "SkinTestSupport.h"
-#include "skin/About.h"
-#include "skin/Artwork.h"
-#include "skin/ChromePainters.h"
-#include "skin/Splash.h"
 #include "platform/ComboBoxes.h"
 #include "platform/ImageControl.h"
 #include "platform/Label.h"
 #include "platform/ScrollBar.h"
 #include "platform/TabControl.h"
+#include "skin/About.h"
+#include "skin/Artwork.h"
+#include "skin/ChromePainters.h"
+#include "skin/Splash.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -207,7 +207,8 @@ TEST_F(MainWindowSkin, CaptionsLineUpWithTheirControls) {
     EXPECT_EQ(gap(controlsOf(mainForm).endLabel, controlsOf(mainForm).endBar), startGap);
     EXPECT_EQ(gap(controlsOf(mainForm).phasesLabel, controlsOf(mainForm).phasesBar), startGap);
 
-    const int labelBaseline = lastInkRow(shot, inWindow(controlsOf(mainForm).formatLabel, &mainForm));
+    const int labelBaseline =
+        lastInkRow(shot, inWindow(controlsOf(mainForm).formatLabel, &mainForm));
     // "6502": the box's first characters, without the comma's descender.
     const QRect box = inWindow(controlsOf(mainForm).formatBox, &mainForm);
     QRect text = box.adjusted(2, 3, -30, -3);
@@ -219,7 +220,8 @@ TEST_F(MainWindowSkin, CaptionsLineUpWithTheirControls) {
                 break;
             }
     ASSERT_GE(first, 0);
-    const int digits = QFontMetrics(controlsOf(mainForm).formatBox->font()).horizontalAdvance("6502");
+    const int digits =
+        QFontMetrics(controlsOf(mainForm).formatBox->font()).horizontalAdvance("6502");
     text.setLeft(first);
     text.setWidth(digits - 1);
     const int boxBaseline = lastInkRow(shot, text);

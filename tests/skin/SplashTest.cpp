@@ -1,7 +1,7 @@
 #include "skin/Splash.h"
 #include "SkinTestSupport.h"
-#include "skin/ChromePainters.h"
 #include "platform/ImageControl.h"
+#include "skin/ChromePainters.h"
 
 #include <QApplication>
 #include <QLabel>

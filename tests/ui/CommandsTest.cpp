@@ -108,7 +108,8 @@ TEST_P(SlideTest, EachTickAdvancesThePhaseShiftOfTheSelectedSlot) {
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(form->sinus(1).phaseShift, expected.back());
         EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QString::number(expected.back()));
-        EXPECT_NE(controlsOf(*form).slotBView->picture().pixel(90, 40), kMarker) << "preview B redrawn";
+        EXPECT_NE(controlsOf(*form).slotBView->picture().pixel(90, 40), kMarker)
+            << "preview B redrawn";
     }
 }
 

@@ -21,12 +21,12 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDropEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -60,7 +60,8 @@ void writeFile(const QString &path, const QByteArray &bytes) {
 
 // Runs the built generator in a shell; false (with a failure) if it fails.
 bool runGenerator(const std::string &args) {
-    const std::string command = std::string(BREVOLIN_CLI_PATH) + " " + args + " 2>/tmp/design_test_err.txt";
+    const std::string command =
+        std::string(BREVOLIN_CLI_PATH) + " " + args + " 2>/tmp/design_test_err.txt";
     if (std::system(command.c_str()) == 0)
         return true;
     ADD_FAILURE() << "failed: " << command;
@@ -73,7 +74,9 @@ void choose(QComboBox *box, int index) {
     Q_EMIT box->activated(index);
 }
 
-std::string quoted(const QString &path) { return shellQuote(path.toStdString()); }
+std::string quoted(const QString &path) {
+    return shellQuote(path.toStdString());
+}
 
 // What differs between two images, empty when nothing does.
 std::string compareImages(const QImage &got, const QImage &want) {
@@ -164,12 +167,15 @@ TEST_P(SameTableTest, OpenedDesignSavesTheGeneratorsBytesAndShowsItsPng) {
 
     const QString png = path(QStringLiteral("view.png"));
     const QString table = path(QStringLiteral("cli.txt"));
-    ASSERT_TRUE(runGenerator("--design " + quoted(file) + " -o " + quoted(table) + " --png " + quoted(png)));
+    ASSERT_TRUE(runGenerator("--design " + quoted(file) + " -o " + quoted(table) + " --png " +
+                             quoted(png)));
     const QByteArray generated = fileContents(table);
     EXPECT_EQ(savedTable(*form, QStringLiteral("editor.txt")), generated);
     const QImage view(png);
     ASSERT_FALSE(view.isNull());
-    EXPECT_EQ(compareImages(controlsOf(*form).masterView->picture(), view.convertToFormat(QImage::Format_RGB32)), "");
+    EXPECT_EQ(compareImages(controlsOf(*form).masterView->picture(),
+                            view.convertToFormat(QImage::Format_RGB32)),
+              "");
 
     // The copied generator command rebuilds the same bytes as well.
     form->copyGeneratorCommand();
@@ -208,7 +214,8 @@ TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
 
     const QImage shown = controlsOf(*form).masterView->picture();
     const QByteArray editorTable = savedTable(*form, QStringLiteral("editor.asm"));
-    EXPECT_EQ(controlsOf(*form).masterView->picture(), shown) << "saving a table keeps the noise shown";
+    EXPECT_EQ(controlsOf(*form).masterView->picture(), shown)
+        << "saving a table keeps the noise shown";
     const QString file = path(QStringLiteral("fresh.brevolin"));
     form->setDesignSaveDialogHook([file] { return std::optional<QString>(file); });
     ASSERT_TRUE(form->saveDesign());
@@ -217,7 +224,8 @@ TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
 
     const QString png = path(QStringLiteral("view.png"));
     const QString table = path(QStringLiteral("cli.asm"));
-    ASSERT_TRUE(runGenerator("--design " + quoted(file) + " -o " + quoted(table) + " --png " + quoted(png)));
+    ASSERT_TRUE(runGenerator("--design " + quoted(file) + " -o " + quoted(table) + " --png " +
+                             quoted(png)));
     EXPECT_EQ(fileContents(table), editorTable);
     EXPECT_EQ(compareImages(shown, QImage(png).convertToFormat(QImage::Format_RGB32)), "");
 
@@ -298,18 +306,28 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadFileTest,
     ::testing::Values(
         BadFileCase{"NotJson", [](const QString &f) { return put(f, "points = 5\n"); }, "not JSON"},
-        BadFileCase{"CutShort", [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 6"); },
-                    "not JSON"},
-        BadFileCase{"NewerVersion", [](const QString &f) { return put(f, "{\"brevolin-design\": 99}"); }, "version"},
-        BadFileCase{"OutOfRange", [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 0}"); },
-                    "\"points\""},
-        BadFileCase{"BeyondTheEditorsPoints",
-                    [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 40000}"); },
-                    "\"points\": 40000 is out of the editor's range 1..32768"},
+        BadFileCase{
+            "CutShort",
+            [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 6"); },
+            "not JSON"},
+        BadFileCase{"NewerVersion",
+                    [](const QString &f) { return put(f, "{\"brevolin-design\": 99}"); },
+                    "version"},
+        BadFileCase{
+            "OutOfRange",
+            [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 0}"); },
+            "\"points\""},
+        BadFileCase{
+            "BeyondTheEditorsPoints",
+            [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 40000}"); },
+            "\"points\": 40000 is out of the editor's range 1..32768"},
         BadFileCase{"GeneratorOnlyFormat",
-                    [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"format\": \"rust\"}"); },
+                    [](const QString &f) {
+                        return put(f, "{\"brevolin-design\": 1, \"format\": \"rust\"}");
+                    },
                     "\"format\""},
-        BadFileCase{"Missing", [](const QString &f) { return f + QStringLiteral("/none.brevolin"); }, "none"},
+        BadFileCase{"Missing",
+                    [](const QString &f) { return f + QStringLiteral("/none.brevolin"); }, "none"},
         BadFileCase{"Fifo",
                     [](const QString &f) {
                         const QString p = f + QStringLiteral("/pipe.brevolin");
@@ -353,7 +371,8 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
         // Choosing another tab alone is no step.
         controlsOf(*form).slotTabs->selectTabByUser(int(k % kSlotCount));
         edits[k]();
-        ASSERT_TRUE(differsInEdits(form->design(), seen.back())) << "edit " << k << " changed nothing";
+        ASSERT_TRUE(differsInEdits(form->design(), seen.back()))
+            << "edit " << k << " changed nothing";
         seen.push_back(form->design());
     }
     ASSERT_EQ(form->history().undoSteps(), edits.size());
@@ -361,7 +380,8 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
     for (std::size_t k = seen.size() - 1; k-- > 0;) {
         form->undo();
         EXPECT_FALSE(differsInEdits(form->design(), seen[k])) << "after undoing to " << k;
-        EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->sinus(form->selectedSlot()).preset);
+        EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(),
+                  form->sinus(form->selectedSlot()).preset);
     }
     form->undo(); // nothing left
     EXPECT_FALSE(differsInEdits(form->design(), seen[0]));
@@ -517,7 +537,8 @@ TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin *"));
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("wobble.brevolin *")));
     form->undo();
-    EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin")) << "back to what the file holds";
+    EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"))
+        << "back to what the file holds";
     form->redo();
     form->saveDesign();
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
@@ -561,11 +582,12 @@ TEST_P(CloseTest, AsksOnlyAboutUnsavedChangesOfADesignFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, CloseTest,
-    ::testing::Values(CloseCase{"FreshSessionEdited", false, true, std::nullopt, true, false},
-                      CloseCase{"OpenedUnchanged", true, false, std::nullopt, true, false},
-                      CloseCase{"OpenedEditedCancel", true, true, MainWindow::SaveAnswer::Cancel, false, false},
-                      CloseCase{"OpenedEditedDiscard", true, true, MainWindow::SaveAnswer::Discard, true, false},
-                      CloseCase{"OpenedEditedSave", true, true, MainWindow::SaveAnswer::Save, true, true}),
+    ::testing::Values(
+        CloseCase{"FreshSessionEdited", false, true, std::nullopt, true, false},
+        CloseCase{"OpenedUnchanged", true, false, std::nullopt, true, false},
+        CloseCase{"OpenedEditedCancel", true, true, MainWindow::SaveAnswer::Cancel, false, false},
+        CloseCase{"OpenedEditedDiscard", true, true, MainWindow::SaveAnswer::Discard, true, false},
+        CloseCase{"OpenedEditedSave", true, true, MainWindow::SaveAnswer::Save, true, true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A design file that cannot be written keeps the window open and the file as it was.
@@ -620,7 +642,8 @@ TEST_F(DesignTest, OpenAsksFirstAndADroppedFileOpens) {
     // Other files are not taken.
     QMimeData other;
     other.setUrls({QUrl::fromLocalFile(path(QStringLiteral("table.asm")))});
-    QDragEnterEvent refused(QPoint(100, 100), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent refused(QPoint(100, 100), Qt::CopyAction, &other, Qt::LeftButton,
+                            Qt::NoModifier);
     QApplication::sendEvent(form.get(), &refused);
     EXPECT_FALSE(refused.isAccepted());
     EXPECT_TRUE(reports.empty());
@@ -628,22 +651,26 @@ TEST_F(DesignTest, OpenAsksFirstAndADroppedFileOpens) {
 
 TEST_F(DesignTest, PopupMenusOfferTheDesignCommands) {
     for (QMenu *menu : {controlsOf(*form).slotMenu, controlsOf(*form).masterMenu})
-        for (QAction *action : {controlsOf(*form).openDesignAction, controlsOf(*form).saveDesignAction, controlsOf(*form).saveDesignAsAction,
-                                controlsOf(*form).copyCommandAction})
+        for (QAction *action :
+             {controlsOf(*form).openDesignAction, controlsOf(*form).saveDesignAction,
+              controlsOf(*form).saveDesignAsAction, controlsOf(*form).copyCommandAction})
             EXPECT_TRUE(menu->actions().contains(action)) << action->text().toStdString();
-    EXPECT_EQ(controlsOf(*form).saveDesignAsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    EXPECT_EQ(controlsOf(*form).saveDesignAsAction->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     // Save as always asks; Save asks only the first time.
     int asked = 0;
     const QString first = path(QStringLiteral("one.brevolin"));
     const QString second = path(QStringLiteral("two.brevolin"));
-    form->setDesignSaveDialogHook([&] { return std::optional<QString>(asked++ == 0 ? first : second); });
+    form->setDesignSaveDialogHook(
+        [&] { return std::optional<QString>(asked++ == 0 ? first : second); });
     controlsOf(*form).saveDesignAction->trigger();
     controlsOf(*form).saveDesignAction->trigger();
     EXPECT_EQ(asked, 1);
     controlsOf(*form).saveDesignAsAction->trigger();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(form->document().path(), second);
-    EXPECT_EQ(fileContents(second), QByteArray::fromStdString(designToJson(form->designWithShownSeed())));
+    EXPECT_EQ(fileContents(second),
+              QByteArray::fromStdString(designToJson(form->designWithShownSeed())));
     EXPECT_EQ(fileContents(first), fileContents(second));
 }
 

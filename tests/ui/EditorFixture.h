@@ -17,8 +17,12 @@ namespace brevolin::ui::test {
 // A color no painter uses: a view still showing it was not redrawn.
 inline constexpr QRgb kMarker = 0xFFFF0000;
 
-inline void mark(ImageControl *view) { view->picture().setPixel(90, 40, kMarker); }
-inline bool marked(const ImageControl *view) { return view->picture().pixel(90, 40) == kMarker; }
+inline void mark(ImageControl *view) {
+    view->picture().setPixel(90, 40, kMarker);
+}
+inline bool marked(const ImageControl *view) {
+    return view->picture().pixel(90, 40) == kMarker;
+}
 
 class EditorFixture : public ::testing::Test {
   protected:

@@ -33,8 +33,9 @@
 namespace brevolin::ui {
 namespace {
 
-
-QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+QString clipboardText() {
+    return QGuiApplication::clipboard()->text();
+}
 
 QByteArray fileContents(const QString &path) {
     QFile f(path);
@@ -108,7 +109,8 @@ TEST_P(ExportCommandTest, WritesExactlyWhatTheWriterGivesForItsTable) {
     const Memo expected = expectedMemo(c.master, c.stretched);
     EXPECT_EQ(form->memoText().text(), expected.text());
     EXPECT_EQ(controlsOf(*form).memo->toPlainText(),
-              QString::fromStdString(expected.text()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+              QString::fromStdString(expected.text())
+                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     if (c.toFile) {
         EXPECT_EQ(fileContents(target()).toStdString(), expected.fileBytes());
         EXPECT_EQ(clipboardText(), QStringLiteral("untouched"));
@@ -245,15 +247,16 @@ TEST_F(ExportTest, ARefusedSaveReportsFileAccessDeniedAndKeepsTheOldFile) {
     form->setSaveDialogHook([&] { return std::optional<QString>(refused); });
     EXPECT_EQ(errorOf([&] { form->saveTable(); }), "File access denied");
     EXPECT_EQ(fileContents(refused), before);
-    EXPECT_EQ(form->memoText().text(), expectedMemo(true, false).text()) << "the memo keeps the text";
+    EXPECT_EQ(form->memoText().text(), expectedMemo(true, false).text())
+        << "the memo keeps the text";
 }
 
 TEST_F(ExportTest, TheSaveButtonReportsAFailureThroughTheErrorReport) {
     const QString refused = QStringLiteral("/sys/brevolin-new-file.txt");
     form->setSaveDialogHook([&] { return std::optional<QString>(refused); });
     form->show();
-    const auto reports =
-        test::capturedReports([&] { QTest::mouseClick(controlsOf(*form).saveButton, Qt::LeftButton); });
+    const auto reports = test::capturedReports(
+        [&] { QTest::mouseClick(controlsOf(*form).saveButton, Qt::LeftButton); });
     EXPECT_EQ(reports, (std::vector<QString>{"File access denied."}));
     EXPECT_FALSE(QFile::exists(refused));
 }

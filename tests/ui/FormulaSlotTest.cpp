@@ -10,6 +10,7 @@
 #include "PatternsUnit.h"
 #include "Random.h"
 #include "Sampling.h"
+#include "WavePainters.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
 #include "platform/ImageControl.h"
@@ -17,7 +18,6 @@
 #include "platform/ScrollBar.h"
 #include "platform/SpinEdit.h"
 #include "platform/TabControl.h"
-#include "WavePainters.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -80,7 +80,9 @@ class FormulaSlotTest : public test::EditorFixture {
         return sampled(s, form->mixed(slot));
     }
     QString errorShown() const {
-        return controlsOf(*form).formulaErrorLabel->isHidden() ? QString() : controlsOf(*form).formulaErrorLabel->toolTip();
+        return controlsOf(*form).formulaErrorLabel->isHidden()
+                   ? QString()
+                   : controlsOf(*form).formulaErrorLabel->toolTip();
     }
 };
 
@@ -101,7 +103,8 @@ TEST_F(FormulaSlotTest, TheLastItemShowsTheFieldOverTheBoxAndAPatternLeadsBack) 
     EXPECT_TRUE(box.contains(field)) << "field inside the box";
     EXPECT_LT(field.right(), box.right() - 10) << "the drop arrow stays visible";
     EXPECT_EQ(form->focusWidget(), controlsOf(*form).formulaField);
-    EXPECT_EQ(controlsOf(*form).formulaField->selectedText(), controlsOf(*form).formulaField->text());
+    EXPECT_EQ(controlsOf(*form).formulaField->selectedText(),
+              controlsOf(*form).formulaField->text());
 
     // A first formula is Complete Sinus, to the last value of the preview.
     EXPECT_EQ(form->sinus(0).formula, kFirstFormula);
@@ -113,7 +116,8 @@ TEST_F(FormulaSlotTest, TheLastItemShowsTheFieldOverTheBoxAndAPatternLeadsBack) 
     EXPECT_EQ(tableOf(0), expectedTable(0, completeSinus));
     EXPECT_FALSE(marked(controlsOf(*form).slotAView));
     EXPECT_FALSE(marked(controlsOf(*form).masterView));
-    EXPECT_TRUE(marked(controlsOf(*form).slotBView)) << "only the selected slot's preview is redrawn";
+    EXPECT_TRUE(marked(controlsOf(*form).slotBView))
+        << "only the selected slot's preview is redrawn";
     EXPECT_EQ(form->viewLabel(0)->text(), QString::fromLatin1(kFirstFormula));
     EXPECT_EQ(errorShown(), QString());
 
@@ -205,7 +209,8 @@ TEST_P(BadFormulaTest, ShowsItsErrorAndTheSlotKeepsItsLastFormulaAndPictures) {
                   controlsOf(*form).formulaErrorLabel->width())
             << line.toStdString();
     EXPECT_TRUE(controlsOf(*form).formulaField->invalid());
-    EXPECT_EQ(controlsOf(*form).formulaField->text(), QString::fromUtf8(GetParam().text)) << "the text stays";
+    EXPECT_EQ(controlsOf(*form).formulaField->text(), QString::fromUtf8(GetParam().text))
+        << "the text stays";
     EXPECT_EQ(form->sinus(0).formula, "x^2");
     EXPECT_EQ(tableOf(0), table);
     EXPECT_EQ(form->finalData().values(), master);
@@ -221,13 +226,15 @@ TEST_P(BadFormulaTest, ShowsItsErrorAndTheSlotKeepsItsLastFormulaAndPictures) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadFormulaTest,
     ::testing::Values(
-        BadFormula{"Unclosed", "sin(x*pi/90", "column 12: expected an operator or ')' to close sin("},
+        BadFormula{"Unclosed", "sin(x*pi/90",
+                   "column 12: expected an operator or ')' to close sin("},
         BadFormula{"TwoOperators", "x+*2", "column 3: expected a number, x, pi, a function or '('"},
         BadFormula{"Empty", "", "column 1: expected a number"},
         BadFormula{"UnknownName", "x*y", "column 3: unknown name 'y'"},
-        BadFormula{"LongUnknownName",
-                   "x*abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
-                   "column 3: unknown name 'abcdefghijklmnopqrstuvwx...' (known: x, pi,"},
+        BadFormula{
+            "LongUnknownName",
+            "x*abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
+            "column 3: unknown name 'abcdefghijklmnopqrstuvwx...' (known: x, pi,"},
         BadFormula{"Flat", "2", "the formula is flat"},
         BadFormula{"UndefinedOverThePhase", "sqrt(x-200)", "the value at x = 0 is undefined"},
         BadFormula{"InfiniteInThePhase", "1/(x-90)", "the value at x = 90 is "}),
@@ -240,7 +247,8 @@ TEST_F(FormulaSlotTest, AFormulaThatFailsBetweenTheScannedAnglesIsRefusedWithout
     chooseItem(kFormulaItem);
     edit(QStringLiteral("x^2"));
     const std::vector<long double> master = form->finalData().values();
-    std::vector<QString> reports = test::capturedReports([&] { edit(QStringLiteral("1/(x-180/340)^4")); });
+    std::vector<QString> reports =
+        test::capturedReports([&] { edit(QStringLiteral("1/(x-180/340)^4")); });
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(errorShown().startsWith(QStringLiteral("Invalid floating point operation")))
         << errorShown().toStdString();
@@ -337,7 +345,8 @@ TEST_F(FormulaSlotTest, ADesignWithFormulasShowsThemAndComesBackWhole) {
     EXPECT_FALSE(controlsOf(*form).formulaField->isHidden());
     EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("abs(sin(x*pi/180))"));
     EXPECT_EQ(controlsOf(*form).phasesBar->position(), 3);
-    EXPECT_EQ(form->viewLabel(0)->text(), controlsOf(*form).patternBox->itemText(design.slots[0].preset));
+    EXPECT_EQ(form->viewLabel(0)->text(),
+              controlsOf(*form).patternBox->itemText(design.slots[0].preset));
     EXPECT_EQ(form->viewLabel(1)->text(), QStringLiteral("abs(sin(x*pi/180))"));
     EXPECT_EQ(form->viewLabel(2)->text(), QStringLiteral("x"));
     for (int n = 0; n < kSlotCount; ++n)
@@ -414,9 +423,10 @@ TEST_F(FormulaSlotTest, SavedTablesOfFormulaSlotsAreTheGeneratorsBytes) {
     controlsOf(*form).minimumEdit->setText(QStringLiteral("-20"));
     controlsOf(*form).maximumEdit->setText(QStringLiteral("300"));
     controlsOf(*form).pointsEdit->setText(QStringLiteral("100"));
-    EXPECT_EQ(saved(), generatorOutput({"--wave", "phases=2,shift=30,invert,expr=max(sin(x*pi/90),0)",
-                                        "--points", "100", "--min", "-20", "--max", "300",
-                                        "--format", "6502"}));
+    EXPECT_EQ(
+        saved(),
+        generatorOutput({"--wave", "phases=2,shift=30,invert,expr=max(sin(x*pi/90),0)", "--points",
+                         "100", "--min", "-20", "--max", "300", "--format", "6502"}));
 
     // From a design: hand bounds, a formula mixed with a pattern, C text.
     Design design;

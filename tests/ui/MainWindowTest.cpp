@@ -24,16 +24,16 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDir>
-#include <QScrollBar>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QPushButton>
-#include <QToolButton>
+#include <QScrollBar>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -137,13 +137,12 @@ std::string controlPlaces(const QWidget &window, const QWidget &slotEditor,
     std::ostringstream out;
     for (const QWidget *parent : {&window, &slotEditor}) {
         out << "in " << (parent == &window ? "window" : "slot editor") << '\n';
-        for (const QWidget *w :
-             parent->findChildren<const QWidget *>(Qt::FindDirectChildrenOnly)) {
+        for (const QWidget *w : parent->findChildren<const QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (w->isWindow())
                 continue; // the popup menus
             const QRect g = w->geometry();
-            out << w->metaObject()->className() << ' ' << g.x() << ' ' << g.y() << ' '
-                << g.width() << ' ' << g.height();
+            out << w->metaObject()->className() << ' ' << g.x() << ' ' << g.y() << ' ' << g.width()
+                << ' ' << g.height();
             QString caption;
             if (std::find(runTimeCaptions.begin(), runTimeCaptions.end(), w) !=
                 runTimeCaptions.end())
@@ -179,11 +178,13 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
     EXPECT_EQ(places, golden.str()) << "differs from " << path;
 
     EXPECT_EQ(controlsOf(*form).patternBox->parentWidget(), controlsOf(*form).slotTabs);
-    EXPECT_EQ(controlsOf(*form).patternBox->count(), kPatternCount + 1); // the patterns, then a formula
+    EXPECT_EQ(controlsOf(*form).patternBox->count(),
+              kPatternCount + 1); // the patterns, then a formula
     EXPECT_EQ(controlsOf(*form).masterView->picture().size(), QSize(360, 360));
     EXPECT_EQ(controlsOf(*form).slotAView->toolTip(),
               QStringLiteral("Click to select. Double Click to toggle mix."));
-    EXPECT_EQ(controlsOf(*form).shuffleButton->toolTip(), QStringLiteral("2.687 Quadrillion possibilities"));
+    EXPECT_EQ(controlsOf(*form).shuffleButton->toolTip(),
+              QStringLiteral("2.687 Quadrillion possibilities"));
     EXPECT_EQ(controlsOf(*form).pointsEdit->minValue(), 1);
     EXPECT_EQ(controlsOf(*form).pointsEdit->maxValue(), 32768);
     EXPECT_EQ(controlsOf(*form).shiftBar->maximum(), 180);
@@ -192,11 +193,16 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
     EXPECT_EQ(controlsOf(*form).phasesBar->maximum(), 16);
     // Tab order: the tab control, its children, then the window's others.
     const std::vector<QWidget *> order = {
-        controlsOf(*form).slotTabs,     controlsOf(*form).patternBox,   controlsOf(*form).phasesBar, controlsOf(*form).invertCheck,
-        controlsOf(*form).shiftBar, controlsOf(*form).startBar, controlsOf(*form).noiseBar, controlsOf(*form).noiseCheck,
-        controlsOf(*form).endBar,    controlsOf(*form).saveButton,    controlsOf(*form).clipButton,     controlsOf(*form).memo,
-        controlsOf(*form).formatBox, controlsOf(*form).shuffleButton, controlsOf(*form).maximumEdit,  controlsOf(*form).minimumEdit,
-        controlsOf(*form).pointsEdit, controlsOf(*form).slideButton,   controlsOf(*form).linesButton};
+        controlsOf(*form).slotTabs,    controlsOf(*form).patternBox,
+        controlsOf(*form).phasesBar,   controlsOf(*form).invertCheck,
+        controlsOf(*form).shiftBar,    controlsOf(*form).startBar,
+        controlsOf(*form).noiseBar,    controlsOf(*form).noiseCheck,
+        controlsOf(*form).endBar,      controlsOf(*form).saveButton,
+        controlsOf(*form).clipButton,  controlsOf(*form).memo,
+        controlsOf(*form).formatBox,   controlsOf(*form).shuffleButton,
+        controlsOf(*form).maximumEdit, controlsOf(*form).minimumEdit,
+        controlsOf(*form).pointsEdit,  controlsOf(*form).slideButton,
+        controlsOf(*form).linesButton};
     std::vector<QWidget *> chain;
     QWidget *w = controlsOf(*form).slotTabs;
     do {
@@ -255,7 +261,8 @@ TEST_P(ControlEditTest, ChangesExactlyItsFieldOfTheSelectedSlotAndRedraws) {
     }
     EXPECT_FALSE(marked(controlsOf(*form).slotCView)) << "preview C redrawn";
     EXPECT_FALSE(marked(controlsOf(*form).masterView)) << "master view redrawn";
-    EXPECT_TRUE(marked(controlsOf(*form).slotAView) && marked(controlsOf(*form).slotBView) && marked(controlsOf(*form).slotDView))
+    EXPECT_TRUE(marked(controlsOf(*form).slotAView) && marked(controlsOf(*form).slotBView) &&
+                marked(controlsOf(*form).slotDView))
         << "other previews keep their pictures";
 }
 
@@ -275,9 +282,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const Sinus &s) { return s.noPhases; },
                     [](Sinus &s, std::int32_t v) { s.noPhases = v; }, 5,
                     [](MainWindow &f) { return controlsOf(f).phasesBar->hint(); }, "5"},
-        ControlEdit{"invertCheck", [](MainWindow &f) { controlsOf(f).invertCheck->setTicked(true); },
+        ControlEdit{"invertCheck",
+                    [](MainWindow &f) { controlsOf(f).invertCheck->setTicked(true); },
                     [](const Sinus &s) { return std::int32_t(s.invert); },
-                    [](Sinus &s, std::int32_t v) { s.invert = v; }, 1, {}, {}},
+                    [](Sinus &s, std::int32_t v) { s.invert = v; },
+                    1,
+                    {},
+                    {}},
         ControlEdit{"shiftBar", [](MainWindow &f) { controlsOf(f).shiftBar->setPosition(179); },
                     [](const Sinus &s) { return s.phaseShift; },
                     [](Sinus &s, std::int32_t v) { s.phaseShift = v; }, 179,
@@ -294,9 +305,13 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const Sinus &s) { return s.randomAmount; },
                     [](Sinus &s, std::int32_t v) { s.randomAmount = v; }, 200,
                     [](MainWindow &f) { return controlsOf(f).noiseBar->hint(); }, "200"},
-        ControlEdit{"noiseCheck", [](MainWindow &f) { controlsOf(f).noiseCheck->setTicked(true); },
+        ControlEdit{"noiseCheck",
+                    [](MainWindow &f) { controlsOf(f).noiseCheck->setTicked(true); },
                     [](const Sinus &s) { return std::int32_t(s.randomize); },
-                    [](Sinus &s, std::int32_t v) { s.randomize = v; }, 1, {}, {}}),
+                    [](Sinus &s, std::int32_t v) { s.randomize = v; },
+                    1,
+                    {},
+                    {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Slot C gets values unlike anyone else's; then A is selected again.
@@ -361,12 +376,14 @@ TEST_F(MainWindowTest, ClickingTheSelectedPreviewReloadsItAndChangesNothing) {
 }
 
 TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
-    controlsOf(*form).slotTabs->selectTabByUser(2); // keep A and B from being redrawn as the selection
+    controlsOf(*form).slotTabs->selectTabByUser(
+        2); // keep A and B from being redrawn as the selection
     form->toggleMix(1);
     EXPECT_TRUE(form->mixed(0));
     EXPECT_TRUE(form->mixed(1));
     EXPECT_EQ(form->mixCount(), 2);
-    EXPECT_EQ(controlsOf(*form).slotBView->picture().pixel(1, 80), qRgb(255, 255, 255)) << "B framed";
+    EXPECT_EQ(controlsOf(*form).slotBView->picture().pixel(1, 80), qRgb(255, 255, 255))
+        << "B framed";
 
     // The master table is the mean of A and B, as the engine mixes them.
     std::array<SampleArray, kSlotCount> rows;
@@ -423,7 +440,8 @@ TEST_F(MainWindowTest, TheDesignFollowsTheControls) {
     EXPECT_EQ(d.minimum, -20);
     EXPECT_EQ(d.maximum, 258);
     EXPECT_EQ(d.points, 256) << "typed, not yet confirmed";
-    EXPECT_EQ(controlsOf(*form).pointsEdit->value(), 70000) << "the commands still read it as typed";
+    EXPECT_EQ(controlsOf(*form).pointsEdit->value(), 70000)
+        << "the commands still read it as typed";
     controlsOf(*form).pointsEdit->confirm();
     EXPECT_EQ(form->design().points, 32768);
 }
@@ -461,7 +479,8 @@ TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
     EXPECT_FALSE(form->updatingControls());
     for (int n = 0; n < kSlotCount; ++n) {
         EXPECT_EQ(form->viewLabel(n)->text(),
-                  QString::fromUtf8(patternTable[std::size_t(d.slots[std::size_t(n)].preset)].name.data()));
+                  QString::fromUtf8(
+                      patternTable[std::size_t(d.slots[std::size_t(n)].preset)].name.data()));
         EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2) << n;
         EXPECT_FALSE(marked(form->view(n))) << "preview " << n << " redrawn";
         // Only the mixed previews carry the white frame.
@@ -512,10 +531,12 @@ TEST_F(MainWindowTest, SetDesignLeavesNothingOfTheDesignBefore) {
 TEST_F(MainWindowTest, TheMouseOverAPreviewMakesItTheHoverSlot) {
     form->show();
     const int expected[] = {3, 1, 2, 0};
-    ImageControl *views[] = {controlsOf(*form).slotDView, controlsOf(*form).slotBView, controlsOf(*form).slotCView, controlsOf(*form).slotAView};
+    ImageControl *views[] = {controlsOf(*form).slotDView, controlsOf(*form).slotBView,
+                             controlsOf(*form).slotCView, controlsOf(*form).slotAView};
     for (int i = 0; i < 4; ++i) {
-        QMouseEvent move(QEvent::MouseMove, QPointF(50 + i, 50), views[i]->mapToGlobal(QPointF(50 + i, 50)),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(50 + i, 50),
+                         views[i]->mapToGlobal(QPointF(50 + i, 50)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(views[i], &move);
         EXPECT_EQ(form->hoverSlot(), expected[i]);
     }
@@ -579,11 +600,10 @@ TEST(Settings, ASavedPlaceStaysWhileAnyPartOfTheTitleBarIsOnAScreen) {
         QPoint saved;
         bool kept;
     } rows[] = {
-        {{300, 200}, true},     {{-787, 0}, true},      {{-788, 0}, false},
-        {{0, -52}, true},       {{0, -53}, false},      {{0, 991}, true},
-        {{0, 992}, false},      {{1500, 700}, true},    {{1500, 767}, true},
-        {{1500, 768}, false},   {{2079, 300}, true},    {{2080, 300}, false},
-        {{-5000, 5000}, false}, {{1500, 100}, false},    {{-16777215, 0}, false},
+        {{300, 200}, true},     {{-787, 0}, true},    {{-788, 0}, false},      {{0, -52}, true},
+        {{0, -53}, false},      {{0, 991}, true},     {{0, 992}, false},       {{1500, 700}, true},
+        {{1500, 767}, true},    {{1500, 768}, false}, {{2079, 300}, true},     {{2080, 300}, false},
+        {{-5000, 5000}, false}, {{1500, 100}, false}, {{-16777215, 0}, false},
     };
     for (const auto &r : rows)
         EXPECT_EQ(openingPosition(r.saved, screens), r.kept ? r.saved : QPoint(134, 74))
@@ -606,7 +626,8 @@ TEST_P(SavedPlaceTest, APlaceOffEveryScreenOpensAtTheDesignedPlace) {
     test::writeRawSetting("ypos", row.ypos);
     test::writeRawSetting("runcount", "0");
     auto form = std::make_unique<MainWindow>();
-    const QPoint saved(QString::fromLatin1(row.xpos).toInt(), QString::fromLatin1(row.ypos).toInt());
+    const QPoint saved(QString::fromLatin1(row.xpos).toInt(),
+                       QString::fromLatin1(row.ypos).toInt());
     EXPECT_EQ(form->pos(), row.kept ? saved : QPoint(134, 74));
     EXPECT_EQ(form->splashScreen()->pos(), form->pos() + QPoint(100, 100));
     EXPECT_EQ(form->runCount(), 1);
@@ -614,15 +635,15 @@ TEST_P(SavedPlaceTest, APlaceOffEveryScreenOpensAtTheDesignedPlace) {
 }
 
 // The test platform's screen starts at 0, 0 and is far larger than 20 pixels.
-INSTANTIATE_TEST_SUITE_P(
-    Places, SavedPlaceTest,
-    ::testing::Values(SavedPlace{"FarOff", "-5000", "5000", false},
-                      SavedPlace{"FarBelow", "10", "90000", false},
-                      SavedPlace{"LeftOfTheScreen", "-800", "100", false},
-                      SavedPlace{"MostlyLeftOfTheScreen", "-780", "100", true},
-                      SavedPlace{"AboveWithTheTitleBarShowing", "40", "-50", true},
-                      SavedPlace{"OnTheScreen", "7", "9", true}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, SavedPlaceTest,
+                         ::testing::Values(SavedPlace{"FarOff", "-5000", "5000", false},
+                                           SavedPlace{"FarBelow", "10", "90000", false},
+                                           SavedPlace{"LeftOfTheScreen", "-800", "100", false},
+                                           SavedPlace{"MostlyLeftOfTheScreen", "-780", "100", true},
+                                           SavedPlace{"AboveWithTheTitleBarShowing", "40", "-50",
+                                                      true},
+                                           SavedPlace{"OnTheScreen", "7", "9", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct BrokenSettings {
     const char *name;
@@ -665,7 +686,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Settings, AnUnreadableSettingsFileCountsAsNoKeyAndClosingStillWorks) {
     test::clearSettings();
-    const QString file = QSettings(QStringLiteral("Brevolin"), QStringLiteral("Brevolin")).fileName();
+    const QString file =
+        QSettings(QStringLiteral("Brevolin"), QStringLiteral("Brevolin")).fileName();
     QFile::remove(file);
     ASSERT_TRUE(QDir().mkpath(file)); // a folder where the file should be: unreadable
     auto form = std::make_unique<MainWindow>();

@@ -14,8 +14,8 @@
 #include "platform/TabControl.h"
 
 #include <QFocusEvent>
-#include <QLineEdit>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
@@ -101,9 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, CanvasLine,
     ::testing::Values(LineCase{"right", 5, 5, 15, 5, 10}, LineCase{"left", 15, 5, 5, 5, 10},
                       LineCase{"down", 3, 2, 3, 30, 28}, LineCase{"up", 3, 30, 3, 2, 28},
-                      LineCase{"diagonal", 0, 0, 10, 10, 10},
-                      LineCase{"steep", 10, 30, 11, 10, 20}, LineCase{"shallow", 2, 9, 30, 3, 28},
-                      LineCase{"zero length", 7, 7, 7, 7, 0}),
+                      LineCase{"diagonal", 0, 0, 10, 10, 10}, LineCase{"steep", 10, 30, 11, 10, 20},
+                      LineCase{"shallow", 2, 9, 30, 3, 28}, LineCase{"zero length", 7, 7, 7, 7, 0}),
     [](const auto &info) {
         std::string n = info.param.name;
         for (char &ch : n)
@@ -220,9 +219,9 @@ TEST(ScrollBar, KeysMoveTheBarInItsOwnDirection) {
     const struct {
         Qt::Key key;
         int expected;
-    } rows[] = {{Qt::Key_Left, 49},     {Qt::Key_Down, 49},     {Qt::Key_Right, 51},
-                {Qt::Key_Up, 51},       {Qt::Key_Home, 0},      {Qt::Key_End, 180},
-                {Qt::Key_PageUp, 5},    {Qt::Key_PageDown, 95}};
+    } rows[] = {{Qt::Key_Left, 49},  {Qt::Key_Down, 49},    {Qt::Key_Right, 51},
+                {Qt::Key_Up, 51},    {Qt::Key_Home, 0},     {Qt::Key_End, 180},
+                {Qt::Key_PageUp, 5}, {Qt::Key_PageDown, 95}};
     for (const auto &r : rows) {
         ScrollBar bar;
         bar.setRange(0, 180);
@@ -232,7 +231,8 @@ TEST(ScrollBar, KeysMoveTheBarInItsOwnDirection) {
         bar.onChange = [&] { seen.push_back(bar.position()); };
         QTest::keyClick(&bar, r.key);
         EXPECT_EQ(bar.position(), r.expected) << QKeySequence(r.key).toString().toStdString();
-        EXPECT_EQ(seen, std::vector<int>{r.expected}) << QKeySequence(r.key).toString().toStdString();
+        EXPECT_EQ(seen, std::vector<int>{r.expected})
+            << QKeySequence(r.key).toString().toStdString();
     }
     ScrollBar bar;
     bar.setRange(1, 16);
@@ -305,10 +305,21 @@ TEST(SpinEdit, ValueIsTheWholeNumberTypedOrTheLastValidValue) {
     const struct {
         const char *text;
         std::int32_t value;
-    } rows[] = {{"256", 256},  {"70000", 70000},       {"0", 0},       {"-5", -5},
-                {"  12", 12},  {"+7", 7},              {"", 40},       {"abc", 40},
-                {"12a", 40},   {"1.5", 40},            {"-", 40},      {"2147483647", 2147483647},
-                {"-2147483648", -2147483647 - 1},      {"2147483648", 40}, {"12 ", 40}};
+    } rows[] = {{"256", 256},
+                {"70000", 70000},
+                {"0", 0},
+                {"-5", -5},
+                {"  12", 12},
+                {"+7", 7},
+                {"", 40},
+                {"abc", 40},
+                {"12a", 40},
+                {"1.5", 40},
+                {"-", 40},
+                {"2147483647", 2147483647},
+                {"-2147483648", -2147483647 - 1},
+                {"2147483648", 40},
+                {"12 ", 40}};
     for (const auto &r : rows) {
         spin.setText(QString::fromLatin1(r.text));
         EXPECT_EQ(spin.value(), r.value) << '"' << r.text << '"';
@@ -325,8 +336,8 @@ TEST(SpinEdit, ConfirmingClampsNumbersAndPutsTheLastValidValueBackOverText) {
         bool settleOnly;
         const char *after;
         std::int32_t value;
-    } rows[] = {{"25a", false, "255", 255},      {"123", false, "123", 123},
-                {"abc", false, "123", 123},      {"", false, "123", 123},
+    } rows[] = {{"25a", false, "255", 255},       {"123", false, "123", 123},
+                {"abc", false, "123", 123},       {"", false, "123", 123},
                 {"70000", false, "32768", 32768}, {"-40000", false, "-32768", -32768},
                 {"1.5", false, "-32768", -32768}, {"70000", true, "70000", 70000},
                 {"7o", true, "70000", 70000},     {"12", true, "12", 12},
@@ -492,10 +503,8 @@ TEST_P(ImagePicture, ShowsWhatLiesBelowWhereThePictureLeavesTheControlFree) {
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));
     parent.repaint();
-    const QImage shot = parent.screen()
-                            ->grabWindow(parent.winId())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
+    const QImage shot =
+        parent.screen()->grabWindow(parent.winId()).toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), QSize(6, 6));
     const std::map<QRgb, char> letters = {{kGreen, 'G'}, {kRed, 'R'}, {kBlue, 'B'}, {kWhite, 'W'}};
     for (int y = 0; y < 6; ++y) {
@@ -510,15 +519,22 @@ TEST_P(ImagePicture, ShowsWhatLiesBelowWhereThePictureLeavesTheControlFree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fits, ImagePicture,
-    ::testing::Values(
-        PictureCase{"AtItsOwnSize", false, false,
-                    {"GGGGGG", "GRBGGG", "GBWGGG", "GGGGGG", "GGGGGG", "GGGGGG"}},
-        PictureCase{"AtItsOwnSizeKeyed", false, true,
-                    {"GGGGGG", "GRBGGG", "GBGGGG", "GGGGGG", "GGGGGG", "GGGGGG"}},
-        PictureCase{"Stretched", true, false,
-                    {"GGGGGG", "GRRBBG", "GRRBBG", "GBBWWG", "GBBWWG", "GGGGGG"}},
-        PictureCase{"StretchedKeyed", true, true,
-                    {"GGGGGG", "GRRBBG", "GRRBBG", "GBBGGG", "GBBGGG", "GGGGGG"}}),
+    ::testing::Values(PictureCase{"AtItsOwnSize",
+                                  false,
+                                  false,
+                                  {"GGGGGG", "GRBGGG", "GBWGGG", "GGGGGG", "GGGGGG", "GGGGGG"}},
+                      PictureCase{"AtItsOwnSizeKeyed",
+                                  false,
+                                  true,
+                                  {"GGGGGG", "GRBGGG", "GBGGGG", "GGGGGG", "GGGGGG", "GGGGGG"}},
+                      PictureCase{"Stretched",
+                                  true,
+                                  false,
+                                  {"GGGGGG", "GRRBBG", "GRRBBG", "GBBWWG", "GBBWWG", "GGGGGG"}},
+                      PictureCase{"StretchedKeyed",
+                                  true,
+                                  true,
+                                  {"GGGGGG", "GRRBBG", "GRRBBG", "GBBGGG", "GBBGGG", "GGGGGG"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --- The error report -----------------------------------------------------

@@ -39,14 +39,12 @@ TEST_P(SplashCountdownTest, LongSplashOnThe2nd12th22ndRun) {
     test::clearSettings();
 }
 
-INSTANTIATE_TEST_SUITE_P(Counters, SplashCountdownTest,
-                         ::testing::Values(SavedCounter{"FirstRun", nullptr, 48},
-                                           SavedCounter{"Saved0", "0", 192},
-                                           SavedCounter{"Saved5", "5", 48},
-                                           SavedCounter{"Saved10", "10", 192},
-                                           SavedCounter{"Saved11", "11", 48},
-                                           SavedCounter{"Saved20", "20", 192}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Counters, SplashCountdownTest,
+    ::testing::Values(SavedCounter{"FirstRun", nullptr, 48}, SavedCounter{"Saved0", "0", 192},
+                      SavedCounter{"Saved5", "5", 48}, SavedCounter{"Saved10", "10", 192},
+                      SavedCounter{"Saved11", "11", 48}, SavedCounter{"Saved20", "20", 192}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Startup, TwoStartsGiveDifferentShuffles) {
     test::clearSettings();

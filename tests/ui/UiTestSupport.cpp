@@ -14,7 +14,9 @@
 
 namespace brevolin::ui {
 
-const MainWindowControls &controlsOf(const MainWindow &window) { return window.ui_; }
+const MainWindowControls &controlsOf(const MainWindow &window) {
+    return window.ui_;
+}
 
 } // namespace brevolin::ui
 
@@ -54,7 +56,9 @@ class UiEnvironment : public ::testing::Environment {
 
 } // namespace
 
-QString settingsFolder() { return tempFolder().path(); }
+QString settingsFolder() {
+    return tempFolder().path();
+}
 
 std::string errorOf(const std::function<void()> &f) {
     try {

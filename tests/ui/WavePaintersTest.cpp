@@ -37,8 +37,8 @@ TEST(PlotRow, RoundsHalvesToEvenAndChecksThe32BitRange) {
         int h;
         long double v;
         int row;
-    } rows[] = {{160, 10, 150}, {160, 150, 10}, {160, 80.5L, 80},  {160, 81.5L, 78},
-                {160, 0.5L, 160}, {160, -2.5L, 162}, {360, 180, 180}, {160, 200, -40}};
+    } rows[] = {{160, 10, 150},   {160, 150, 10},    {160, 80.5L, 80}, {160, 81.5L, 78},
+                {160, 0.5L, 160}, {160, -2.5L, 162}, {360, 180, 180},  {160, 200, -40}};
     for (const auto &r : rows)
         EXPECT_EQ(plotRow(r.h, r.v), r.row) << double(r.v);
     EXPECT_EQ(errorOf([] { plotRow(160, -2147483500.0L); }), "Range check error");
@@ -68,7 +68,8 @@ TEST_P(CentreLine, DotsEveryThirdColumnOnItsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, CentreLine,
-                         ::testing::Values(ViewSize{180, 160, 81, 60}, ViewSize{360, 360, 181, 120}),
+                         ::testing::Values(ViewSize{180, 160, 81, 60},
+                                           ViewSize{360, 360, 181, 120}),
                          sizeName);
 
 TEST(PaintPlot, EachPointLandsOnItsRoundedRow) {
@@ -111,8 +112,8 @@ TEST(PaintPlot, PointsOffTheViewAreInvisibleNotErrors) {
     QImage image(180, 160, QImage::Format_RGB32);
     Canvas canvas(image);
     SampleArray table = flatTable(160, 100);
-    table[5] = 200;  // row -40
-    table[6] = -50;  // row 210
+    table[5] = 200; // row -40
+    table[6] = -50; // row 210
     paintPlot(canvas, 160, table, false, kDark, kDots);
     EXPECT_EQ(countPixels(image, kWhite), 158);
     paintPlot(canvas, 160, table, true, kDark, kDots); // lines run off the edge
@@ -145,14 +146,14 @@ TEST_P(HiliteTest, PaintsTheBandAndInnerCornersAndBlackRemovesThem) {
     paintHilite(canvas, kWhite);
     const int band = w * h - (w - 6) * (h - 6);
     EXPECT_EQ(countPixels(image, kWhite), band + 12);
-    for (const QPoint p : {QPoint(0, 0), QPoint(2, h / 2), QPoint(w - 3, 7), QPoint(w - 1, h - 1),
-                           QPoint(3, 3), QPoint(4, 3), QPoint(3, 4), QPoint(w - 4, 3),
-                           QPoint(w - 5, 3), QPoint(w - 4, 4), QPoint(3, h - 4), QPoint(4, h - 4),
-                           QPoint(3, h - 5), QPoint(w - 4, h - 4), QPoint(w - 5, h - 4),
-                           QPoint(w - 4, h - 5)})
+    for (const QPoint p :
+         {QPoint(0, 0), QPoint(2, h / 2), QPoint(w - 3, 7), QPoint(w - 1, h - 1), QPoint(3, 3),
+          QPoint(4, 3), QPoint(3, 4), QPoint(w - 4, 3), QPoint(w - 5, 3), QPoint(w - 4, 4),
+          QPoint(3, h - 4), QPoint(4, h - 4), QPoint(3, h - 5), QPoint(w - 4, h - 4),
+          QPoint(w - 5, h - 4), QPoint(w - 4, h - 5)})
         EXPECT_EQ(image.pixel(p), kWhite) << p.x() << "," << p.y();
-    for (const QPoint p : {QPoint(4, 4), QPoint(5, 3), QPoint(3, 5), QPoint(w - 5, h - 5),
-                           QPoint(w / 2, 3)})
+    for (const QPoint p :
+         {QPoint(4, 4), QPoint(5, 3), QPoint(3, 5), QPoint(w - 5, h - 5), QPoint(w / 2, 3)})
         EXPECT_EQ(image.pixel(p), kGrey) << p.x() << "," << p.y();
 
     paintHilite(canvas, kBlack);
@@ -174,7 +175,8 @@ TEST_P(SnipTest, CutsFourteenPixelsAtEachCornerAndLeavesTwoTwo) {
     paintSnip(canvas, kSky);
     EXPECT_EQ(countPixels(image, kSky), 56);
     // The same mask mirrored into every corner.
-    const int corners[4][4] = {{0, 0, 1, 1}, {w - 1, 0, -1, 1}, {0, h - 1, 1, -1}, {w - 1, h - 1, -1, -1}};
+    const int corners[4][4] = {
+        {0, 0, 1, 1}, {w - 1, 0, -1, 1}, {0, h - 1, 1, -1}, {w - 1, h - 1, -1, -1}};
     for (const auto &c : corners) {
         for (int dx = 0; dx < 7; ++dx)
             for (int dy = 0; dy < 7; ++dy) {

@@ -54,7 +54,9 @@ void reportError(const QString &message) {
     box.exec();
 }
 
-void setErrorReportHook(std::function<void(const QString &)> hook) { errorHook() = std::move(hook); }
+void setErrorReportHook(std::function<void(const QString &)> hook) {
+    errorHook() = std::move(hook);
+}
 
 void runHandler(const std::function<void()> &handler) {
     try {

@@ -68,8 +68,7 @@ void Canvas::lineTo(int x, int y) {
     kTo = std::min<std::int64_t>(kTo, steps - 1);
     for (std::int64_t k = kFrom; k <= kTo; ++k) {
         const std::int64_t major = majorStart + k * majorDir;
-        const std::int64_t minor =
-            minorStart + roundedQuotient(__int128(k) * minorDelta, steps);
+        const std::int64_t minor = minorStart + roundedQuotient(__int128(k) * minorDelta, steps);
         const std::int64_t px = xMajor ? major : minor, py = xMajor ? minor : major;
         if (px >= 0 && py >= 0 && px < image_.width() && py < image_.height())
             setPixel(int(px), int(py), pen_);

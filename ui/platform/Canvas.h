@@ -28,7 +28,10 @@ class Canvas {
     void setPixel(int x, int y, QRgb c);
     QRgb pixel(int x, int y) const; // 0 outside the image
 
-    void moveTo(int x, int y) { penX_ = x; penY_ = y; }
+    void moveTo(int x, int y) {
+        penX_ = x;
+        penY_ = y;
+    }
     // Paints from the pen position up to, not including, (x, y); the pen moves there.
     void lineTo(int x, int y);
     int penX() const { return penX_; }

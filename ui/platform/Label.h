@@ -30,7 +30,8 @@ class Label : public QLabel {
             QLabel::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent *event) override {
-        if (onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        if (onClick && event->button() == Qt::LeftButton &&
+            rect().contains(event->position().toPoint()))
             runHandler(onClick);
         QLabel::mouseReleaseEvent(event);
     }

@@ -40,7 +40,9 @@ RegistryKey::RegistryKey() : path_(settingsFilePath()) {
         settings_ = std::make_unique<QSettings>(path_, QSettings::NativeFormat);
 }
 
-RegistryKey::~RegistryKey() { closeKey(); }
+RegistryKey::~RegistryKey() {
+    closeKey();
+}
 
 bool RegistryKey::openKey(const QString &key, bool canCreate) {
     group_.clear();

@@ -52,8 +52,8 @@ void ScrollBar::paintEvent(QPaintEvent *event) {
         return;
     QStyleOptionSlider bar;
     initStyleOption(&bar);
-    const QRect thumb = style()->subControlRect(QStyle::CC_ScrollBar, &bar,
-                                                QStyle::SC_ScrollBarSlider, this);
+    const QRect thumb =
+        style()->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSlider, this);
     QPainter painter(this);
     painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);

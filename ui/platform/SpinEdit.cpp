@@ -97,9 +97,13 @@ void SpinEdit::setValue(std::int64_t v) {
         onCommit();
 }
 
-QString SpinEdit::text() const { return lineEdit()->text(); }
+QString SpinEdit::text() const {
+    return lineEdit()->text();
+}
 
-void SpinEdit::setText(const QString &text) { lineEdit()->setText(text); }
+void SpinEdit::setText(const QString &text) {
+    lineEdit()->setText(text);
+}
 
 void SpinEdit::stepBy(int steps) {
     setValue(std::int64_t(value()) + steps);

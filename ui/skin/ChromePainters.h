@@ -11,7 +11,7 @@
 namespace brevolin::ui {
 
 inline constexpr QRgb kKeyColor = 0xFFFFFF00; // pure yellow: see-through
-inline constexpr QRgb kSkyBlue = 0xFFA6CAF0;   // RGB(166, 202, 240)
+inline constexpr QRgb kSkyBlue = 0xFFA6CAF0;  // RGB(166, 202, 240)
 
 // A key-color block titleBarWidth wide and height high at (0, 0).
 void cleanAboveTitleBar(Canvas &canvas, int height, int titleBarWidth, QRgb key);
