@@ -30,10 +30,9 @@ run:
 	@$(MAKE) --no-print-directory build
 	@bash scripts/run.sh $(BUILD)
 
-# Off until the whole tree has been formatted once (one commit of
-# `make format`); then switch it ON, and `make test` fails on any source that
-# clang-format would change.
-FORMAT_CHECK ?= OFF
+# `make test` fails on any source that clang-format would change
+# (FORMAT_CHECK=OFF skips the check, e.g. while a change is half made).
+FORMAT_CHECK ?= ON
 test:
 	@bash scripts/setup.sh test
 ifeq ($(FORMAT_CHECK),ON)
