@@ -2,7 +2,7 @@
 # The program under a private X server without a window manager: window
 # geometry, a click through a see-through pixel, dragging with the left
 # button only, the about box and the splash, closing and the saved settings,
-# and a saved place off every screen.
+# a saved place off every screen, and a start with a design file.
 # Usage: xvfb_session.sh path/to/brevolin [screenshot-folder]
 set -euo pipefail
 
@@ -222,4 +222,25 @@ done
 kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after its X"
 wait "$app_pid" || fail "the second run ended with status $?"
 app_pid=""
+# Started with a design file, as the menu entry does for a .brevolin file:
+# the window opens on that design and names it in its title.
+if [ -n "${BREVOLIN_CLI:-}" ]; then
+    "$BREVOLIN_CLI" --wave 3,phases=2 --points 64 --save-design "$work/start.brevolin" -o /dev/null \
+        || fail "the generator did not write a design"
+    "$exe" "$work/start.brevolin" >"$work/app3.log" 2>&1 &
+    app_pid=$!
+    main_id=$(wait_for '^Brevolin - start[.]brevolin$' 20) \
+        || fail "no window named for the design: $(cat "$work/app3.log")"
+    step "started with a design: $(xdotool getwindowname "$main_id")"
+    read -r mx my _ _ < <(geometry "$main_id")
+    pointer_to $((mx + 764)) $((my + 45))
+    xdotool click 1
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "an unchanged design asked before closing"
+    wait "$app_pid" || fail "the run with a design ended with status $?"
+    app_pid=""
+fi
 echo "PASS"
