@@ -240,31 +240,23 @@ QLineEdit *focusedTextField(QWidget *focused) {
 // A number or format box being typed in undoes its own text: the keys stay
 // the text's, also where the platform gives that field no redo key of its own.
 void MainWindow::undo() {
-    if (QLineEdit *field = focusedTextField(focusWidget())) {
-        field->undo();
-        return;
-    }
-    if (ui_.slideTimer->isActive())
-        toggleSlide();
-    if (const std::optional<Design> before = history_.undo()) {
-        Design shown = *before;
-        shown.seed = design_.seed;
-        showDesign(shown);
-        history_.setCurrent(design_);
-        showDesignName();
-    }
+    stepHistory(false);
 }
 
 void MainWindow::redo() {
+    stepHistory(true);
+}
+
+void MainWindow::stepHistory(bool forward) {
     if (QLineEdit *field = focusedTextField(focusWidget())) {
-        field->redo();
+        forward ? field->redo() : field->undo();
         return;
     }
     if (ui_.slideTimer->isActive())
         toggleSlide();
-    if (const std::optional<Design> after = history_.redo()) {
-        Design shown = *after;
-        shown.seed = design_.seed;
+    if (const std::optional<Design> step = forward ? history_.redo() : history_.undo()) {
+        Design shown = *step;
+        shown.seed = design_.seed; // the noise stays the document's
         showDesign(shown);
         history_.setCurrent(design_);
         showDesignName();

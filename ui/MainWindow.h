@@ -313,6 +313,9 @@ class MainWindow : public QWidget {
     void noteDesignEdit();
     // Shows a design from the history or a file without making it an edit.
     void showDesign(const Design &design);
+    // Undo (backwards) or redo (forwards): of a text field's typing while
+    // one has the focus, else of the design's history.
+    void stepHistory(bool forward);
     bool writeDesign(const QString &path);
     std::optional<QString> runDesignDialog(bool forSaving);
     // Asks to save unsaved changes of the design's file; false: cancelled.
