@@ -235,14 +235,18 @@ void MainWindow::createSlotEditor() {
         settingBars_[index] = bar;
         return bar;
     };
+    auto settingCheck = [this](QRect geometry) {
+        auto *check = new CheckBox(ui_.slotTabs);
+        check->setGeometry(geometry);
+        check->onClick = [this] { slotControlChanged(); };
+        return check;
+    };
 
     ui_.phasesLabel = dragLabel(QStringLiteral("No. Phases:"), QRect(11, 64, 74, 16));
     ui_.phasesBar = settingBar("phases", QRect(92, 64, 131, 17));
 
     ui_.invertLabel = dragLabel(QStringLiteral("Invert:"), QRect(259, 64, 40, 16));
-    ui_.invertCheck = new CheckBox(ui_.slotTabs);
-    ui_.invertCheck->setGeometry(304, 64, 17, 18);
-    ui_.invertCheck->onClick = [this] { slotControlChanged(); };
+    ui_.invertCheck = settingCheck(QRect(304, 64, 17, 18));
 
     ui_.shiftLabel = dragLabel(QStringLiteral("Phase Shift:"), QRect(9, 86, 76, 16));
     ui_.shiftBar = settingBar("shift", QRect(92, 86, 173, 17));
@@ -256,9 +260,7 @@ void MainWindow::createSlotEditor() {
     ui_.endBar = settingBar("end", QRect(252, 110, 88, 17));
 
     ui_.noiseLabel = dragLabel(QStringLiteral("Randomize:"), QRect(9, 132, 76, 16));
-    ui_.noiseCheck = new CheckBox(ui_.slotTabs);
-    ui_.noiseCheck->setGeometry(90, 132, 17, 18);
-    ui_.noiseCheck->onClick = [this] { slotControlChanged(); };
+    ui_.noiseCheck = settingCheck(QRect(90, 132, 17, 18));
     ui_.noiseBar = settingBar("noise", QRect(106, 132, 175, 17));
 
     // The three commands sit in the tab strip's row, right of the tabs.

@@ -79,6 +79,17 @@ window_at() { # x y -> id of the top-level window under that screen point
     eval "$(xdotool getmouselocation --shell)"
     echo "$WINDOW"
 }
+close_by_x() { # x y "what": clicks the main X at the window's x,y and waits for the end
+    pointer_to $(($1 + 764)) $(($2 + 45))
+    xdotool click 1
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$app_pid" 2>/dev/null && fail "$3 did not end after its X"
+    wait "$app_pid" || fail "$3 ended with status $?"
+    app_pid=""
+}
 yellow_pixels() {
     import -window root "$work/shot.png"
     [ -n "$shots" ] && cp "$work/shot.png" "$shots/$1.png"
@@ -185,15 +196,7 @@ xdotool click 1
 wait_gone '^About Brevolin$' 3 || fail "the about box's X did not close it"
 
 # The main "X" ends the program, which saves its place and run counter.
-pointer_to $((mx + 764)) $((my + 45))
-xdotool click 1
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after its X"
-wait "$app_pid" || fail "the program ended with status $?"
-app_pid=""
+close_by_x "$mx" "$my" "the program"
 conf="$XDG_CONFIG_HOME/Brevolin/Brevolin.conf"
 [ -f "$conf" ] || fail "no settings written to $conf"
 for key in "xpos=$mx" "ypos=$my" "runcount=0"; do
@@ -213,15 +216,7 @@ step "saved -5000,5000: main window at $mx,$my"
 splash_id=$(wait_for '^Brevolin splash$' 5) || fail "no splash on the second run"
 read -r sx sy _ _ < <(geometry "$splash_id")
 [ "$sx" = 234 ] && [ "$sy" = 174 ] || fail "second run's splash at $sx,$sy"
-pointer_to $((mx + 764)) $((my + 45))
-xdotool click 1
-for _ in $(seq 100); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after its X"
-wait "$app_pid" || fail "the second run ended with status $?"
-app_pid=""
+close_by_x "$mx" "$my" "the second run"
 # Started with a design file, as the menu entry does for a .brevolin file:
 # the window opens on that design and names it in its title.
 if [ -n "${BREVOLIN_CLI:-}" ]; then
@@ -233,14 +228,7 @@ if [ -n "${BREVOLIN_CLI:-}" ]; then
         || fail "no window named for the design: $(cat "$work/app3.log")"
     step "started with a design: $(xdotool getwindowname "$main_id")"
     read -r mx my _ _ < <(geometry "$main_id")
-    pointer_to $((mx + 764)) $((my + 45))
-    xdotool click 1
-    for _ in $(seq 100); do
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$app_pid" 2>/dev/null && fail "an unchanged design asked before closing"
-    wait "$app_pid" || fail "the run with a design ended with status $?"
-    app_pid=""
+    # An unchanged design closes without asking.
+    close_by_x "$mx" "$my" "the run with a design"
 fi
 echo "PASS"
