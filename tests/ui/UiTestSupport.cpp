@@ -1,7 +1,5 @@
 #include "UiTestSupport.h"
 
-#include "MainWindow.h"
-
 #include "Errors.h"
 #include "platform/Application.h"
 
@@ -11,14 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace brevolin::ui {
-
-const MainWindowControls &controlsOf(const MainWindow &window) {
-    return window.ui_;
-}
-
-} // namespace brevolin::ui
 
 namespace brevolin::ui::test {
 
