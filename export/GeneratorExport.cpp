@@ -233,8 +233,11 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
     if (choice == WidthChoice::Default && row.editorLayout)
         return {};
     const bool typed = !row.types[0].empty();
-    const auto [lo, hi] =
+    // Plain variables, not a structured binding: the lambda below captures
+    // lo, which clang 14 refuses for bindings.
+    const ValueRange range =
         widenedBy(values, {std::min(minimum, maximum), std::max(minimum, maximum)});
+    const std::int64_t lo = range.lo, hi = range.hi;
     const bool isSigned = typed && lo < 0;
     // A typed element's type fixes the reading; untyped bits take either,
     // but one for the whole table.
