@@ -1,6 +1,7 @@
 // Designs in the generator: --design, --save-design and the command line that
 // rebuilds a design's table.
 #include "CliOptions.h"
+#include "CliProcess.h"
 #include "DesignFile.h"
 #include "ExportFormats.h"
 #include "GeneratorCommand.h"
@@ -21,22 +22,9 @@ using namespace brevolin::cli;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path &p, const std::string &bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using test::readFile;
+using test::RunResult;
+using test::writeFile;
 
 class CliDesign : public ::testing::Test {
   protected:
@@ -47,19 +35,9 @@ class CliDesign : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     // A shell command line run in dir; "CLI" stands for the generator.
-    Result shell(const std::string &command) const {
-        const fs::path out = dir / ".out", err = dir / ".err";
-        const std::string full = "cd " + shellQuote(dir.string()) +
-                                 " && CLI=" + shellQuote(BREVOLIN_CLI_PATH) + " /bin/sh -c " +
-                                 shellQuote(command) + " >" + out.string() + " 2>" + err.string();
-        const int raw = std::system(full.c_str());
-        Result r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readFile(out);
-        r.err = readFile(err);
-        fs::remove(out);
-        fs::remove(err);
-        return r;
+    RunResult shell(const std::string &command) const {
+        return test::runShell("cd " + shellQuote(dir.string()) + " && CLI=" +
+                              shellQuote(BREVOLIN_CLI_PATH) + " /bin/sh -c " + shellQuote(command));
     }
 
     std::set<std::string> names() const {
@@ -91,13 +69,13 @@ TEST_F(CliDesign, SavedDesignRebuildsTheSameBytes) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.options);
-        const Result saved =
+        const RunResult saved =
             shell(std::string("\"$CLI\" ") + c.options + " -o a.txt --save-design d.brevolin");
         ASSERT_EQ(saved.status, 0) << saved.err;
         const Design design = readDesignFile((dir / "d.brevolin").string());
         EXPECT_EQ(design.seed.has_value(),
                   c.noise || std::string(c.options).find("--seed") != std::string::npos);
-        const Result rebuilt = shell("\"$CLI\" --design d.brevolin -o b.txt");
+        const RunResult rebuilt = shell("\"$CLI\" --design d.brevolin -o b.txt");
         ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
         EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "b.txt"));
         // The design saved again from the design is the same file.
@@ -157,13 +135,14 @@ TEST_F(CliDesign, OptionsApplyLeftToRight) {
 
     // The command line gives the same bytes.
     writeFile(dir / "g.brevolin", designToJson(file));
-    const Result a = shell("\"$CLI\" --design g.brevolin --points 16 --format csv -o a.txt");
-    const Result b = shell("\"$CLI\" --points 64 --design g.brevolin --points 16 --format csv "
-                           "-o b.txt");
+    const RunResult a = shell("\"$CLI\" --design g.brevolin --points 16 --format csv -o a.txt");
+    const RunResult b = shell("\"$CLI\" --points 64 --design g.brevolin --points 16 --format csv "
+                              "-o b.txt");
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "b.txt"));
-    const Result c = shell("\"$CLI\" --wave 3 --wave 9,invert --points 16 --format csv -o c.txt");
+    const RunResult c =
+        shell("\"$CLI\" --wave 3 --wave 9,invert --points 16 --format csv -o c.txt");
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "c.txt"));
 }
@@ -190,8 +169,8 @@ TEST_F(CliDesign, BadDesignFileIsRefusedAndNothingIsWritten) {
         if (c.contents)
             writeFile(dir / c.name, *c.contents);
         writeFile(dir / "out.txt", "old");
-        const Result r = shell(std::string("\"$CLI\" --design ") + c.name +
-                               " -o out.txt --save-design saved.brevolin");
+        const RunResult r = shell(std::string("\"$CLI\" --design ") + c.name +
+                                  " -o out.txt --save-design saved.brevolin");
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("brevolin-cli: --design " + std::string(c.name) + ": ", 0), 0u)
@@ -207,7 +186,7 @@ TEST_F(CliDesign, BadDesignFileIsRefusedAndNothingIsWritten) {
 TEST_F(CliDesign, SavedDesignIsPartOfTheRunsTransaction) {
     writeFile(dir / "d.brevolin", "old");
     // Another output fails: the design is not written either.
-    Result r = shell("\"$CLI\" --points 8 --save-design d.brevolin --binary /dev/full");
+    RunResult r = shell("\"$CLI\" --points 8 --save-design d.brevolin --binary /dev/full");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readFile(dir / "d.brevolin"), "old");
     r = shell("\"$CLI\" --points 8 --max 100000 --save-design d.brevolin");
@@ -320,11 +299,11 @@ TEST_F(CliDesign, GeneratorCommandMakesTheSameBytesAsTheDesign) {
         SCOPED_TRACE(k);
         const Design &d = designs[k];
         writeFile(dir / "d.brevolin", designToJson(d));
-        const Result fromDesign = shell("\"$CLI\" --design d.brevolin -o a.txt");
+        const RunResult fromDesign = shell("\"$CLI\" --design d.brevolin -o a.txt");
         ASSERT_EQ(fromDesign.status, 0) << fromDesign.err;
         const std::string command = generatorCommand(d, BREVOLIN_CLI_PATH);
         SCOPED_TRACE(command);
-        const Result fromCommand = shell(command + " -o b.txt");
+        const RunResult fromCommand = shell(command + " -o b.txt");
         ASSERT_EQ(fromCommand.status, 0) << fromCommand.err;
         EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "b.txt"));
         EXPECT_FALSE(readFile(dir / "a.txt").empty());

@@ -1,5 +1,6 @@
 // End-to-end runs of the generator binary: exit codes, messages and bytes.
 #include "CliOptions.h"
+#include "CliProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -22,33 +23,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const fs::path &p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using brevolin::cli::test::readFile;
+using brevolin::cli::test::RunResult;
 
 RunResult run(const std::string &args) {
-    const fs::path dir = fs::temp_directory_path();
-    const fs::path out = dir / ("cli_out_" + std::to_string(::getpid()));
-    const fs::path err = dir / ("cli_err_" + std::to_string(::getpid()));
-    const std::string cmd =
-        std::string(BREVOLIN_CLI_PATH) + " " + args + " >" + out.string() + " 2>" + err.string();
-    const int raw = std::system(cmd.c_str());
-    RunResult r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = readFile(out);
-    r.err = readFile(err);
-    fs::remove(out);
-    fs::remove(err);
-    return r;
+    return brevolin::cli::test::runShell(std::string(BREVOLIN_CLI_PATH) + " " + args);
 }
 
 class CliRun : public ::testing::Test {
