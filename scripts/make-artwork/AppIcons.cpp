@@ -17,7 +17,9 @@ namespace {
 
 const QColor kInk(16, 16, 24);
 
-// The icon's shapes in its 48 x 48 design grid.
+} // namespace
+
+// The icon's shapes in its 48 x 48 design grid; also the program's own icon.png.
 void paintIcon(QPainter &p) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath frame;
@@ -34,6 +36,8 @@ void paintIcon(QPainter &p) {
     }
     p.strokePath(wave, QPen(QColor(255, 255, 255), 2.5, Qt::SolidLine, Qt::RoundCap));
 }
+
+namespace {
 
 QImage iconAt(int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);

@@ -19,6 +19,10 @@
 #include <cstdio>
 #include <tuple>
 
+// AppIcons.cpp: the program's icon, and the installed icons at every size.
+void paintIcon(QPainter &p);
+bool writeAppIcons(const QDir &resources);
+
 namespace {
 
 const QRgb kKey = qRgb(255, 255, 0);
@@ -354,27 +358,12 @@ QImage screenshot() {
 QImage icon() {
     QImage art = layer(48, 48);
     QPainter p(&art);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath frame;
-    frame.addRoundedRect(QRectF(2, 2, 44, 44), 10, 10);
-    p.fillPath(frame, QColor(166, 202, 240));
-    p.strokePath(frame, QPen(kInk, 2.5));
-    QPainterPath screen;
-    screen.addRoundedRect(QRectF(8, 9, 32, 30), 4, 4);
-    p.fillPath(screen, QColor(0, 0, 0));
-    QPainterPath wave;
-    for (int x = 10; x <= 38; ++x) {
-        const qreal y = 24 - 10 * std::sin((x - 10) / 28.0 * 2 * M_PI);
-        x == 10 ? wave.moveTo(x, y) : wave.lineTo(x, y);
-    }
-    p.strokePath(wave, QPen(QColor(255, 255, 255), 2.5, Qt::SolidLine, Qt::RoundCap));
+    paintIcon(p);
     p.end();
     return art;
 }
 
 } // namespace
-
-bool writeAppIcons(const QDir &resources); // AppIcons.cpp
 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
