@@ -70,16 +70,12 @@ TEST_F(CommandsTest, ShuffleDrawsPatternAndPhaseOnlyAndKeepsEverythingElse) {
 
 TEST_F(CommandsTest, ShuffleMakesTheEightDrawsInOrderFromTheReseededGenerator) {
     const std::uint64_t seed = 424242;
-    Random expected;
-    expected.useDeterministicClock(seed);
-    expected.randomize();
+    const auto draws = test::shuffleDrawsFor(seed);
     programRandom().useDeterministicClock(seed);
     form->shuffle();
     for (int n = 0; n < kSlotCount; ++n) {
-        const std::int32_t p = 2 + expected.below(kPatternCount - 2);
-        const std::int32_t h = expected.below(179);
-        EXPECT_EQ(form->sinus(n).preset, p) << "slot " << n;
-        EXPECT_EQ(form->sinus(n).phaseShift, h) << "slot " << n;
+        EXPECT_EQ(form->sinus(n).preset, draws[n].preset) << "slot " << n;
+        EXPECT_EQ(form->sinus(n).phaseShift, draws[n].phaseShift) << "slot " << n;
     }
 }
 

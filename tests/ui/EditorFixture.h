@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 namespace brevolin::ui::test {
@@ -22,6 +24,23 @@ inline void mark(ImageControl *view) {
 }
 inline bool marked(const ImageControl *view) {
     return view->picture().pixel(90, 40) == kMarker;
+}
+
+// What Shuffle must draw for each slot when the program's generator is on a
+// seeded clock: pattern, then phase shift, slot by slot, after its reseed.
+struct ShuffleDraw {
+    std::int32_t preset, phaseShift;
+};
+inline std::array<ShuffleDraw, kSlotCount> shuffleDrawsFor(std::uint64_t seed) {
+    Random expected;
+    expected.useDeterministicClock(seed);
+    expected.randomize();
+    std::array<ShuffleDraw, kSlotCount> draws{};
+    for (ShuffleDraw &d : draws) {
+        d.preset = 2 + expected.below(kPatternCount - 2);
+        d.phaseShift = expected.below(179);
+    }
+    return draws;
 }
 
 class EditorFixture : public ::testing::Test {

@@ -304,15 +304,13 @@ TEST_F(FormulaSlotTest, ShuffleDrawsAsBeforeAndFormulasGiveWayToTheDrawnPatterns
     ASSERT_FALSE(controlsOf(*form).formulaField->isHidden());
 
     const std::uint64_t seed = 99;
-    Random expected;
-    expected.useDeterministicClock(seed);
-    expected.randomize();
+    const auto draws = test::shuffleDrawsFor(seed);
     programRandom().useDeterministicClock(seed);
     form->shuffle();
     for (int n = 0; n < kSlotCount; ++n) {
         const Sinus &s = form->sinus(n);
-        EXPECT_EQ(s.preset, 2 + expected.below(kPatternCount - 2)) << "slot " << n;
-        EXPECT_EQ(s.phaseShift, expected.below(179)) << "slot " << n;
+        EXPECT_EQ(s.preset, draws[n].preset) << "slot " << n;
+        EXPECT_EQ(s.phaseShift, draws[n].phaseShift) << "slot " << n;
         EXPECT_FALSE(s.isFormula()) << "slot " << n;
         EXPECT_EQ(form->viewLabel(n)->text(), controlsOf(*form).patternBox->itemText(s.preset));
     }
