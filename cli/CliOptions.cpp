@@ -106,7 +106,7 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
         if (name == "--wave") {
             if (wavesGiven == kMaxWaves)
                 throw UsageError("--wave: at most four waves (slots A to D)");
-            const Sinus wave = parseWaveSpec(value());
+            const WaveSlot wave = parseWaveSpec(value());
             if (wavesGiven == 0) {
                 o.design.slots = {};
                 o.design.mixed = {};

@@ -7,7 +7,7 @@
 #include "Design.h"
 #include "GeneratorCommand.h"
 #include "GeneratorExport.h"
-#include "SinusUnit.h"
+#include "WaveSlot.h"
 
 #include <array>
 #include <cstdint>
@@ -79,7 +79,7 @@ inline constexpr int kMaxWaves = kDesignSlotCount;
 // "PATTERN[,setting...]": PATTERN is an index 0-41 or a pattern's exact name
 // (case-insensitive; names may themselves hold commas, the longest matching
 // name wins). Settings: phases=N, shift=N, start=N, end=N, invert, noise=N.
-Sinus parseWaveSpec(std::string_view waveText);
+WaveSlot parseWaveSpec(std::string_view waveText);
 
 // ---- CliOptions.cpp
 
@@ -97,7 +97,7 @@ Generated runGenerator(const CliOptions &options);
 void pickSeedForNoise(Design &design);
 
 // The four slots the options describe and which of them are mixed.
-void mixOf(const CliOptions &options, std::array<Sinus, 4> &sinuses, std::array<bool, 4> &mixed);
+void mixOf(const CliOptions &options, std::array<WaveSlot, 4> &slots, std::array<bool, 4> &mixed);
 
 using brevolin::shellQuote;
 // The same, for a comment of the row: bytes the comment would not keep as

@@ -23,8 +23,8 @@ void pickSeedForNoise(Design &design) {
     design.seed = z ^ (z >> 31);
 }
 
-void mixOf(const CliOptions &options, std::array<Sinus, 4> &sinuses, std::array<bool, 4> &mixed) {
-    sinuses = options.design.slots;
+void mixOf(const CliOptions &options, std::array<WaveSlot, 4> &slots, std::array<bool, 4> &mixed) {
+    slots = options.design.slots;
     mixed = options.design.mixed;
 }
 
@@ -36,13 +36,13 @@ Generated runGenerator(const CliOptions &options) {
     else
         rng.randomize();
 
-    std::array<Sinus, kSlotCount> sinuses{};
+    std::array<WaveSlot, kSlotCount> slots{};
     std::array<bool, kSlotCount> mixed{};
-    mixOf(options, sinuses, mixed);
+    mixOf(options, slots, mixed);
     // Only the rounded master table is needed: no slot tables, no extended
-    // copy (the numbers of genFinal, scaleData and roundTable).
+    // copy (the numbers of sampleMix, stretchToRange and roundTable).
     Generated g;
-    g.values = wholeMasterTable(design.points, design.minimum, design.maximum, sinuses, mixed,
+    g.values = wholeMasterTable(design.points, design.minimum, design.maximum, slots, mixed,
                                 design.stretch, rng);
     g.writeText = !options.binary || options.output;
     if (g.writeText) {

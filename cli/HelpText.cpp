@@ -4,7 +4,7 @@
 #include "ArgumentText.h"
 
 #include "ExportFormats.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 #include "Sampling.h"
 
 #include <algorithm>

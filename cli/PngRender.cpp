@@ -89,9 +89,9 @@ int main(int argc, char **argv) {
         for (std::size_t i = 0; i < values.size(); ++i)
             table[static_cast<std::int64_t>(i)] = values[i];
         image.fill(Qt::black);
-        brevolin::ui::Canvas canvas(image);
+        brevolin::ui::PixelPainter canvas(image);
         brevolin::ui::paintPlot(canvas, w - 20, table, false, kDarkColor, kDotColor);
-        brevolin::ui::paintSnip(canvas, kWindowColor);
+        brevolin::ui::paintCutCorners(canvas, kWindowColor);
     } catch (const brevolin::BrevolinError &e) {
         return fail(e.what());
     } catch (const std::bad_alloc &) {

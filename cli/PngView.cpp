@@ -182,22 +182,22 @@ std::string renderPng(const CliOptions &) {
 #else
 std::string renderPng(const CliOptions &options) {
     const fs::path renderer = findPngRenderer();
-    std::array<Sinus, kSlotCount> sinuses{};
+    std::array<WaveSlot, kSlotCount> slots{};
     std::array<bool, kSlotCount> mixed{};
-    mixOf(options, sinuses, mixed);
+    mixOf(options, slots, mixed);
     // The editor samples the mix at the view's size. Its noise starts from
     // the design's seed, as the editor's view of that design does.
     const int w = options.pngWidth, h = options.pngHeight;
-    std::array<SampleArray, kSlotCount> slotData;
-    SampleArray finalData;
+    std::array<SampleArray, kSlotCount> slotTables;
+    SampleArray masterTable;
     if (options.design.seed)
         programRandom().useDeterministicClock(*options.design.seed);
     const ViewSampling view = viewSampling(w, h);
-    genFinal(view.points, view.low, view.high, sinuses, mixed, slotData, finalData,
-             programRandom());
+    sampleMix(view.points, view.low, view.high, slots, mixed, slotTables, masterTable,
+              programRandom());
 
     const Finished f = runWithPipes(renderer, {std::to_string(w), std::to_string(h)},
-                                    encodeSamples(finalData.values()));
+                                    encodeSamples(masterTable.values()));
     if (WIFEXITED(f.status) && WEXITSTATUS(f.status) == 0) {
         if (!f.err.empty())
             std::fwrite(f.err.data(), 1, f.err.size(), stderr);

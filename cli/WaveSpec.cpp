@@ -4,7 +4,7 @@
 
 #include "ArgumentText.h"
 #include "Formula.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,7 +27,7 @@ std::string formulaMessage(std::string_view waveText, std::string_view what,
     return message + e.detail();
 }
 
-void applySetting(Sinus &slot, std::string_view setting, std::string_view waveText,
+void applySetting(WaveSlot &slot, std::string_view setting, std::string_view waveText,
                   std::vector<std::string_view> &seen, bool formulaSlot) {
     setting = trim(setting);
     const auto eq = setting.find('=');
@@ -50,8 +50,8 @@ void applySetting(Sinus &slot, std::string_view setting, std::string_view waveTe
                          std::string(setting) + "'");
     if (const SlotSetting *known = findSlotSetting(key)) {
         slot.*known->member = integerIn(where, value, known->minimum, known->maximum);
-        if (known->member == &Sinus::randomAmount)
-            slot.randomize = true;
+        if (known->member == &WaveSlot::noiseAmount)
+            slot.noiseOn = true;
         return;
     }
     if (key == "max" || key == "min") {
@@ -111,8 +111,8 @@ std::optional<FormulaItem> findFormulaItem(std::string_view waveText) {
 
 // "setting,...,expr=FORMULA": the formula takes the rest of the text,
 // commas and all, so the settings come first.
-Sinus parseFormulaWave(std::string_view waveText, const FormulaItem &at) {
-    Sinus slot;
+WaveSlot parseFormulaWave(std::string_view waveText, const FormulaItem &at) {
+    WaveSlot slot;
     std::vector<std::string_view> seen;
     if (at.item > 0) {
         const std::string_view settings = waveText.substr(0, at.item - 1); // before its comma
@@ -134,7 +134,7 @@ Sinus parseFormulaWave(std::string_view waveText, const FormulaItem &at) {
     return slot;
 }
 
-Sinus parseWaveText(std::string_view waveText) {
+WaveSlot parseWaveText(std::string_view waveText) {
     if (const auto item = findFormulaItem(waveText))
         return parseFormulaWave(waveText, *item);
     // Pattern names may hold commas ("Two up, two down"), so every prefix
@@ -143,7 +143,7 @@ Sinus parseWaveText(std::string_view waveText) {
     // last non-blank is carried along, and only the text before the first
     // comma can be an index; later candidates hold a comma, so they can only
     // be names, and only short ones are looked up.
-    int preset = -1;
+    int pattern = -1;
     std::size_t rest = std::string_view::npos;
     std::size_t start = 0;
     while (start < waveText.size() && isBlank(waveText[start]))
@@ -160,7 +160,7 @@ Sinus parseWaveText(std::string_view waveText) {
                 index = findPattern(candidate);
             firstCandidate = false;
             if (index >= 0) {
-                preset = index;
+                pattern = index;
                 rest = end;
             }
             if (end == waveText.size())
@@ -169,12 +169,12 @@ Sinus parseWaveText(std::string_view waveText) {
         if (!isBlank(waveText[end]))
             contentEnd = end + 1;
     }
-    if (preset < 0)
+    if (pattern < 0)
         throw UsageError("--wave '" + std::string(waveText) +
                          "': unknown pattern (give 0-41 or a name from --list-patterns)");
 
-    Sinus slot;
-    slot.preset = preset;
+    WaveSlot slot;
+    slot.pattern = pattern;
     std::vector<std::string_view> seen;
     while (rest < waveText.size()) {
         const std::size_t from = rest + 1;
@@ -189,7 +189,7 @@ Sinus parseWaveText(std::string_view waveText) {
 
 } // namespace
 
-Sinus parseWaveSpec(std::string_view waveText) {
+WaveSlot parseWaveSpec(std::string_view waveText) {
     try {
         return parseWaveText(waveText);
     } catch (const UsageError &e) {

@@ -3,8 +3,8 @@
 // design file and the undo stack all share.
 #pragma once
 
-#include "PatternsUnit.h"
-#include "SinusUnit.h"
+#include "PatternCatalogue.h"
+#include "WaveSlot.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +16,7 @@ namespace brevolin {
 inline constexpr int kDesignSlotCount = 4;
 
 struct Design {
-    std::array<Sinus, kDesignSlotCount> slots{};
+    std::array<WaveSlot, kDesignSlotCount> slots{};
     std::array<bool, kDesignSlotCount> mixed{true, false, false, false};
     int selectedSlot = 0;      // 0..3, slot A..D
     std::int32_t points = 256; // number of values in the table
@@ -34,7 +34,7 @@ struct Design {
 // design file all read their limits from here.
 struct SlotSetting {
     std::string_view name; // as --wave and the design file spell it
-    std::int32_t Sinus::*member;
+    std::int32_t WaveSlot::*member;
     std::int32_t minimum;
     std::int32_t maximum;
     std::int32_t defaultValue;
@@ -42,11 +42,11 @@ struct SlotSetting {
 };
 
 inline constexpr std::array<SlotSetting, 5> kSlotSettings{{
-    {"phases", &Sinus::noPhases, 1, 16, 1, "number of phases (runs of 180 degrees)"},
-    {"shift", &Sinus::phaseShift, 0, 180, 0, "phase shift in degrees"},
-    {"start", &Sinus::startPercent, 1, 100, 100, "amplitude at the first value, in percent"},
-    {"end", &Sinus::endPercent, 1, 100, 100, "amplitude the ramp runs towards, in percent"},
-    {"noise", &Sinus::randomAmount, 0, 200, 0, "width of the random noise"},
+    {"phases", &WaveSlot::phases, 1, 16, 1, "number of phases (runs of 180 degrees)"},
+    {"shift", &WaveSlot::phaseShift, 0, 180, 0, "phase shift in degrees"},
+    {"start", &WaveSlot::startPercent, 1, 100, 100, "amplitude at the first value, in percent"},
+    {"end", &WaveSlot::endPercent, 1, 100, 100, "amplitude the ramp runs towards, in percent"},
+    {"noise", &WaveSlot::noiseAmount, 0, 200, 0, "width of the random noise"},
 }};
 
 // The setting of that name, or nullptr.

@@ -16,13 +16,13 @@ const char *errorMessage(ErrorKind kind) {
         return "Floating point overflow";
     case ErrorKind::OutOfMemory:
         return "Out of memory";
-    case ErrorKind::InOut:
+    case ErrorKind::File:
         break;
     }
     return "I/O error";
 }
 
-std::string inOutMessage(int code) {
+std::string fileErrorMessage(int code) {
     switch (code) {
     case 2:
         return "File not found";
@@ -40,13 +40,13 @@ std::string inOutMessage(int code) {
 }
 
 void raise(ErrorKind kind) {
-    if (kind == ErrorKind::InOut)
-        raiseInOut(0);
+    if (kind == ErrorKind::File)
+        raiseFileError(0);
     throw BrevolinError(kind, errorMessage(kind));
 }
 
-void raiseInOut(int code) {
-    throw BrevolinError(ErrorKind::InOut, inOutMessage(code), code);
+void raiseFileError(int code) {
+    throw BrevolinError(ErrorKind::File, fileErrorMessage(code), code);
 }
 
 } // namespace brevolin

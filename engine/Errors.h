@@ -15,7 +15,7 @@ enum class ErrorKind {
     InvalidOp,       // "Invalid floating point operation"
     Overflow,        // "Floating point overflow"
     OutOfMemory,     // "Out of memory"
-    InOut,           // file errors, by code (see inOutMessage)
+    File,            // file errors, by code (see fileErrorMessage)
 };
 
 class BrevolinError : public std::runtime_error {
@@ -23,20 +23,20 @@ class BrevolinError : public std::runtime_error {
     BrevolinError(ErrorKind kind, const std::string &message, int code = 0)
         : std::runtime_error(message), kind_(kind), code_(code) {}
     ErrorKind kind() const noexcept { return kind_; }
-    int code() const noexcept { return code_; } // I/O code for ErrorKind::InOut, else 0
+    int code() const noexcept { return code_; } // I/O code for ErrorKind::File, else 0
 
   private:
     ErrorKind kind_;
     int code_;
 };
 
-// The message text of a kind (not InOut).
+// The message text of a kind (not File).
 const char *errorMessage(ErrorKind kind);
 // "File not found" (2), "Invalid filename" (3), "Too many open files" (4),
 // "File access denied" (5), "Disk full" (101), "I/O error %d" otherwise.
-std::string inOutMessage(int code);
+std::string fileErrorMessage(int code);
 
 [[noreturn]] void raise(ErrorKind kind);
-[[noreturn]] void raiseInOut(int code);
+[[noreturn]] void raiseFileError(int code);
 
 } // namespace brevolin

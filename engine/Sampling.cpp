@@ -16,8 +16,8 @@
 
 namespace brevolin {
 
-void generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
-              SampleArray &target, Random &rng) {
+void sampleSlot(std::int32_t count, std::int32_t low, std::int32_t high, const WaveSlot &slot,
+                SampleArray &target, Random &rng) {
     const detail::SlotPlan plan = detail::planSlot(count, low, high, slot);
 
     // The bounds check is hoisted: write what fits, then fail at the first
@@ -101,7 +101,7 @@ std::int32_t partStart(std::int32_t count, int p, int parts) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(count) * p / parts);
 }
 
-// The mixed slots as a sequential run of generate would meet them: each
+// The mixed slots as a sequential run of sampleSlot would meet them: each
 // slot's plan and the generator as that slot's sampling would find it. The
 // generator ends as the run leaves it (reseeded once per sampled slot). A
 // slot whose checks fail ends the list; its error is kept in `failure`.
@@ -113,14 +113,14 @@ struct MixPlan {
 };
 
 MixPlan planMix(std::int32_t count, std::int32_t low, std::int32_t high,
-                const std::array<Sinus, kSlotCount> &sinuses,
+                const std::array<WaveSlot, kSlotCount> &slots,
                 const std::array<bool, kSlotCount> &mixed, Random &rng) {
     MixPlan mix;
     for (int k = 0; k < kSlotCount; ++k) {
         if (!mixed[k])
             continue;
         try {
-            mix.plans.push_back(detail::planSlot(count, low, high, sinuses[k]));
+            mix.plans.push_back(detail::planSlot(count, low, high, slots[k]));
         } catch (...) {
             mix.failure = std::current_exception();
             break;
@@ -134,27 +134,27 @@ MixPlan planMix(std::int32_t count, std::int32_t low, std::int32_t high,
     return mix;
 }
 
-// finalData = the mean of the mixed slot tables, element by element; with
+// masterTable = the mean of the mixed slot tables, element by element; with
 // no slot mixed that is 0/0 at the first element, as in the editor.
 void meanOfSlots(std::int32_t count, const std::array<bool, kSlotCount> &mixed,
-                 const std::array<SampleArray, kSlotCount> &slotData, SampleArray &finalData,
+                 const std::array<SampleArray, kSlotCount> &slotTables, SampleArray &masterTable,
                  int workers) {
-    finalData.setLength(count);
+    masterTable.setLength(count);
     int mixCount = 0;
     for (const bool m : mixed)
         mixCount += m ? 1 : 0;
     if (count <= 0)
         return;
     if (mixCount == 0) {
-        finalData.at(0) = 0;
-        finalData.at(0) = checkedDiv(finalData.at(0), Extended(0));
+        masterTable.at(0) = 0;
+        masterTable.at(0) = checkedDiv(masterTable.at(0), Extended(0));
     }
-    Extended *out = &finalData.at(0);
+    Extended *out = &masterTable.at(0);
     const Extended *tables[kSlotCount];
     int used = 0;
     for (int k = 0; k < kSlotCount; ++k)
         if (mixed[k])
-            tables[used++] = slotData[k].data();
+            tables[used++] = slotTables[k].data();
     const Extended n = static_cast<Extended>(mixCount);
     runJobs(workers, workers, [&](int p) {
         const std::int32_t end = partStart(count, p + 1, workers);
@@ -173,13 +173,14 @@ void setSamplingThreads(int threads) {
     threadSetting.store(threads, std::memory_order_relaxed);
 }
 
-void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
-              const std::array<Sinus, kSlotCount> &sinuses,
-              const std::array<bool, kSlotCount> &mixed,
-              std::array<SampleArray, kSlotCount> &slotData, SampleArray &finalData, Random &rng) {
-    for (SampleArray &data : slotData)
+void sampleMix(std::int32_t count, std::int32_t low, std::int32_t high,
+               const std::array<WaveSlot, kSlotCount> &slots,
+               const std::array<bool, kSlotCount> &mixed,
+               std::array<SampleArray, kSlotCount> &slotTables, SampleArray &masterTable,
+               Random &rng) {
+    for (SampleArray &data : slotTables)
         data.setLength(count);
-    MixPlan mix = planMix(count, low, high, sinuses, mixed, rng);
+    MixPlan mix = planMix(count, low, high, slots, mixed, rng);
     const int slotCount = static_cast<int>(mix.slots.size());
     const int workers = workersFor(std::int64_t(count) * slotCount, count);
     if (count > 0 && slotCount > 0) {
@@ -193,35 +194,35 @@ void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
             detail::RunningPoint at = detail::startOf(mix.plans[s]);
             detail::advance(mix.plans[s], at, begin);
             detail::roundedSamples(mix.plans[s], at, end - begin,
-                                   &slotData[mix.slots[s]].at(begin));
+                                   &slotTables[mix.slots[s]].at(begin));
         });
         runJobs(slotCount, workers, [&](int s) {
-            detail::finishSamples(mix.plans[s], count, &slotData[mix.slots[s]].at(0),
+            detail::finishSamples(mix.plans[s], count, &slotTables[mix.slots[s]].at(0),
                                   mix.generators[s]);
         });
     }
     if (mix.failure)
         std::rethrow_exception(mix.failure);
-    meanOfSlots(count, mixed, slotData, finalData, workers);
+    meanOfSlots(count, mixed, slotTables, masterTable, workers);
 }
 
 namespace {
 
 // Samples the mixed slots piece by piece and hands each piece's sums (in
-// slot order, starting from 0, as genFinal adds them) to
-// sink(first, length, sums). Raises what genFinal raises before it sizes its
+// slot order, starting from 0, as sampleMix adds them) to
+// sink(first, length, sums). Raises what sampleMix raises before it sizes its
 // master table; after the checks, prepare(number of mixed slots) runs once.
 template <typename Prepare, typename Sink>
 void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
-               const std::array<Sinus, kSlotCount> &sinuses,
+               const std::array<WaveSlot, kSlotCount> &slots,
                const std::array<bool, kSlotCount> &mixed, Random &rng, const Prepare &prepare,
                const Sink &sink) {
-    // The checks genFinal's sizing of the slot tables makes.
+    // The checks sampleMix's sizing of the slot tables makes.
     if (count < 0)
         raise(ErrorKind::RangeCheck);
     if (count > SampleArray::kMaxLength)
         raise(ErrorKind::OutOfMemory);
-    MixPlan mix = planMix(count, low, high, sinuses, mixed, rng);
+    MixPlan mix = planMix(count, low, high, slots, mixed, rng);
     if (mix.failure)
         std::rethrow_exception(mix.failure);
     const int slotCount = static_cast<int>(mix.slots.size());
@@ -235,7 +236,7 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
     // amounts go up to 200).
     int workers = workersFor(std::int64_t(count) * slotCount, count);
     for (const detail::SlotPlan &plan : mix.plans)
-        if (plan.noisy && plan.randomAmount > 256)
+        if (plan.noisy && plan.noiseAmount > 256)
             workers = 1;
     std::vector<std::vector<std::uint8_t>> drawn(static_cast<std::size_t>(slotCount));
     if (workers > 1) {
@@ -247,7 +248,7 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
             table.resize(static_cast<std::size_t>(count));
             Random &r = mix.generators[s];
             for (std::uint8_t &d : table)
-                d = static_cast<std::uint8_t>(r.below(plan.randomAmount));
+                d = static_cast<std::uint8_t>(r.below(plan.noiseAmount));
         });
     }
 
@@ -281,7 +282,7 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
                         detail::finishTwice(plan, len, piece2.data(), [&] { return noise[k++]; });
                     } else {
                         detail::finishTwice(plan, len, piece2.data(), [&] {
-                            return mix.generators[s].below(plan.randomAmount);
+                            return mix.generators[s].below(plan.noiseAmount);
                         });
                     }
                     for (std::int32_t i = 0; i < len; ++i)
@@ -317,32 +318,33 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
 
 } // namespace
 
-void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
-              const std::array<Sinus, kSlotCount> &sinuses,
-              const std::array<bool, kSlotCount> &mixed, SampleArray &finalData, Random &rng) {
+void sampleMixWithoutSlots(std::int32_t count, std::int32_t low, std::int32_t high,
+                           const std::array<WaveSlot, kSlotCount> &slots,
+                           const std::array<bool, kSlotCount> &mixed, SampleArray &masterTable,
+                           Random &rng) {
     Extended *out = nullptr;
     Extended n = 0;
     sumPieces(
-        count, low, high, sinuses, mixed, rng,
+        count, low, high, slots, mixed, rng,
         [&](int slotCount) {
             if (slotCount == 0) {
-                // 0/0 at the first element, as genFinal.
+                // 0/0 at the first element, as sampleMix.
                 const std::array<SampleArray, kSlotCount> none{};
-                meanOfSlots(count, mixed, none, finalData, 1);
+                meanOfSlots(count, mixed, none, masterTable, 1);
                 return;
             }
-            finalData.setLength(count);
-            out = count > 0 ? &finalData.at(0) : nullptr;
+            masterTable.setLength(count);
+            out = count > 0 ? &masterTable.at(0) : nullptr;
             n = static_cast<Extended>(slotCount);
         },
         [&](std::int32_t first, std::int32_t len, const Extended *sum) {
             for (std::int32_t i = 0; i < len; ++i)
-                out[first + i] = sum[i] / n; // as in genFinal
+                out[first + i] = sum[i] / n; // as in sampleMix
         });
 }
 
 std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t high,
-                                           const std::array<Sinus, kSlotCount> &sinuses,
+                                           const std::array<WaveSlot, kSlotCount> &slots,
                                            const std::array<bool, kSlotCount> &mixed, bool stretch,
                                            Random &rng) {
     // Every sum is a whole number of halves; twice it is kept, exactly, as a
@@ -354,12 +356,12 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
     Extended n = 0;
     std::atomic<bool> exact{true};
     sumPieces(
-        count, low, high, sinuses, mixed, rng,
+        count, low, high, slots, mixed, rng,
         [&](int slotCount) {
             if (slotCount == 0) {
                 SampleArray unused;
                 const std::array<SampleArray, kSlotCount> none{};
-                meanOfSlots(count, mixed, none, unused, 1); // raises as genFinal
+                meanOfSlots(count, mixed, none, unused, 1); // raises as sampleMix
             }
             twice.resize(static_cast<std::size_t>(count));
             n = static_cast<Extended>(slotCount);
@@ -380,15 +382,15 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
 
     if (!exact.load()) {
         rng = before;
-        SampleArray finalData;
-        mixFinal(count, low, high, sinuses, mixed, finalData, rng);
+        SampleArray masterTable;
+        sampleMixWithoutSlots(count, low, high, slots, mixed, masterTable, rng);
         if (stretch) {
             std::string minlabel;
-            scaleData(low, high, finalData, minlabel);
+            stretchToRange(low, high, masterTable, minlabel);
         }
         std::vector<std::int64_t> out;
         out.reserve(static_cast<std::size_t>(count));
-        for (const Extended v : finalData.values())
+        for (const Extended v : masterTable.values())
             out.push_back(roundEven(v));
         return out;
     }
@@ -405,17 +407,17 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
         eachStretch([&](std::int64_t &v) { v = detail::roundEvenX87(meanOf(v)); });
         return twice;
     }
-    // scaleData on the means; the mean grows with the sum, so the extremes
+    // stretchToRange on the means; the mean grows with the sum, so the extremes
     // are the means of the extreme sums.
     if (twice.empty())
-        raise(ErrorKind::RangeCheck); // scaleData reads element 0
+        raise(ErrorKind::RangeCheck); // stretchToRange reads element 0
     const auto [least, most] = std::minmax_element(twice.begin(), twice.end());
     const Extended lo = meanOf(*least);
     const Extended hi = meanOf(*most);
     const Extended spread = hi - lo;
     const Extended stretchBy = checkedSub(high, low);
     const Extended bottom = low;
-    // An all-equal table fails at element 0 (0/0), as scaleData does; any
+    // An all-equal table fails at element 0 (0/0), as stretchToRange does; any
     // other failure (none is possible for sums that fit) would be raised
     // after the stretches end, with the first of them.
     if (spread == 0)
@@ -446,19 +448,19 @@ void extremes(const SampleArray &data, Extended &lo, Extended &hi) {
 
 } // namespace
 
-void scaleData(std::int32_t minimum, std::int32_t maximum, SampleArray &finalData,
-               std::string &minlabel) {
+void stretchToRange(std::int32_t minimum, std::int32_t maximum, SampleArray &masterTable,
+                    std::string &minlabel) {
     Extended lo;
     Extended hi;
-    extremes(finalData, lo, hi);
+    extremes(masterTable, lo, hi);
     minlabel = formatGeneral(lo) + " - " + formatGeneral(hi);
 
     const Extended stretch = checkedSub(maximum, minimum);
     const Extended bottom = minimum;
     // An all-equal table divides 0 by 0 at element 0, before anything changed.
     const Extended spread = hi - lo;
-    Extended *e = finalData.length() > 0 ? &finalData.at(0) : nullptr;
-    for (std::int32_t i = 0; i < finalData.length(); ++i) {
+    Extended *e = masterTable.length() > 0 ? &masterTable.at(0) : nullptr;
+    for (std::int32_t i = 0; i < masterTable.length(); ++i) {
         Extended q = (stretch * (e[i] - lo)) / spread;
         // checkedDiv's checks, taken only where they can raise.
         if (spread == 0 || !std::isfinite(q)) [[unlikely]]
@@ -466,7 +468,7 @@ void scaleData(std::int32_t minimum, std::int32_t maximum, SampleArray &finalDat
         e[i] = static_cast<Extended>(detail::roundEvenX87(q + bottom));
     }
 
-    extremes(finalData, lo, hi);
+    extremes(masterTable, lo, hi);
     minlabel += " ; " + formatGeneral(lo) + " - " + formatGeneral(hi);
 }
 

@@ -3,7 +3,7 @@
 
 #include "Random.h"
 #include "SampleArray.h"
-#include "SinusUnit.h"
+#include "WaveSlot.h"
 
 #include <array>
 #include <cstdint>
@@ -17,41 +17,43 @@ inline constexpr int kSlotCount = 4;
 // Samples `slot` into target[0..count-1] between low (patternMin) and high
 // (patternMax). Draws noise from rng and reseeds it after the loop. The target
 // must already hold count elements; see the error rules in the source.
-void generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
-              SampleArray &target, Random &rng);
+void sampleSlot(std::int32_t count, std::int32_t low, std::int32_t high, const WaveSlot &slot,
+                SampleArray &target, Random &rng);
 
 // Resizes all four slot tables to count, samples every mixed slot (A to D)
-// into its table and sets finalData to their mean, point by point.
-void genFinal(std::int32_t count, std::int32_t low, std::int32_t high,
-              const std::array<Sinus, kSlotCount> &sinuses,
-              const std::array<bool, kSlotCount> &mixed,
-              std::array<SampleArray, kSlotCount> &slotData, SampleArray &finalData, Random &rng);
+// into its table and sets masterTable to their mean, point by point.
+void sampleMix(std::int32_t count, std::int32_t low, std::int32_t high,
+               const std::array<WaveSlot, kSlotCount> &slots,
+               const std::array<bool, kSlotCount> &mixed,
+               std::array<SampleArray, kSlotCount> &slotTables, SampleArray &masterTable,
+               Random &rng);
 
-// genFinal without the slot tables: the same finalData, the same generator
+// sampleMix without the slot tables: the same masterTable, the same generator
 // state afterwards and the same errors, holding only the master table at
 // full length (the slots are sampled and summed piece by piece).
-void mixFinal(std::int32_t count, std::int32_t low, std::int32_t high,
-              const std::array<Sinus, kSlotCount> &sinuses,
-              const std::array<bool, kSlotCount> &mixed, SampleArray &finalData, Random &rng);
+void sampleMixWithoutSlots(std::int32_t count, std::int32_t low, std::int32_t high,
+                           const std::array<WaveSlot, kSlotCount> &slots,
+                           const std::array<bool, kSlotCount> &mixed, SampleArray &masterTable,
+                           Random &rng);
 
-// What the generator writes: the master table of mixFinal(count, low, high),
-// stretched by scaleData(low, high) when `stretch`, every value rounded to
+// What the generator writes: the master table of sampleMixWithoutSlots(count, low, high),
+// stretched by stretchToRange(low, high) when `stretch`, every value rounded to
 // the nearest whole number (ties to even); the same numbers, generator state
 // and errors, without an extended table.
 std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t high,
-                                           const std::array<Sinus, kSlotCount> &sinuses,
+                                           const std::array<WaveSlot, kSlotCount> &slots,
                                            const std::array<bool, kSlotCount> &mixed, bool stretch,
                                            Random &rng);
 
-// Threads that genFinal and mixFinal use for large tables: 0 (the default)
+// Threads that sampleMix and sampleMixWithoutSlots use for large tables: 0 (the default)
 // for one per core. Results are the same bits for any number.
 void setSamplingThreads(int threads);
 
-// Stretches finalData so that its extremes become minimum and maximum, every
+// Stretches masterTable so that its extremes become minimum and maximum, every
 // value rounded. minlabel receives "lo - hi" before the stretch and
 // " ; lo - hi" after it (only the first part when the stretch fails).
-void scaleData(std::int32_t minimum, std::int32_t maximum, SampleArray &finalData,
-               std::string &minlabel);
+void stretchToRange(std::int32_t minimum, std::int32_t maximum, SampleArray &masterTable,
+                    std::string &minlabel);
 
 // General decimal format of the labels: up to 15 significant digits, no
 // trailing zeros ("10", "127.5", "10.3333333333333"); scientific ("1E20",

@@ -337,9 +337,9 @@ template <typename Out> void fastBlock(const SlotPlan &p, RunningPoint &at, int 
 
 } // namespace
 
-SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot) {
+SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const WaveSlot &slot) {
     SlotPlan p;
-    p.angleStep = checkedDiv(checkedMul(slot.noPhases, 180), count);
+    p.angleStep = checkedDiv(checkedMul(slot.phases, 180), count);
     p.x0 = slot.phaseShift;
     p.ampStep = checkedDiv(checkedSub(slot.endPercent, slot.startPercent), count);
     p.a0 = slot.startPercent;
@@ -352,21 +352,21 @@ SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const
         patternMax = p.formula->maxBound();
         p.patternMin = p.formula->minBound();
     } else {
-        lookupPattern(slot.preset, p.f, p.patternMin, patternMax);
+        lookupPattern(slot.pattern, p.f, p.patternMin, patternMax);
         // The editor never stores a bad index; anything else gets an error, not a crash.
         if (p.f == nullptr && count > 0)
             raise(ErrorKind::RangeCheck);
-        p.pattern = slot.preset;
+        p.pattern = slot.pattern;
     }
 
     p.range = checkedSub(high, low);
     p.span = patternMax - p.patternMin;
     p.top = high;
     p.bottom = low;
-    p.halfNoise = Extended(slot.randomAmount) / 2;
+    p.halfNoise = Extended(slot.noiseAmount) / 2;
     p.invert = slot.invert;
-    p.noisy = slot.randomize;
-    p.randomAmount = slot.randomAmount;
+    p.noisy = slot.noiseOn;
+    p.noiseAmount = slot.noiseAmount;
 
     // A formula slot keeps fast and wholeFits false: the fast road's error
     // budget rests on the catalogue's terms (at most four sines and cosines
@@ -391,7 +391,7 @@ SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const
     // |t| <= h on both roads (|v| <= 3); inversion and noise add at most
     // |high| + |low| and the noise amount.
     const double largest = h * 1.01 + 1 + std::fabs(double(high)) + std::fabs(double(low)) +
-                           std::fabs(double(slot.randomAmount));
+                           std::fabs(double(slot.noiseAmount));
     p.wholeFits = largest < 0x1p50;
     return p;
 }

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "Formula.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 #include "Random.h"
-#include "SinusUnit.h"
+#include "WaveSlot.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,7 +42,7 @@ struct SlotPlan {
     Extended halfNoise = 0;
     bool invert = false;
     bool noisy = false;
-    std::int32_t randomAmount = 0;
+    std::int32_t noiseAmount = 0;
 
     // The fast road: usable only when the bound below is small.
     bool fast = false;
@@ -59,7 +59,7 @@ struct SlotPlan {
 
 // The checks and working values of a sampling, in the order sampling makes
 // them; raises the same errors. count must be at least 1.
-SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot);
+SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const WaveSlot &slot);
 
 // The running angle and amplitude at index i (by the same repeated additions
 // as sampling from index 0).
@@ -83,7 +83,7 @@ template <typename Draw>
 void finishTwice(const SlotPlan &plan, std::int32_t n, std::int64_t *samples, Draw &&draw) {
     const std::int64_t top2 = 2 * std::int64_t(static_cast<std::int32_t>(plan.top));
     const std::int64_t bottom2 = 2 * std::int64_t(static_cast<std::int32_t>(plan.bottom));
-    const std::int64_t amount = plan.randomAmount;
+    const std::int64_t amount = plan.noiseAmount;
     for (std::int32_t i = 0; i < n; ++i) {
         std::int64_t sample = 2 * samples[i];
         if (plan.invert)
@@ -110,7 +110,7 @@ void finishSamples(const SlotPlan &plan, std::int32_t n, Extended *samples, Draw
     }
 }
 inline void finishSamples(const SlotPlan &plan, std::int32_t n, Extended *samples, Random &rng) {
-    finishSamples(plan, n, samples, [&] { return rng.below(plan.randomAmount); });
+    finishSamples(plan, n, samples, [&] { return rng.below(plan.noiseAmount); });
 }
 
 } // namespace detail

@@ -39,9 +39,9 @@ std::string boundText(Extended v) {
 }
 
 void writeSlot(std::ostringstream &out, const Design &d, int k) {
-    const Sinus &s = d.slots[static_cast<std::size_t>(k)];
-    const std::string_view name = s.preset >= 0 && s.preset < kPatternCount
-                                      ? patternTable[static_cast<std::size_t>(s.preset)].name
+    const WaveSlot &s = d.slots[static_cast<std::size_t>(k)];
+    const std::string_view name = s.pattern >= 0 && s.pattern < kPatternCount
+                                      ? patternTable[static_cast<std::size_t>(s.pattern)].name
                                       : std::string_view{};
     out << "    {\n";
     out << "      \"slot\": \"" << slotLetter(k) << "\",\n";
@@ -55,11 +55,11 @@ void writeSlot(std::ostringstream &out, const Design &d, int k) {
                 out << "      \"" << key << "\": " << boundText(*bound) << ",\n";
     } else {
         out << "      \"pattern\": " << json::quote(name) << ",\n";
-        out << "      \"index\": " << s.preset << ",\n";
+        out << "      \"index\": " << s.pattern << ",\n";
     }
     for (const SlotSetting &setting : kSlotSettings)
         out << "      \"" << setting.name << "\": " << s.*setting.member << ",\n";
-    out << "      \"randomize\": " << boolText(s.randomize) << ",\n";
+    out << "      \"randomize\": " << boolText(s.noiseOn) << ",\n";
     out << "      \"invert\": " << boolText(s.invert) << "\n";
     out << "    }";
 }
@@ -124,7 +124,7 @@ class Reader {
 
     // "pattern": "formula" (or no pattern), "formula": text, and max and min
     // when set by hand. The formula must compile with its bounds.
-    static void formulaSlot(const json::Value &v, const std::string &where, Sinus &s) {
+    static void formulaSlot(const json::Value &v, const std::string &where, WaveSlot &s) {
         if (const json::Value *p = v.find("pattern")) {
             expectType(*p, json::Type::String, where + "pattern");
             if (p->text != kFormulaPattern)
@@ -172,7 +172,7 @@ class Reader {
             v,
             {"slot", "mixed", "pattern", "index", "randomize", "invert", "formula", "max", "min"},
             where);
-        Sinus &s = d.slots[static_cast<std::size_t>(k)];
+        WaveSlot &s = d.slots[static_cast<std::size_t>(k)];
         if (const json::Value *letter = v.find("slot")) {
             if (slotIndex(*letter, where + "slot") != k)
                 fail(where + "slot", "slot " + std::string(1, slotLetter(k)) +
@@ -199,7 +199,7 @@ class Reader {
             if (byName < 0)
                 fail(where + "pattern",
                      json::quote(p->text) + " is not a pattern (see --list-patterns)");
-            s.preset = byName;
+            s.pattern = byName;
         }
         if (const json::Value *i = v.find("index")) {
             const auto index = static_cast<int>(integer(*i, where + "index", 0, kPatternCount - 1));
@@ -208,14 +208,14 @@ class Reader {
                      std::to_string(index) + " is not the index of the pattern " +
                          json::quote(patternTable[static_cast<std::size_t>(byName)].name) + " (" +
                          std::to_string(byName) + ")");
-            s.preset = index;
+            s.pattern = index;
         }
         for (const SlotSetting &setting : kSlotSettings)
             if (const json::Value *n = v.find(setting.name))
                 s.*setting.member = static_cast<std::int32_t>(integer(
                     *n, where + std::string(setting.name), setting.minimum, setting.maximum));
         if (const json::Value *r = v.find("randomize"))
-            s.randomize = boolean(*r, where + "randomize");
+            s.noiseOn = boolean(*r, where + "randomize");
         if (const json::Value *inv = v.find("invert"))
             s.invert = boolean(*inv, where + "invert");
     }

@@ -49,7 +49,7 @@ int inOutCodeForErrno(int err) {
 }
 
 FileWriteError::FileWriteError(std::string path, int systemError)
-    : BrevolinError(ErrorKind::InOut, inOutMessage(inOutCodeForErrno(systemError)),
+    : BrevolinError(ErrorKind::File, fileErrorMessage(inOutCodeForErrno(systemError)),
                     inOutCodeForErrno(systemError)),
       path_(std::move(path)), systemError_(systemError) {}
 

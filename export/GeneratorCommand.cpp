@@ -10,7 +10,7 @@ namespace brevolin {
 
 bool designHasNoise(const Design &design) {
     for (std::size_t k = 0; k < design.slots.size(); ++k)
-        if (design.mixed[k] && design.slots[k].randomize && design.slots[k].randomAmount > 0)
+        if (design.mixed[k] && design.slots[k].noiseOn && design.slots[k].noiseAmount > 0)
             return true;
     return false;
 }
@@ -20,18 +20,18 @@ namespace {
 // "PATTERN,setting,...": the pattern by name, then the settings that differ
 // from a fresh slot's. A formula takes the pattern's place at the end
 // ("setting,...,max=X,min=X,expr=FORMULA"), since it runs to the end of the text.
-std::string waveSpec(const Sinus &slot) {
+std::string waveSpec(const WaveSlot &slot) {
     std::string text;
     auto item = [&text](const std::string &s) { text += (text.empty() ? "" : ",") + s; };
     if (!slot.isFormula())
-        item(slot.preset >= 0 && slot.preset < kPatternCount
-                 ? std::string(patternTable[static_cast<std::size_t>(slot.preset)].name)
-                 : std::to_string(slot.preset));
+        item(slot.pattern >= 0 && slot.pattern < kPatternCount
+                 ? std::string(patternTable[static_cast<std::size_t>(slot.pattern)].name)
+                 : std::to_string(slot.pattern));
     for (const SlotSetting &setting : kSlotSettings) {
         const std::int32_t value = slot.*setting.member;
         // noise=N is what switches noise on; without it the width is unused.
         const bool written =
-            setting.member == &Sinus::randomAmount ? slot.randomize : value != setting.defaultValue;
+            setting.member == &WaveSlot::noiseAmount ? slot.noiseOn : value != setting.defaultValue;
         if (written)
             item(std::string(setting.name) + "=" + std::to_string(value));
     }
@@ -65,7 +65,7 @@ std::string generatorCommand(const Design &design, std::string_view program) {
     };
 
     // Without --wave the generator mixes slot A alone with its defaults.
-    const bool onlyDefaultSlotA = design.mixed == defaults.mixed && design.slots[0] == Sinus{};
+    const bool onlyDefaultSlotA = design.mixed == defaults.mixed && design.slots[0] == WaveSlot{};
     if (!onlyDefaultSlotA)
         for (std::size_t k = 0; k < design.slots.size(); ++k)
             if (design.mixed[k])

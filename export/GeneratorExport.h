@@ -79,7 +79,7 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
 
 // The whole text: header, preamble, then the table (or the low and the high
 // table), every line ended by the row's line break. An editor's row without
-// options gives the bytes the editor saves (writeToMemo writes through here).
+// options gives the bytes the editor saves (writeTableText writes through here).
 std::string exportText(std::span<const std::int64_t> values, const FormatRow &row,
                        std::int32_t minimum, std::int32_t maximum, const TextOptions &options);
 

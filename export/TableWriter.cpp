@@ -10,7 +10,7 @@
 
 namespace brevolin {
 
-// ---- Memo ----------------------------------------------------------------
+// ---- TableText ----------------------------------------------------------------
 
 namespace {
 // A last line that is empty is no line to the memo: the CSV text of an empty
@@ -22,18 +22,18 @@ std::size_t countedLines(const std::vector<std::string> &lines) {
 }
 } // namespace
 
-std::vector<std::string> Memo::lines() const {
+std::vector<std::string> TableText::lines() const {
     return {lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(countedLines(lines_))};
 }
 
-std::string Memo::text() const {
+std::string TableText::text() const {
     std::string out = bytes("\r\n");
     if (!out.empty())
         out.resize(out.size() - 2); // no break after the last line
     return out;
 }
 
-void Memo::addLines(std::string_view text, std::string_view lineBreak) {
+void TableText::addLines(std::string_view text, std::string_view lineBreak) {
     std::size_t from = 0;
     for (std::size_t at; (at = text.find(lineBreak, from)) != std::string_view::npos;
          from = at + lineBreak.size())
@@ -41,7 +41,7 @@ void Memo::addLines(std::string_view text, std::string_view lineBreak) {
     lines_.emplace_back(text.substr(from));
 }
 
-std::string Memo::bytes(std::string_view lineBreak) const {
+std::string TableText::bytes(std::string_view lineBreak) const {
     const std::size_t count = countedLines(lines_);
     std::size_t size = 0;
     for (std::size_t i = 0; i < count; ++i)
@@ -370,7 +370,7 @@ void appendTableText(std::span<const std::int64_t> values, const TableLayout &la
     }
 }
 
-void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, Memo &memo) {
+void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, TableText &memo) {
     std::string text;
     appendTableText(values, layout, "\n", text);
     memo.addLines(text, "\n");
@@ -392,8 +392,8 @@ TableLayout tableLayout(const ExportFormat &format, bool wordForm) {
     };
 }
 
-void writeToMemo(std::span<const long double> values, const FormatRow &row, std::int32_t minimum,
-                 std::int32_t maximum, Memo &memo) {
+void writeTableText(std::span<const long double> values, const FormatRow &row, std::int32_t minimum,
+                    std::int32_t maximum, TableText &memo) {
     // Rounded first, so a value that cannot be converted leaves the previous
     // text in place.
     std::string text = exportText(roundTable(values), row, minimum, maximum, TextOptions{});
@@ -401,7 +401,7 @@ void writeToMemo(std::span<const long double> values, const FormatRow &row, std:
     // memo does not count either way.
     if (text.ends_with(row.lineBreak))
         text.resize(text.size() - row.lineBreak.size());
-    Memo out;
+    TableText out;
     out.addLines(text, row.lineBreak);
     memo = std::move(out);
 }

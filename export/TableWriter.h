@@ -14,7 +14,7 @@ namespace brevolin {
 
 // The hidden text buffer between writing and saving or copying. One table
 // line is one memo line; a last line that is empty counts as no line.
-class Memo {
+class TableText {
   public:
     void clear() { lines_.clear(); }
     void add(std::string line) { lines_.push_back(std::move(line)); }
@@ -92,7 +92,7 @@ TableLayout tableLayout(const ExportFormat &format, bool wordForm);
 
 // Appends the lines of one table to memo; a "\n" in any text of the layout
 // starts a new line.
-void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, Memo &memo);
+void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, TableText &memo);
 
 // Appends the lines of one table to out, joined by lineBreak (none after the
 // last line); a "\n" in any text of the layout is a line break too.
@@ -111,7 +111,7 @@ bool useWordForm(std::int32_t minimum, std::int32_t maximum);
 // exportText). Values are rounded half to even into 64 bits; a value that
 // cannot be raises "Invalid floating point operation" and the memo keeps its
 // old text.
-void writeToMemo(std::span<const long double> values, const FormatRow &row, std::int32_t minimum,
-                 std::int32_t maximum, Memo &memo);
+void writeTableText(std::span<const long double> values, const FormatRow &row, std::int32_t minimum,
+                    std::int32_t maximum, TableText &memo);
 
 } // namespace brevolin

@@ -2,8 +2,8 @@
 // the splash screen.
 #include "MainWindow.h"
 
-#include "platform/ImageControl.h"
-#include "platform/TabControl.h"
+#include "platform/BitmapView.h"
+#include "platform/SlotTabBar.h"
 #include "skin/ChromePainters.h"
 #include "skin/ColorKey.h"
 #include "skin/Credits.h"
@@ -40,29 +40,29 @@ void MainWindow::paintFrame() {
     drawBorders(ui_.rightBorder->canvas(),
                 ui_.titleBarImage->height() + ui_.titleHider->height() - 7,
                 ui_.statusBarImage->height() - 2);
-    for (ImageControl *image :
+    for (BitmapView *image :
          {ui_.titleHider, ui_.titleBarImage, ui_.statusBarImage, ui_.leftBorder, ui_.rightBorder})
         image->refresh();
     applyColorKey(this, kKeyColor);
 }
 
-void MainWindow::cleanAboveTitleBar(Canvas &canvas, int height) {
+void MainWindow::cleanAboveTitleBar(PixelPainter &canvas, int height) {
     brevolin::ui::cleanAboveTitleBar(canvas, height, ui_.titleBarImage->width(), kKeyColor);
 }
 
-void MainWindow::roundTitleBar(Canvas &canvas, int h, int w) {
+void MainWindow::roundTitleBar(PixelPainter &canvas, int h, int w) {
     brevolin::ui::roundTitleBar(canvas, h, w, frameColor_, kKeyColor);
 }
 
-void MainWindow::roundStatusBar(Canvas &canvas, int h, int w) {
+void MainWindow::roundStatusBar(PixelPainter &canvas, int h, int w) {
     brevolin::ui::roundStatusBar(canvas, h, w, frameColor_, kKeyColor);
 }
 
-void MainWindow::drawBorders(Canvas &canvas, int top, int bottomCut) {
+void MainWindow::drawBorders(PixelPainter &canvas, int top, int bottomCut) {
     brevolin::ui::drawBorders(canvas, top, bottomCut, height(), kKeyColor);
 }
 
-void MainWindow::sinusTabDrawTab(Canvas &canvas, int index, const QRect &rect, bool active) {
+void MainWindow::drawSlotTab(PixelPainter &canvas, int index, const QRect &rect, bool active) {
     paintTabFace(canvas, index, rect, active, palette().color(QPalette::Window).rgb(),
                  ui_.slotTabs->font());
 }

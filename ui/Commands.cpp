@@ -3,11 +3,11 @@
 
 #include "Random.h"
 #include "WavePainters.h"
+#include "platform/BitmapView.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
 #include "platform/Label.h"
+#include "platform/NumberField.h"
 #include "platform/ScrollBar.h"
-#include "platform/SpinEdit.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -16,13 +16,13 @@ namespace brevolin::ui {
 
 void MainWindow::redrawAllPreviews() {
     const std::int32_t count = viewSampling(ui_.slotAView->width(), ui_.slotAView->height()).points;
-    for (SampleArray &row : slotData_)
+    for (SampleArray &row : slotTables_)
         row.setLength(count);
     for (int n = 0; n < kSlotCount; ++n) {
-        ImageControl *preview = views_[n];
+        BitmapView *preview = views_[n];
         const ViewSampling v = viewSampling(preview->width(), preview->height());
-        generate(v.points, v.low, v.high, design_.slots[n], slotData_[n]);
-        draw(preview, count, slotData_[n]);
+        sampleSlot(v.points, v.low, v.high, design_.slots[n], slotTables_[n]);
+        draw(preview, count, slotTables_[n]);
     }
     regenerate();
 }
@@ -33,7 +33,7 @@ void MainWindow::dropFocus() {
         // A spin edit confirms its value on losing the focus; make sure it
         // does so also when the window is not the active one.
         for (QWidget *w = focused; w && w != this; w = w->parentWidget())
-            if (auto *spin = dynamic_cast<SpinEdit *>(w))
+            if (auto *spin = dynamic_cast<NumberField *>(w))
                 spin->confirm();
     }
     if (isVisible() && !isActiveWindow())
@@ -50,10 +50,10 @@ void MainWindow::shuffle() {
     for (int n = 0; n < kSlotCount; ++n) {
         const std::int32_t p = 2 + rng.below(kPatternCount - 2);
         const std::int32_t h = rng.below(179);
-        Sinus &s = design_.slots[n];
+        WaveSlot &s = design_.slots[n];
         if (s.isFormula())
             formulaMemory_[n] = QString::fromStdString(s.formula);
-        s.preset = p;
+        s.pattern = p;
         s.phaseShift = h;
         s.formula.clear();
         s.formulaMax.reset();

@@ -5,7 +5,7 @@
 #include "FileWriter.h"
 #include "platform/ComboBoxes.h"
 #include "platform/Label.h"
-#include "platform/SpinEdit.h"
+#include "platform/NumberField.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -68,18 +68,18 @@ void MainWindow::applySelectedFormat() {
     design_.format = index;
 }
 
-void MainWindow::writeToMemo(const SampleArray &table) {
-    brevolin::writeToMemo(std::span<const long double>(table.values()), *exportRow_,
-                          ui_.minimumEdit->value(), ui_.maximumEdit->value(), memoText_);
-    ui_.memo->setPlainText(QString::fromStdString(memoText_.text()));
+void MainWindow::writeTableText(const SampleArray &table) {
+    brevolin::writeTableText(std::span<const long double>(table.values()), *exportRow_,
+                             ui_.minimumEdit->value(), ui_.maximumEdit->value(), tableText_);
+    ui_.memo->setPlainText(QString::fromStdString(tableText_.text()));
 }
 
 void MainWindow::writeToFile(const QString &fileName) {
-    writeFileSafely(QFile::encodeName(fileName).toStdString(), memoText_.fileBytes());
+    writeFileSafely(QFile::encodeName(fileName).toStdString(), tableText_.fileBytes());
 }
 
-void MainWindow::copyMemoToClipboard() {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(memoText_.text()));
+void MainWindow::copyTextToClipboard() {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(tableText_.text()));
 }
 
 MainWindow::ExportSettings MainWindow::readExportSettings() {
@@ -111,21 +111,21 @@ std::optional<QString> MainWindow::runSaveDialog() {
     return chosen;
 }
 
-void MainWindow::writeMasterToMemo(bool stretched) {
+void MainWindow::writeMasterText(bool stretched) {
     const ExportSettings s = readExportSettings();
-    genFinal(s.points, s.minimum, s.maximum);
+    sampleMix(s.points, s.minimum, s.maximum);
     if (stretched)
-        scaleData(s.minimum, s.maximum);
-    writeToMemo(finalData_);
+        stretchToRange(s.minimum, s.maximum);
+    writeTableText(masterTable_);
 }
 
-void MainWindow::writeSlotToMemo() {
+void MainWindow::writeSlotText() {
     const ExportSettings s = readExportSettings();
-    for (SampleArray &row : slotData_)
+    for (SampleArray &row : slotTables_)
         row.setLength(s.points);
-    generate(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_),
-             slotData_.at(hoverSlot_));
-    writeToMemo(slotData_.at(hoverSlot_));
+    sampleSlot(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_),
+               slotTables_.at(hoverSlot_));
+    writeTableText(slotTables_.at(hoverSlot_));
 }
 
 void MainWindow::saveTable() {
@@ -134,7 +134,7 @@ void MainWindow::saveTable() {
         return;
     dropFocus();
     // Only an opened design asks for stretching, as the generator's --stretch.
-    writeMasterToMemo(design_.stretch);
+    writeMasterText(design_.stretch);
     writeToFile(*file);
 }
 
@@ -145,14 +145,14 @@ void MainWindow::saveMasterTable() {
 // Pressing the button has already taken the focus, so no commit step; the
 // only command that stretches the table to the minimum and maximum.
 void MainWindow::copyTable() {
-    writeMasterToMemo(true);
-    copyMemoToClipboard();
+    writeMasterText(true);
+    copyTextToClipboard();
 }
 
 void MainWindow::copyMasterTable() {
     dropFocus();
-    writeMasterToMemo(false);
-    copyMemoToClipboard();
+    writeMasterText(false);
+    copyTextToClipboard();
 }
 
 void MainWindow::saveSlotTable() {
@@ -160,14 +160,14 @@ void MainWindow::saveSlotTable() {
     if (!file)
         return;
     dropFocus();
-    writeSlotToMemo();
+    writeSlotText();
     writeToFile(*file);
 }
 
 // No commit step: a number typed and not yet confirmed is taken as typed.
 void MainWindow::copySlotTable() {
-    writeSlotToMemo();
-    copyMemoToClipboard();
+    writeSlotText();
+    copyTextToClipboard();
 }
 
 } // namespace brevolin::ui

@@ -3,18 +3,18 @@
 #include "MainWindow.h"
 
 #include "FormulaField.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 #include "WavePainters.h"
 #include "platform/Application.h"
+#include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
 #include "platform/Label.h"
+#include "platform/NumberField.h"
 #include "platform/PixelFont.h"
-#include "platform/RegistryKey.h"
 #include "platform/ScrollBar.h"
-#include "platform/SpinEdit.h"
-#include "platform/TabControl.h"
+#include "platform/Settings.h"
+#include "platform/SlotTabBar.h"
 #include "skin/ChromePainters.h"
 #include "skin/Credits.h"
 
@@ -83,8 +83,8 @@ constexpr std::size_t settingIndex(std::string_view name) {
     return std::size_t(findSlotSetting(name) - kSlotSettings.data());
 }
 
-ImageControl *imageControl(QWidget *parent, QRect geometry) {
-    auto *image = new ImageControl(parent);
+BitmapView *imageControl(QWidget *parent, QRect geometry) {
+    auto *image = new BitmapView(parent);
     image->setBounds(geometry.x(), geometry.y(), geometry.width(), geometry.height());
     return image;
 }
@@ -120,12 +120,12 @@ void MainWindow::createControls() {
 
     const QPoint viewAt[kSlotCount] = {{19, 56}, {211, 56}, {19, 240}, {211, 240}};
     const QPoint labelAt[kSlotCount] = {{16, 216}, {208, 216}, {16, 400}, {208, 400}};
-    ImageControl **viewFields[kSlotCount] = {&ui_.slotAView, &ui_.slotBView, &ui_.slotCView,
-                                             &ui_.slotDView};
+    BitmapView **viewFields[kSlotCount] = {&ui_.slotAView, &ui_.slotBView, &ui_.slotCView,
+                                           &ui_.slotDView};
     Label **labelFields[kSlotCount] = {&ui_.slotALabel, &ui_.slotBLabel, &ui_.slotCLabel,
                                        &ui_.slotDLabel};
     for (int n = 0; n < kSlotCount; ++n) {
-        ImageControl *view = imageControl(this, QRect(viewAt[n], QSize(180, 160)));
+        BitmapView *view = imageControl(this, QRect(viewAt[n], QSize(180, 160)));
         view->setHint(viewHint);
         view->setPopupMenu(ui_.slotMenu);
         view->onClick = [this, n] { selectSlot(n); };
@@ -192,7 +192,7 @@ void MainWindow::createControls() {
 }
 
 void MainWindow::createSlotEditor() {
-    ui_.slotTabs = new TabControl(this);
+    ui_.slotTabs = new SlotTabBar(this);
     // Ends on the row above the status bar, which would hide its bottom edge.
     ui_.slotTabs->setGeometry(18, 424, 375, 153);
     ui_.slotTabs->setFont(arial(13));
@@ -201,8 +201,8 @@ void MainWindow::createSlotEditor() {
     ui_.slotTabs->setTabWidth(40);
     ui_.slotTabs->onChange = [this] { loadSelectedSlot(); };
     ui_.slotTabs->onChanging = [this](bool &allow) { storeLeavingSlot(allow); };
-    ui_.slotTabs->onDrawTab = [this](Canvas &canvas, int index, const QRect &r, bool active) {
-        sinusTabDrawTab(canvas, index, r, active);
+    ui_.slotTabs->onDrawTab = [this](PixelPainter &canvas, int index, const QRect &r, bool active) {
+        drawSlotTab(canvas, index, r, active);
     };
 
     const QFont labelFont = arial(13, true);
@@ -314,21 +314,21 @@ void MainWindow::createOutputControls() {
     };
 
     ui_.minimumLabel = dragLabel(QStringLiteral("Min Value:"), QRect(446, 490, 68, 16));
-    ui_.minimumEdit = new SpinEdit(this);
+    ui_.minimumEdit = new NumberField(this);
     ui_.minimumEdit->setGeometry(518, 485, 72, 24);
     ui_.minimumEdit->setRange(-32768, 32768);
     ui_.minimumEdit->setValue(0);
     ui_.minimumEdit->setFont(arial(12));
 
     ui_.maximumLabel = dragLabel(QStringLiteral("Max Value:"), QRect(443, 519, 72, 16));
-    ui_.maximumEdit = new SpinEdit(this);
+    ui_.maximumEdit = new NumberField(this);
     ui_.maximumEdit->setGeometry(518, 515, 72, 22);
     ui_.maximumEdit->setRange(-32768, 32768);
     ui_.maximumEdit->setValue(255);
     ui_.maximumEdit->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
 
     ui_.pointsLabel = dragLabel(QStringLiteral("No. Points:"), QRect(606, 490, 68, 16));
-    ui_.pointsEdit = new SpinEdit(this);
+    ui_.pointsEdit = new NumberField(this);
     ui_.pointsEdit->setGeometry(678, 485, 72, 24);
     ui_.pointsEdit->setRange(1, 32768);
     ui_.pointsEdit->setValue(256);
@@ -357,7 +357,7 @@ void MainWindow::createOutputControls() {
 
 void MainWindow::createChrome() {
     auto dragImage = [this](QRect geometry) {
-        ImageControl *image = imageControl(this, geometry);
+        BitmapView *image = imageControl(this, geometry);
         image->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
         return image;
     };
@@ -414,7 +414,7 @@ QPoint openingPosition(QPoint saved, const QList<QRect> &screens) {
 // A missing or broken value keeps the designed value of its field, so that
 // start-up always completes.
 void MainWindow::readSettings() {
-    RegistryKey registry;
+    Settings registry;
     if (!registry.openKey(kSettingsKey, false))
         return;
     // Positions are first kept within Qt's widget limit: beyond it the
@@ -437,7 +437,7 @@ void MainWindow::startUp() {
     readSettings();
     openSplash();
 
-    for (SampleArray &row : slotData_)
+    for (SampleArray &row : slotTables_)
         row.setLength(360);
     saveDialogFolder_ = QDir::currentPath();
     design_ = Design{};
@@ -451,7 +451,7 @@ void MainWindow::startUp() {
     toggleMix(0);
 
     darkColor_ = kPlotDarkColor;
-    hiliteColor_ = kMixFrameColor;
+    mixFrameColor_ = kMixFrameColor;
     frameColor_ = kSkyBlue;
     dotColor_ = kPlotDotColor;
 
@@ -461,7 +461,7 @@ void MainWindow::startUp() {
 }
 
 void MainWindow::saveWindowPlace() {
-    RegistryKey registry;
+    Settings registry;
     if (!registry.openKey(kSettingsKey, false))
         registry.openKey(kSettingsKey, true);
     registry.writeInteger(kXposValue, x());

@@ -12,9 +12,9 @@
 #include "Random.h"
 #include "SampleArray.h"
 #include "Sampling.h"
-#include "SinusUnit.h"
 #include "TableWriter.h"
-#include "platform/Canvas.h"
+#include "WaveSlot.h"
+#include "platform/PixelPainter.h"
 
 #include <QList>
 #include <QPoint>
@@ -46,12 +46,12 @@ namespace brevolin::ui {
 class CheckBox;
 class FormatBox;
 class FormulaField;
-class ImageControl;
+class BitmapView;
 class Label;
 class PatternBox;
 class ScrollBar;
-class SpinEdit;
-class TabControl;
+class NumberField;
+class SlotTabBar;
 class SplashScreen;
 
 inline constexpr int kClientWidth = 788;
@@ -65,10 +65,10 @@ inline constexpr const char *kFirstFormula = "sin(x*pi/90)";
 // The window's controls. Only the window itself reaches them; the tests go
 // through controlsOf (their one seam, defined by the UI test support).
 struct MainWindowControls {
-    ImageControl *slotAView = nullptr;
-    ImageControl *slotBView = nullptr;
-    ImageControl *slotCView = nullptr;
-    ImageControl *slotDView = nullptr;
+    BitmapView *slotAView = nullptr;
+    BitmapView *slotBView = nullptr;
+    BitmapView *slotCView = nullptr;
+    BitmapView *slotDView = nullptr;
     Label *slotALabel = nullptr;
     Label *slotBLabel = nullptr;
     Label *slotCLabel = nullptr;
@@ -84,7 +84,7 @@ struct MainWindowControls {
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
 
-    TabControl *slotTabs = nullptr;
+    SlotTabBar *slotTabs = nullptr;
     Label *patternLabel = nullptr;
     PatternBox *patternBox = nullptr;
     // Shown over the pattern box's text while the slot holds a formula.
@@ -109,7 +109,7 @@ struct MainWindowControls {
     QPushButton *slideButton = nullptr;
     QTimer *slideTimer = nullptr;
 
-    ImageControl *masterView = nullptr;
+    BitmapView *masterView = nullptr;
     QMenu *masterMenu = nullptr;
     QAction *masterMenuSave = nullptr;
     QAction *masterMenuCopy = nullptr;
@@ -120,20 +120,20 @@ struct MainWindowControls {
     Label *formatLabel = nullptr;
     FormatBox *formatBox = nullptr;
     Label *minimumLabel = nullptr;
-    SpinEdit *minimumEdit = nullptr;
+    NumberField *minimumEdit = nullptr;
     Label *maximumLabel = nullptr;
-    SpinEdit *maximumEdit = nullptr;
+    NumberField *maximumEdit = nullptr;
     Label *pointsLabel = nullptr;
-    SpinEdit *pointsEdit = nullptr;
+    NumberField *pointsEdit = nullptr;
     QPushButton *clipButton = nullptr;
     QPushButton *saveButton = nullptr;
 
-    ImageControl *titleHider = nullptr;
-    ImageControl *titleBarImage = nullptr;
-    ImageControl *statusBarImage = nullptr;
-    ImageControl *leftBorder = nullptr;
-    ImageControl *rightBorder = nullptr;
-    ImageControl *logoImage = nullptr;
+    BitmapView *titleHider = nullptr;
+    BitmapView *titleBarImage = nullptr;
+    BitmapView *statusBarImage = nullptr;
+    BitmapView *leftBorder = nullptr;
+    BitmapView *rightBorder = nullptr;
+    BitmapView *logoImage = nullptr;
     Label *versionLabel = nullptr;
     QToolButton *minimiseButton = nullptr;
     QToolButton *aboutButton = nullptr;
@@ -153,16 +153,16 @@ class MainWindow : public QWidget {
     void saveWindowPlace();
 
     // Sampling, mixing, scaling and the regeneration after every edit.
-    void generate(std::int32_t count, std::int32_t low, std::int32_t high, const Sinus &slot,
-                  SampleArray &target);
-    void scaleData(std::int32_t minimum, std::int32_t maximum);
-    void genFinal(std::int32_t count, std::int32_t low, std::int32_t high);
+    void sampleSlot(std::int32_t count, std::int32_t low, std::int32_t high, const WaveSlot &slot,
+                    SampleArray &target);
+    void stretchToRange(std::int32_t minimum, std::int32_t maximum);
+    void sampleMix(std::int32_t count, std::int32_t low, std::int32_t high);
     void regenerate();
 
     // The wave views.
-    void draw(ImageControl *image, std::int32_t count, const SampleArray &table);
-    void hilite(ImageControl *image, QRgb color);
-    void snip(ImageControl *image, QRgb color);
+    void draw(BitmapView *image, std::int32_t count, const SampleArray &table);
+    void drawMixFrame(BitmapView *image, QRgb color);
+    void cutCorners(BitmapView *image, QRgb color);
 
     // Slot editing. Every control of the slot editor runs slotControlChanged.
     void loadSelectedSlot();
@@ -186,11 +186,11 @@ class MainWindow : public QWidget {
 
     // Export.
     void applySelectedFormat();
-    void writeToMemo(const SampleArray &table);
+    void writeTableText(const SampleArray &table);
     // Generates afresh at the settled size: the master table (stretched to
     // the minimum and maximum for Copy) or the hovered slot's, into the memo.
-    void writeMasterToMemo(bool stretched);
-    void writeSlotToMemo();
+    void writeMasterText(bool stretched);
+    void writeSlotText();
     void writeToFile(const QString &fileName);
     void saveTable();
     void copyTable();
@@ -203,11 +203,11 @@ class MainWindow : public QWidget {
     void closeWindow();
     void startDrag(QMouseEvent *event);
     void minimise();
-    void sinusTabDrawTab(Canvas &canvas, int index, const QRect &rect, bool active);
-    void cleanAboveTitleBar(Canvas &canvas, int height);
-    void roundTitleBar(Canvas &canvas, int h, int w);
-    void roundStatusBar(Canvas &canvas, int h, int w);
-    void drawBorders(Canvas &canvas, int top, int bottomCut);
+    void drawSlotTab(PixelPainter &canvas, int index, const QRect &rect, bool active);
+    void cleanAboveTitleBar(PixelPainter &canvas, int height);
+    void roundTitleBar(PixelPainter &canvas, int h, int w);
+    void roundStatusBar(PixelPainter &canvas, int h, int w);
+    void drawBorders(PixelPainter &canvas, int top, int bottomCut);
     void openMakerSite();
     void showAbout();
     void setAboutBox(QWidget *about) { aboutBox_ = about; }
@@ -223,10 +223,10 @@ class MainWindow : public QWidget {
     void setDesign(const Design &design);
 
     // State, read-only from outside.
-    const Sinus &sinus(int slot) const { return design_.slots.at(slot); }
-    const std::array<Sinus, kSlotCount> &sinuses() const { return design_.slots; }
-    const SampleArray &slotData(int slot) const { return slotData_.at(slot); }
-    const SampleArray &finalData() const { return finalData_; }
+    const WaveSlot &waveSlot(int slot) const { return design_.slots.at(slot); }
+    const std::array<WaveSlot, kSlotCount> &slots() const { return design_.slots; }
+    const SampleArray &slotTables(int slot) const { return slotTables_.at(slot); }
+    const SampleArray &masterTable() const { return masterTable_; }
     bool mixed(int slot) const { return design_.mixed.at(slot); }
     std::int32_t mixCount() const;
     std::int32_t hoverSlot() const { return hoverSlot_; }
@@ -235,12 +235,12 @@ class MainWindow : public QWidget {
     bool updatingControls() const { return updatingControls_; }
     const FormatRow &exportRow() const { return *exportRow_; }
     QRgb darkColor() const { return darkColor_; }
-    QRgb hiliteColor() const { return hiliteColor_; }
+    QRgb mixFrameColor() const { return mixFrameColor_; }
     QRgb frameColor() const { return frameColor_; }
     QRgb dotColor() const { return dotColor_; }
-    const Memo &memoText() const { return memoText_; }
+    const TableText &tableText() const { return tableText_; }
     int selectedSlot() const { return design_.selectedSlot; }
-    ImageControl *view(int slot) const { return views_.at(slot); }
+    BitmapView *view(int slot) const { return views_.at(slot); }
     Label *viewLabel(int slot) const { return viewLabels_.at(slot); }
     SplashScreen *splashScreen() const { return splashScreen_; }
     // The save dialog's filter, as the current format set it.
@@ -330,11 +330,11 @@ class MainWindow : public QWidget {
     void showFormulaField(bool shown);
     void showFormulaError(const QString &message);
     // Copies what the slot editor's controls show into a slot.
-    void readSlotControls(Sinus &slot) const;
+    void readSlotControls(WaveSlot &slot) const;
     void redrawAllPreviews();
     // Takes the keyboard focus from every control; a spin edit confirms its value.
     void dropFocus();
-    void copyMemoToClipboard();
+    void copyTextToClipboard();
     std::optional<QString> runSaveDialog();
     struct ExportSettings {
         std::int32_t maximum, minimum, points;
@@ -345,9 +345,9 @@ class MainWindow : public QWidget {
 
     MainWindowControls ui_;
     Design design_;
-    std::array<SampleArray, kSlotCount> slotData_;
-    SampleArray finalData_;
-    std::array<ImageControl *, kSlotCount> views_{};
+    std::array<SampleArray, kSlotCount> slotTables_;
+    SampleArray masterTable_;
+    std::array<BitmapView *, kSlotCount> views_{};
     std::array<Label *, kSlotCount> viewLabels_{};
     // The scroll bars of the whole-number settings, in kSlotSettings' order.
     std::array<ScrollBar *, kSlotSettings.size()> settingBars_{};
@@ -360,11 +360,11 @@ class MainWindow : public QWidget {
     bool updatingControls_ = false;
     const FormatRow *exportRow_ = &formatTable[0]; // until the format box picks one
     QRgb darkColor_ = 0;
-    QRgb hiliteColor_ = 0;
+    QRgb mixFrameColor_ = 0;
     QRgb frameColor_ = 0;
     QRgb dotColor_ = 0;
 
-    Memo memoText_;
+    TableText tableText_;
     QString saveDialogFilter_;
     QString saveDialogFolder_;
     QString lastSaveFile_;

@@ -6,13 +6,13 @@
 #include "Errors.h"
 #include "Formula.h"
 #include "FormulaField.h"
+#include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
 #include "platform/Label.h"
+#include "platform/NumberField.h"
 #include "platform/ScrollBar.h"
-#include "platform/SpinEdit.h"
-#include "platform/TabControl.h"
+#include "platform/SlotTabBar.h"
 
 #include <QFontMetrics>
 
@@ -31,10 +31,10 @@ void MainWindow::setLabelBold(int slot, bool bold) {
 }
 
 void MainWindow::showSlotCaption(int slot) {
-    const Sinus &s = design_.slots.at(slot);
+    const WaveSlot &s = design_.slots.at(slot);
     Label *label = viewLabels_.at(slot);
     if (!s.isFormula()) {
-        label->setText(ui_.patternBox->itemText(s.preset));
+        label->setText(ui_.patternBox->itemText(s.pattern));
         label->setToolTip(QString());
         return;
     }
@@ -95,29 +95,29 @@ std::int32_t MainWindow::mixCount() const {
     return std::int32_t(std::count(design_.mixed.begin(), design_.mixed.end(), true));
 }
 
-void MainWindow::readSlotControls(Sinus &slot) const {
+void MainWindow::readSlotControls(WaveSlot &slot) const {
     // The formula item leaves the pattern alone: the field sets the formula.
     if (ui_.patternBox->itemIndex() != kFormulaItem) {
-        slot.preset = ui_.patternBox->itemIndex();
+        slot.pattern = ui_.patternBox->itemIndex();
         slot.formula.clear();
         slot.formulaMax.reset();
         slot.formulaMin.reset();
     }
     slot.invert = ui_.invertCheck->ticked();
-    slot.randomize = ui_.noiseCheck->ticked();
+    slot.noiseOn = ui_.noiseCheck->ticked();
     for (std::size_t n = 0; n < kSlotSettings.size(); ++n)
         slot.*kSlotSettings[n].member = settingBars_[n]->position();
 }
 
 void MainWindow::loadSelectedSlot() {
     design_.selectedSlot = ui_.slotTabs->tabIndex();
-    const Sinus &s = design_.slots.at(selectedSlot());
+    const WaveSlot &s = design_.slots.at(selectedSlot());
     updatingControls_ = true;
     // Every setter below may raise its control's event; the handlers see
     // updatingControls and leave the slot alone.
-    ui_.patternBox->setItemIndex(s.isFormula() ? kFormulaItem : s.preset);
+    ui_.patternBox->setItemIndex(s.isFormula() ? kFormulaItem : s.pattern);
     ui_.invertCheck->setTicked(s.invert);
-    ui_.noiseCheck->setTicked(s.randomize);
+    ui_.noiseCheck->setTicked(s.noiseOn);
     for (std::size_t n = 0; n < kSlotSettings.size(); ++n) {
         const std::int32_t value = s.*kSlotSettings[n].member;
         settingBars_[n]->setPosition(value);
@@ -139,7 +139,7 @@ void MainWindow::slotControlChanged() {
     if (updatingControls_)
         return;
     const int slot = selectedSlot();
-    Sinus &s = design_.slots.at(slot);
+    WaveSlot &s = design_.slots.at(slot);
     const bool formulaChosen = ui_.patternBox->itemIndex() == kFormulaItem;
     if (formulaChosen && !s.isFormula()) {
         // The slot's last formula comes back; a first one is a plain sine.
@@ -165,7 +165,7 @@ void MainWindow::slotControlChanged() {
 void MainWindow::formulaEdited() {
     if (updatingControls_)
         return;
-    Sinus &s = design_.slots.at(selectedSlot());
+    WaveSlot &s = design_.slots.at(selectedSlot());
     const std::string text = ui_.formulaField->text().toStdString();
     try {
         sharedFormula(text, FormulaBounds{s.formulaMax, s.formulaMin});
@@ -198,18 +198,18 @@ void MainWindow::selectSlot(int slot) {
 }
 
 void MainWindow::toggleMix(int slot) {
-    ImageControl *preview = views_.at(slot);
+    BitmapView *preview = views_.at(slot);
     if (design_.mixed.at(slot)) {
         // The last mixed slot stays mixed: the master table needs one.
         if (mixCount() > 1) {
-            hilite(preview, qRgb(0, 0, 0));
+            drawMixFrame(preview, qRgb(0, 0, 0));
             design_.mixed[slot] = false;
         }
     } else {
-        hilite(preview, hiliteColor_);
+        drawMixFrame(preview, mixFrameColor_);
         design_.mixed[slot] = true;
     }
-    snip(preview, palette().color(QPalette::Window).rgb());
+    cutCorners(preview, palette().color(QPalette::Window).rgb());
     regenerate();
 }
 

@@ -49,7 +49,7 @@ int plotRow(int viewHeight, long double value) {
     return int(row);
 }
 
-void paintPlot(Canvas &canvas, int pointCount, const SampleArray &table, bool linesMode,
+void paintPlot(PixelPainter &canvas, int pointCount, const SampleArray &table, bool linesMode,
                QRgb darkColor, QRgb dotColor) {
     const int w = canvas.width(), h = canvas.height();
     canvas.setPenColor(kBlack);
@@ -74,20 +74,20 @@ void paintPlot(Canvas &canvas, int pointCount, const SampleArray &table, bool li
     }
 }
 
-void paintWatermark(Canvas &canvas, QRgb darkColor) {
+void paintWatermark(PixelPainter &canvas, QRgb darkColor) {
     canvas.setFontColor(darkColor);
     canvas.setFont(watermarkFont());
     canvas.setTransparentText(false); // cells in the brush color, black here
     for (const WatermarkRow &row : kWatermarkRows)
-        canvas.textOut(-50, row.y, QString::fromLatin1(row.text), 45.0);
+        canvas.drawText(-50, row.y, QString::fromLatin1(row.text), 45.0);
 }
 
-void paintHilite(Canvas &canvas, QRgb color) {
+void paintMixFrame(PixelPainter &canvas, QRgb color) {
     const int w = canvas.width(), h = canvas.height();
     canvas.setPenColor(color);
     canvas.setBrushColor(color);
     for (int k = 0; k < 3; ++k)
-        canvas.frameRect(k, k, w - k, h - k);
+        canvas.drawFrame(k, k, w - k, h - k);
     // Each inner corner gets two 2-pixel lines from its corner pixel outwards.
     const struct {
         int x, y, dx, dy;
@@ -100,7 +100,7 @@ void paintHilite(Canvas &canvas, QRgb color) {
     }
 }
 
-void paintSnip(Canvas &canvas, QRgb color) {
+void paintCutCorners(PixelPainter &canvas, QRgb color) {
     const int w = canvas.width(), h = canvas.height();
     canvas.setPenColor(color);
     canvas.setBrushColor(color);

@@ -1,11 +1,11 @@
-// The painters of the five wave views as plain functions on a Canvas, so that
+// The painters of the five wave views as plain functions on a PixelPainter, so that
 // tests (and the generator's --png) can call them without a window. The
-// main window's draw, hilite and snip delegate here.
+// main window's draw, drawMixFrame and cutCorners delegate here.
 #pragma once
 
 #include "SampleArray.h"
 #include "ViewSampling.h"
-#include "platform/Canvas.h"
+#include "platform/PixelPainter.h"
 
 #include <QRgb>
 
@@ -25,12 +25,12 @@ int plotRow(int viewHeight, long double value);
 
 // The whole view: black background, watermark, dotted centre line, then the
 // first pointCount values of table as points or connected lines.
-void paintPlot(Canvas &canvas, int pointCount, const SampleArray &table, bool linesMode,
+void paintPlot(PixelPainter &canvas, int pointCount, const SampleArray &table, bool linesMode,
                QRgb darkColor, QRgb dotColor);
-void paintWatermark(Canvas &canvas, QRgb darkColor);
+void paintWatermark(PixelPainter &canvas, QRgb darkColor);
 // The 3-pixel mix frame with its thickened inner corners.
-void paintHilite(Canvas &canvas, QRgb color);
+void paintMixFrame(PixelPainter &canvas, QRgb color);
 // The 14-pixel rounded-corner masks at all four corners.
-void paintSnip(Canvas &canvas, QRgb color);
+void paintCutCorners(PixelPainter &canvas, QRgb color);
 
 } // namespace brevolin::ui

@@ -4,9 +4,9 @@
 
 #include "Random.h"
 #include "WavePainters.h"
-#include "platform/ImageControl.h"
+#include "platform/BitmapView.h"
 #include "platform/Label.h"
-#include "platform/TabControl.h"
+#include "platform/SlotTabBar.h"
 
 #include <string>
 
@@ -14,16 +14,16 @@ namespace brevolin::ui {
 
 // Every sampling starts its noise from the seed shown, as the generator does
 // for a design with that seed: the views and the exported tables agree.
-void MainWindow::generate(std::int32_t count, std::int32_t low, std::int32_t high,
-                          const Sinus &slot, SampleArray &target) {
+void MainWindow::sampleSlot(std::int32_t count, std::int32_t low, std::int32_t high,
+                            const WaveSlot &slot, SampleArray &target) {
     noiseRandom_.useDeterministicClock(shownSeed_);
-    brevolin::generate(count, low, high, slot, target, noiseRandom_);
+    brevolin::sampleSlot(count, low, high, slot, target, noiseRandom_);
 }
 
-void MainWindow::genFinal(std::int32_t count, std::int32_t low, std::int32_t high) {
+void MainWindow::sampleMix(std::int32_t count, std::int32_t low, std::int32_t high) {
     noiseRandom_.useDeterministicClock(shownSeed_);
-    brevolin::genFinal(count, low, high, design_.slots, design_.mixed, slotData_, finalData_,
-                       noiseRandom_);
+    brevolin::sampleMix(count, low, high, design_.slots, design_.mixed, slotTables_, masterTable_,
+                        noiseRandom_);
 }
 
 // Drawn from the program's generator, so that a seeded session (the tests)
@@ -32,7 +32,7 @@ void MainWindow::pickNoiseSeed() {
     shownSeed_ = design_.seed ? *design_.seed : programRandom().bits();
 }
 
-void MainWindow::scaleData(std::int32_t minimum, std::int32_t maximum) {
+void MainWindow::stretchToRange(std::int32_t minimum, std::int32_t maximum) {
     std::string caption;
     // The label shows whatever the scaling got to, also when it fails.
     struct CaptionOnExit {
@@ -40,7 +40,7 @@ void MainWindow::scaleData(std::int32_t minimum, std::int32_t maximum) {
         std::string &text;
         ~CaptionOnExit() { label->setText(QString::fromStdString(text)); }
     } onExit{ui_.scaleLabel, caption};
-    brevolin::scaleData(minimum, maximum, finalData_, caption);
+    brevolin::stretchToRange(minimum, maximum, masterTable_, caption);
 }
 
 // Every edit of a slot or the mix ends here; it counts as an edit even
@@ -49,40 +49,40 @@ void MainWindow::regenerate() {
     noteDesignEdit();
     pickNoiseSeed();
     const int t = selectedSlot();
-    ImageControl *preview = views_.at(t);
+    BitmapView *preview = views_.at(t);
     const ViewSampling v = viewSampling(preview->width(), preview->height());
-    for (SampleArray &row : slotData_)
+    for (SampleArray &row : slotTables_)
         row.setLength(v.points);
-    generate(v.points, v.low, v.high, design_.slots.at(t), slotData_.at(t));
-    draw(preview, v.points, slotData_.at(t));
+    sampleSlot(v.points, v.low, v.high, design_.slots.at(t), slotTables_.at(t));
+    draw(preview, v.points, slotTables_.at(t));
     const ViewSampling master = viewSampling(ui_.masterView->width(), ui_.masterView->height());
-    genFinal(master.points, master.low, master.high);
+    sampleMix(master.points, master.low, master.high);
     for (int n = 0; n < kSlotCount; ++n)
         if (design_.mixed[n])
-            hilite(views_[n], hiliteColor_);
-    draw(ui_.masterView, master.points, finalData_);
+            drawMixFrame(views_[n], mixFrameColor_);
+    draw(ui_.masterView, master.points, masterTable_);
     const QRgb windowColor = palette().color(QPalette::Window).rgb();
-    snip(ui_.masterView, windowColor);
-    for (ImageControl *view : views_)
-        snip(view, windowColor);
+    cutCorners(ui_.masterView, windowColor);
+    for (BitmapView *view : views_)
+        cutCorners(view, windowColor);
 }
 
-void MainWindow::draw(ImageControl *image, std::int32_t count, const SampleArray &table) {
+void MainWindow::draw(BitmapView *image, std::int32_t count, const SampleArray &table) {
     // Whatever got painted before an error is still shown.
     struct RefreshOnExit {
-        ImageControl *image;
+        BitmapView *image;
         ~RefreshOnExit() { image->refresh(); }
     } onExit{image};
     paintPlot(image->canvas(), count, table, linesMode_, darkColor_, dotColor_);
 }
 
-void MainWindow::hilite(ImageControl *image, QRgb color) {
-    paintHilite(image->canvas(), color);
+void MainWindow::drawMixFrame(BitmapView *image, QRgb color) {
+    paintMixFrame(image->canvas(), color);
     image->refresh();
 }
 
-void MainWindow::snip(ImageControl *image, QRgb color) {
-    paintSnip(image->canvas(), color);
+void MainWindow::cutCorners(BitmapView *image, QRgb color) {
+    paintCutCorners(image->canvas(), color);
     image->refresh();
 }
 

@@ -1,8 +1,8 @@
-// Cost per sample of every pattern's bare trig against generate() on the same
+// Cost per sample of every pattern's bare trig against sampleSlot() on the same
 // pattern, the master-view mix (on both roads) and the generator's largest
 // table. The summary at the end lists the ratio
-// generate / bare per pattern; generate should stay within 1.5x.
-#include "PatternsUnit.h"
+// sampleSlot / bare per pattern; sampleSlot should stay within 1.5x.
+#include "PatternCatalogue.h"
 #include "Sampling.h"
 #include "SlotSampler.h"
 
@@ -26,7 +26,7 @@ void perSample(benchmark::State &state, int samplesPerIteration) {
                             static_cast<std::int64_t>(state.iterations()));
 }
 
-// The pattern alone on the angles generate would visit (two phases).
+// The pattern alone on the angles sampleSlot would visit (two phases).
 void BM_PatternBare(benchmark::State &state) {
     const PatternFunc f = patternTable[static_cast<std::size_t>(state.range(0))].func;
     const Extended step = Extended(2 * 180) / kPoints;
@@ -43,16 +43,16 @@ void BM_PatternBare(benchmark::State &state) {
 }
 
 void BM_Generate(benchmark::State &state) {
-    Sinus slot;
-    slot.preset = static_cast<std::int32_t>(state.range(0));
-    slot.noPhases = 2;
+    WaveSlot slot;
+    slot.pattern = static_cast<std::int32_t>(state.range(0));
+    slot.phases = 2;
     slot.startPercent = 100;
     slot.endPercent = 40;
     SampleArray target(kPoints);
     Random rng;
     rng.useDeterministicClock(1);
     for (auto _ : state) {
-        generate(kPoints, 10, 350, slot, target, rng);
+        sampleSlot(kPoints, 10, 350, slot, target, rng);
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
     }
@@ -60,17 +60,17 @@ void BM_Generate(benchmark::State &state) {
 }
 
 void BM_GenerateNoisy(benchmark::State &state) {
-    Sinus slot;
-    slot.preset = 30;
-    slot.noPhases = 3;
+    WaveSlot slot;
+    slot.pattern = 30;
+    slot.phases = 3;
     slot.invert = true;
-    slot.randomize = true;
-    slot.randomAmount = 25;
+    slot.noiseOn = true;
+    slot.noiseAmount = 25;
     SampleArray target(kPoints);
     Random rng;
     rng.useDeterministicClock(1);
     for (auto _ : state) {
-        generate(kPoints, 10, 350, slot, target, rng);
+        sampleSlot(kPoints, 10, 350, slot, target, rng);
         benchmark::DoNotOptimize(target.data());
     }
     perSample(state, kPoints);
@@ -79,53 +79,53 @@ void BM_GenerateNoisy(benchmark::State &state) {
 // The master view: 340 points, all four slots mixed, on every edit. The
 // trig alone sets the floor, so one mix of light patterns and one of the
 // four heaviest.
-void BM_GenFinalMasterView(benchmark::State &state, std::array<int, kSlotCount> presets) {
-    std::array<Sinus, kSlotCount> sinuses{};
+void BM_SampleMixMasterView(benchmark::State &state, std::array<int, kSlotCount> presets) {
+    std::array<WaveSlot, kSlotCount> slots{};
     for (int k = 0; k < kSlotCount; ++k) {
-        sinuses[k].preset = presets[static_cast<std::size_t>(k)];
-        sinuses[k].noPhases = k + 1;
-        sinuses[k].phaseShift = 30 * k;
+        slots[k].pattern = presets[static_cast<std::size_t>(k)];
+        slots[k].phases = k + 1;
+        slots[k].phaseShift = 30 * k;
     }
-    sinuses[3].randomize = true;
-    sinuses[3].randomAmount = 20;
+    slots[3].noiseOn = true;
+    slots[3].noiseAmount = 20;
     const std::array<bool, kSlotCount> mixed{true, true, true, true};
-    std::array<SampleArray, kSlotCount> slotData{};
-    SampleArray finalData;
+    std::array<SampleArray, kSlotCount> slotTables{};
+    SampleArray masterTable;
     Random rng;
     rng.useDeterministicClock(1);
     for (auto _ : state) {
-        genFinal(340, 10, 350, sinuses, mixed, slotData, finalData, rng);
-        benchmark::DoNotOptimize(finalData.data());
+        sampleMix(340, 10, 350, slots, mixed, slotTables, masterTable, rng);
+        benchmark::DoNotOptimize(masterTable.data());
     }
     perSample(state, 340);
 }
 
 // The same mix on the x87 road alone: what the fast road saves.
-void BM_GenFinalMasterViewX87(benchmark::State &state, std::array<int, kSlotCount> presets) {
+void BM_SampleMixMasterViewX87(benchmark::State &state, std::array<int, kSlotCount> presets) {
     setSamplingRoad(SamplingRoad::Reference);
-    BM_GenFinalMasterView(state, presets);
+    BM_SampleMixMasterView(state, presets);
     setSamplingRoad(SamplingRoad::Fast);
 }
 
 // The generator's largest table: 1,048,576 points of four slots, stretched
 // and rounded, as brevolin-cli makes it (all cores).
 void BM_WholeMasterTableMillion(benchmark::State &state) {
-    std::array<Sinus, kSlotCount> sinuses{};
+    std::array<WaveSlot, kSlotCount> slots{};
     const int presets[kSlotCount] = {22, 25, 40, 41};
     for (int k = 0; k < kSlotCount; ++k) {
-        sinuses[k].preset = presets[k];
-        sinuses[k].noPhases = 2 * k + 1;
-        sinuses[k].phaseShift = 40 * k;
+        slots[k].pattern = presets[k];
+        slots[k].phases = 2 * k + 1;
+        slots[k].phaseShift = 40 * k;
     }
-    sinuses[1].randomize = true;
-    sinuses[1].randomAmount = 30;
-    sinuses[2].invert = true;
-    sinuses[3].startPercent = 30;
+    slots[1].noiseOn = true;
+    slots[1].noiseAmount = 30;
+    slots[2].invert = true;
+    slots[3].startPercent = 30;
     const std::array<bool, kSlotCount> mixed{true, true, true, true};
     Random rng;
     rng.useDeterministicClock(3);
     for (auto _ : state) {
-        auto table = wholeMasterTable(1 << 20, -32768, 32768, sinuses, mixed, true, rng);
+        auto table = wholeMasterTable(1 << 20, -32768, 32768, slots, mixed, true, rng);
         benchmark::DoNotOptimize(table.data());
     }
     perSample(state, 4 << 20);
@@ -136,17 +136,17 @@ void BM_WholeMasterTableMillion(benchmark::State &state) {
 BENCHMARK(BM_PatternBare)->DenseRange(0, kPatternCount - 1);
 BENCHMARK(BM_Generate)->DenseRange(0, kPatternCount - 1);
 BENCHMARK(BM_GenerateNoisy);
-BENCHMARK_CAPTURE(BM_GenFinalMasterView, light, std::array<int, kSlotCount>{2, 3, 19, 0})
+BENCHMARK_CAPTURE(BM_SampleMixMasterView, light, std::array<int, kSlotCount>{2, 3, 19, 0})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_GenFinalMasterView, heaviest, std::array<int, kSlotCount>{22, 25, 40, 41})
+BENCHMARK_CAPTURE(BM_SampleMixMasterView, heaviest, std::array<int, kSlotCount>{22, 25, 40, 41})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_GenFinalMasterViewX87, heaviest, std::array<int, kSlotCount>{22, 25, 40, 41})
+BENCHMARK_CAPTURE(BM_SampleMixMasterViewX87, heaviest, std::array<int, kSlotCount>{22, 25, 40, 41})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WholeMasterTableMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 namespace {
 
-// Console output as usual, then one line per pattern: bare, generate, ratio
+// Console output as usual, then one line per pattern: bare, sampleSlot, ratio
 // (CPU time per sample).
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
@@ -178,7 +178,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         if (bare_.empty() || generate_.empty())
             return;
-        std::printf("\npattern   bare ns/sample   generate ns/sample   ratio\n");
+        std::printf("\npattern   bare ns/sample   sampleSlot ns/sample   ratio\n");
         double worst = 0;
         int worstPattern = -1;
         for (const auto &[p, bare] : bare_) {

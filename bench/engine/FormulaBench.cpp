@@ -1,8 +1,8 @@
 // A user formula against the compiled catalogue row it spells, per sample on
-// the angles generate would visit, and the cost of checking a formula (parse
+// the angles sampleSlot would visit, and the cost of checking a formula (parse
 // plus the scan of one phase), which the editor pays on every edit.
 #include "Formula.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 
 #include <benchmark/benchmark.h>
 

@@ -20,45 +20,45 @@ constexpr std::int32_t kPoints = 32768;
 constexpr std::int32_t kMinimum = -32768;
 constexpr std::int32_t kMaximum = 32768;
 
-std::array<Sinus, kSlotCount> slots() {
-    std::array<Sinus, kSlotCount> s{};
-    s[0].preset = 0;
-    s[1].preset = 7;
-    s[1].noPhases = 3;
+std::array<WaveSlot, kSlotCount> benchSlots() {
+    std::array<WaveSlot, kSlotCount> s{};
+    s[0].pattern = 0;
+    s[1].pattern = 7;
+    s[1].phases = 3;
     s[1].phaseShift = 45;
-    s[2].preset = 19;
-    s[2].noPhases = 5;
+    s[2].pattern = 19;
+    s[2].phases = 5;
     s[2].invert = true;
-    s[3].preset = 33;
-    s[3].noPhases = 2;
-    s[3].randomize = true;
-    s[3].randomAmount = 20;
+    s[3].pattern = 33;
+    s[3].phases = 2;
+    s[3].noiseOn = true;
+    s[3].noiseAmount = 20;
     s[3].startPercent = 40;
     return s;
 }
 
 // The four slots mixed, with their tables, on a seeded generator.
 struct FourSlotMix {
-    std::array<Sinus, kSlotCount> sinuses = slots();
+    std::array<WaveSlot, kSlotCount> slots = benchSlots();
     std::array<bool, kSlotCount> mixed{true, true, true, true};
-    std::array<SampleArray, kSlotCount> slotData;
-    SampleArray finalData;
+    std::array<SampleArray, kSlotCount> slotTables;
+    SampleArray masterTable;
     Random rng;
 
     FourSlotMix() { rng.useDeterministicClock(1); }
     void generate() {
-        genFinal(kPoints, kMinimum, kMaximum, sinuses, mixed, slotData, finalData, rng);
+        sampleMix(kPoints, kMinimum, kMaximum, slots, mixed, slotTables, masterTable, rng);
     }
 };
 
 void BM_ExportFinal(benchmark::State &state) {
     const FormatRow &row = formatTable[static_cast<std::size_t>(state.range(0))];
     FourSlotMix mix;
-    Memo memo;
+    TableText memo;
     std::size_t size = 0;
     for (auto _ : state) {
         mix.generate();
-        writeToMemo(mix.finalData.values(), row, kMinimum, kMaximum, memo);
+        writeTableText(mix.masterTable.values(), row, kMinimum, kMaximum, memo);
         std::string text = memo.text();
         size = text.size();
         benchmark::DoNotOptimize(text.data());
@@ -68,27 +68,27 @@ void BM_ExportFinal(benchmark::State &state) {
 BENCHMARK(BM_ExportFinal)->DenseRange(0, kFormatCount - 1)->Unit(benchmark::kMillisecond);
 
 // The engine's share of an export, to tell it apart from the writer's.
-void BM_GenFinalOnly(benchmark::State &state) {
+void BM_SampleMixOnly(benchmark::State &state) {
     FourSlotMix mix;
     for (auto _ : state) {
         mix.generate();
-        benchmark::DoNotOptimize(mix.finalData.data());
+        benchmark::DoNotOptimize(mix.masterTable.data());
     }
 }
-BENCHMARK(BM_GenFinalOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleMixOnly)->Unit(benchmark::kMillisecond);
 
-void BM_WriteToMemo(benchmark::State &state) {
+void BM_WriteTableText(benchmark::State &state) {
     const FormatRow &row = formatTable[static_cast<std::size_t>(state.range(0))];
     FourSlotMix mix;
     mix.generate();
-    Memo memo;
+    TableText memo;
     for (auto _ : state) {
-        writeToMemo(mix.finalData.values(), row, kMinimum, kMaximum, memo);
+        writeTableText(mix.masterTable.values(), row, kMinimum, kMaximum, memo);
         benchmark::DoNotOptimize(memo.rawLineCount());
     }
     state.SetLabel(std::string(row.cliName));
 }
-BENCHMARK(BM_WriteToMemo)->DenseRange(0, kFormatCount - 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteTableText)->DenseRange(0, kFormatCount - 1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

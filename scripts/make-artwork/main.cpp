@@ -3,7 +3,7 @@
 // Pictures that sit on the windows' colour key are drawn smoothly on a
 // transparent layer and then put on pure yellow with hard edges: a blended
 // edge pixel would show as a yellowish fringe around the shaped windows.
-#include "skin/RoundedBorderUnit.h"
+#include "skin/RoundedPanel.h"
 
 #include <QDir>
 #include <QFont>
@@ -107,7 +107,7 @@ constexpr int kAboutTitleLeft = 3;
 
 QImage aboutFrame() {
     QImage frame(386, 529, QImage::Format_RGB32);
-    brevolin::ui::drawRoundedBorder(frame, 43, 33, qRgb(166, 202, 240), kKey);
+    brevolin::ui::drawRoundedPanel(frame, 43, 33, qRgb(166, 202, 240), kKey);
     return frame;
 }
 

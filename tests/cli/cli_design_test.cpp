@@ -95,8 +95,8 @@ TEST_F(CliDesign, SavedDesignRebuildsTheSameBytes) {
 
 TEST_F(CliDesign, OptionsApplyLeftToRight) {
     Design file;
-    file.slots[0].preset = 3;
-    file.slots[1].preset = 9;
+    file.slots[0].pattern = 3;
+    file.slots[1].pattern = 9;
     file.slots[1].invert = true;
     file.mixed = {true, true, false, false};
     file.selectedSlot = 1;
@@ -121,8 +121,8 @@ TEST_F(CliDesign, OptionsApplyLeftToRight) {
     o = parseCommandLine({"--wave", "1", "--design", path, "--wave", "20", "--wave", "21"});
     want = file;
     want.slots = {};
-    want.slots[0].preset = 20;
-    want.slots[1].preset = 21;
+    want.slots[0].pattern = 20;
+    want.slots[1].pattern = 21;
     want.mixed = {true, true, false, false};
     want.selectedSlot = 0;
     EXPECT_EQ(o.design, want);
@@ -214,10 +214,10 @@ TEST_F(CliDesign, SavedDesignIsPartOfTheRunsTransaction) {
 TEST(GeneratorCommand, NamesOnlyWhatDiffersInAFixedOrder) {
     EXPECT_EQ(generatorCommand(Design{}), "brevolin-cli");
     Design d;
-    d.slots[0].noPhases = 2;
+    d.slots[0].phases = 2;
     d.slots[0].invert = true;
-    d.slots[2].preset = 5;        // not mixed: not part of the table
-    d.slots[1].randomAmount = 30; // noise width, but noise is off
+    d.slots[2].pattern = 5;      // not mixed: not part of the table
+    d.slots[1].noiseAmount = 30; // noise width, but noise is off
     d.mixed = {true, true, false, false};
     d.points = 16;
     d.format = findAnyFormat("c");
@@ -232,13 +232,13 @@ TEST_F(CliDesign, GeneratorCommandMakesTheSameBytesAsTheDesign) {
     std::vector<Design> designs;
     {
         Design d; // noise in slots B and D only, with a seed
-        d.slots[1].preset = 2;
-        d.slots[1].randomize = true;
-        d.slots[1].randomAmount = 77;
-        d.slots[3].preset = 30;
-        d.slots[3].randomize = true;
-        d.slots[3].randomAmount = 200;
-        d.slots[0].preset = 11; // unmixed
+        d.slots[1].pattern = 2;
+        d.slots[1].noiseOn = true;
+        d.slots[1].noiseAmount = 77;
+        d.slots[3].pattern = 30;
+        d.slots[3].noiseOn = true;
+        d.slots[3].noiseAmount = 200;
+        d.slots[0].pattern = 11; // unmixed
         d.mixed = {false, true, false, true};
         d.seed = 424242;
         d.format = findAnyFormat("6502-hex");
@@ -248,9 +248,9 @@ TEST_F(CliDesign, GeneratorCommandMakesTheSameBytesAsTheDesign) {
         Design d; // every setting, inverted, stretched
         for (const SlotSetting &s : kSlotSettings)
             d.slots[0].*s.member = s.maximum - 1;
-        d.slots[0].randomize = true;
+        d.slots[0].noiseOn = true;
         d.slots[0].invert = true;
-        d.slots[0].preset = 41;
+        d.slots[0].pattern = 41;
         d.mixed = {true, false, false, false};
         d.stretch = true;
         d.points = 1000;
@@ -265,9 +265,9 @@ TEST_F(CliDesign, GeneratorCommandMakesTheSameBytesAsTheDesign) {
         for (int k = 0; k < kDesignSlotCount; ++k) {
             for (const SlotSetting &s : kSlotSettings)
                 d.slots[static_cast<std::size_t>(k)].*s.member = s.minimum;
-            d.slots[static_cast<std::size_t>(k)].preset = 10 * k + 1;
+            d.slots[static_cast<std::size_t>(k)].pattern = 10 * k + 1;
         }
-        d.slots[0].preset = findPattern("Two up, two down");
+        d.slots[0].pattern = findPattern("Two up, two down");
         d.mixed = {true, true, true, true};
         d.points = 3;
         d.minimum = 10;
@@ -280,8 +280,8 @@ TEST_F(CliDesign, GeneratorCommandMakesTheSameBytesAsTheDesign) {
         d.slots[0].formula = "max(sin(x*pi/90),0)";
         d.slots[0].formulaMax = 1.0L;
         d.slots[0].formulaMin = -0.3L;
-        d.slots[0].noPhases = 2;
-        d.slots[1].preset = 13;
+        d.slots[0].phases = 2;
+        d.slots[1].pattern = 13;
         d.slots[2].formula = "-cos(x*pi/22.5)*sin(x*pi/90)*sin(x*pi/90)";
         d.slots[2].invert = true;
         d.mixed = {true, true, true, false};

@@ -12,25 +12,25 @@ using namespace brevolin;
 using namespace brevolin::cli;
 
 TEST(WaveSpec, PatternByIndexNameAndCase) {
-    EXPECT_EQ(parseWaveSpec("2").preset, 2);
-    EXPECT_EQ(parseWaveSpec("Complete Sinus").preset, 2);
-    EXPECT_EQ(parseWaveSpec("complete sinus").preset, 2);
-    EXPECT_EQ(parseWaveSpec("41").preset, 41);
+    EXPECT_EQ(parseWaveSpec("2").pattern, 2);
+    EXPECT_EQ(parseWaveSpec("Complete Sinus").pattern, 2);
+    EXPECT_EQ(parseWaveSpec("complete sinus").pattern, 2);
+    EXPECT_EQ(parseWaveSpec("41").pattern, 41);
 }
 
 TEST(WaveSpec, NamesHoldingCommasWinOverSettings) {
-    EXPECT_EQ(parseWaveSpec("Two up, two down").preset, 4);
-    EXPECT_EQ(parseWaveSpec("Two up, two down's twin").preset, 15);
-    const Sinus s = parseWaveSpec("Two up, two down,phases=3");
-    EXPECT_EQ(s.preset, 4);
-    EXPECT_EQ(s.noPhases, 3);
+    EXPECT_EQ(parseWaveSpec("Two up, two down").pattern, 4);
+    EXPECT_EQ(parseWaveSpec("Two up, two down's twin").pattern, 15);
+    const WaveSlot s = parseWaveSpec("Two up, two down,phases=3");
+    EXPECT_EQ(s.pattern, 4);
+    EXPECT_EQ(s.phases, 3);
 }
 
 TEST(WaveSpec, BlanksAroundThePatternAndHugeTexts) {
-    EXPECT_EQ(parseWaveSpec("  Two up, two down ,phases=3").preset, 4);
-    EXPECT_EQ(parseWaveSpec("  Two up, two down ,phases=3").noPhases, 3);
-    EXPECT_EQ(parseWaveSpec(" +2 ,phases=2").preset, 2);
-    EXPECT_EQ(parseWaveSpec(std::string(100000, ' ') + "7").preset, 7);
+    EXPECT_EQ(parseWaveSpec("  Two up, two down ,phases=3").pattern, 4);
+    EXPECT_EQ(parseWaveSpec("  Two up, two down ,phases=3").phases, 3);
+    EXPECT_EQ(parseWaveSpec(" +2 ,phases=2").pattern, 2);
+    EXPECT_EQ(parseWaveSpec(std::string(100000, ' ') + "7").pattern, 7);
     // Millions of blanks and commas are read in one pass: each comma starts
     // a candidate, and looking each one up from the start again would take
     // hours here.
@@ -42,24 +42,24 @@ TEST(WaveSpec, BlanksAroundThePatternAndHugeTexts) {
     } catch (const UsageError &e) {
         EXPECT_NE(std::string(e.what()).find("unknown setting"), std::string::npos);
     }
-    EXPECT_EQ(parseWaveSpec(std::string(2000000, '0') + "2").preset, 2);
+    EXPECT_EQ(parseWaveSpec(std::string(2000000, '0') + "2").pattern, 2);
 }
 
 TEST(WaveSpec, EverySettingReachesItsField) {
-    const Sinus s = parseWaveSpec("7,phases=16,shift=180,start=1,end=55,invert,noise=200");
-    Sinus expected;
-    expected.preset = 7;
-    expected.noPhases = 16;
+    const WaveSlot s = parseWaveSpec("7,phases=16,shift=180,start=1,end=55,invert,noise=200");
+    WaveSlot expected;
+    expected.pattern = 7;
+    expected.phases = 16;
     expected.phaseShift = 180;
     expected.startPercent = 1;
     expected.endPercent = 55;
     expected.invert = true;
-    expected.randomize = true;
-    expected.randomAmount = 200;
+    expected.noiseOn = true;
+    expected.noiseAmount = 200;
     EXPECT_EQ(s, expected);
-    EXPECT_EQ(parseWaveSpec("3"), (Sinus{3, 1, false, 0, false, 0, 100, 100, {}, {}, {}}));
+    EXPECT_EQ(parseWaveSpec("3"), (WaveSlot{3, 1, false, 0, false, 0, 100, 100, {}, {}, {}}));
     // noise=0 still turns noise on (it then adds nothing)
-    EXPECT_TRUE(parseWaveSpec("3,noise=0").randomize);
+    EXPECT_TRUE(parseWaveSpec("3,noise=0").noiseOn);
 }
 
 TEST(WaveSpec, MalformedSpecsNameWhatIsWrong) {

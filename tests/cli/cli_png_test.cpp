@@ -1,6 +1,6 @@
 // --png against the editor's own drawing: the file must hold, pixel for
-// pixel, what paintPlot and paintSnip paint for the same mix at the same size.
-#include "PatternsUnit.h"
+// pixel, what paintPlot and paintCutCorners paint for the same mix at the same size.
+#include "PatternCatalogue.h"
 #include "Random.h"
 #include "Sampling.h"
 #include "WavePainters.h"
@@ -21,20 +21,20 @@ using namespace brevolin;
 namespace {
 
 struct Mix {
-    std::array<Sinus, kSlotCount> sinuses{};
+    std::array<WaveSlot, kSlotCount> slots{};
     std::array<bool, kSlotCount> mixed{};
 };
 
 // What the editor's regeneration leaves in a master view of w x h pixels.
 QImage editorMasterView(const Mix &mix, int w, int h) {
-    std::array<SampleArray, kSlotCount> slotData;
-    SampleArray finalData;
-    genFinal(w - 20, 10, h - 10, mix.sinuses, mix.mixed, slotData, finalData, programRandom());
+    std::array<SampleArray, kSlotCount> slotTables;
+    SampleArray masterTable;
+    sampleMix(w - 20, 10, h - 10, mix.slots, mix.mixed, slotTables, masterTable, programRandom());
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::black);
-    ui::Canvas canvas(image);
-    ui::paintPlot(canvas, w - 20, finalData, false, qRgb(8, 8, 24), qRgb(100, 100, 200));
-    ui::paintSnip(canvas, qRgb(166, 202, 240));
+    ui::PixelPainter canvas(image);
+    ui::paintPlot(canvas, w - 20, masterTable, false, qRgb(8, 8, 24), qRgb(100, 100, 200));
+    ui::paintCutCorners(canvas, qRgb(166, 202, 240));
     return image;
 }
 
@@ -75,11 +75,11 @@ TEST_F(PngView, MatchesTheEditorsMasterView) {
     QImage got(QString::fromStdString(file.string()));
     ASSERT_FALSE(got.isNull());
     Mix mix;
-    mix.sinuses[0].preset = 2;
-    mix.sinuses[0].noPhases = 2;
-    mix.sinuses[1].preset = findPattern("Rising Waves");
-    mix.sinuses[1].phaseShift = 45;
-    mix.sinuses[1].invert = true;
+    mix.slots[0].pattern = 2;
+    mix.slots[0].phases = 2;
+    mix.slots[1].pattern = findPattern("Rising Waves");
+    mix.slots[1].phaseShift = 45;
+    mix.slots[1].invert = true;
     mix.mixed = {true, true, false, false};
     const QImage want = editorMasterView(mix, 360, 360);
     EXPECT_EQ(compare(got.convertToFormat(QImage::Format_RGB32), want), "");
@@ -96,9 +96,9 @@ TEST_F(PngView, OtherSizeAndSeededNoise) {
     // The view's noise starts from the seed, as the editor's view of a
     // design with that seed does; not from where the table's noise ended.
     Mix mix;
-    mix.sinuses[0].preset = findPattern("Whatever");
-    mix.sinuses[0].randomize = true;
-    mix.sinuses[0].randomAmount = 60;
+    mix.slots[0].pattern = findPattern("Whatever");
+    mix.slots[0].noiseOn = true;
+    mix.slots[0].noiseAmount = 60;
     mix.mixed = {true, false, false, false};
     programRandom().useDeterministicClock(1234);
     const QImage want = editorMasterView(mix, 500, 240);
@@ -109,9 +109,9 @@ TEST_F(PngView, OtherSizeAndSeededNoise) {
     EXPECT_NE(compare(got.convertToFormat(QImage::Format_RGB32), editorMasterView(mix, 500, 240)),
               "");
     programRandom().useDeterministicClock(1234);
-    std::array<SampleArray, kSlotCount> slotData;
+    std::array<SampleArray, kSlotCount> slotTables;
     SampleArray table;
-    genFinal(100, -50, 50, mix.sinuses, mix.mixed, slotData, table, programRandom());
+    sampleMix(100, -50, 50, mix.slots, mix.mixed, slotTables, table, programRandom());
     EXPECT_NE(compare(got.convertToFormat(QImage::Format_RGB32), editorMasterView(mix, 500, 240)),
               "");
 }

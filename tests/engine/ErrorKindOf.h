@@ -14,7 +14,7 @@ template <typename F> ErrorKind kindRaisedBy(F &&f) {
         return e.kind();
     }
     ADD_FAILURE() << "no error raised";
-    return ErrorKind::InOut;
+    return ErrorKind::File;
 }
 
 } // namespace brevolin::test

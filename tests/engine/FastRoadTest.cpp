@@ -4,7 +4,7 @@
 // roads sample for sample over many random designs.
 #include "Extended.h"
 #include "FastTrig.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 #include "Random.h"
 #include "SameBits.h"
 #include "Sampling.h"
@@ -113,17 +113,17 @@ template <typename F> void onRoad(SamplingRoad road, F &&f) {
     setSamplingRoad(SamplingRoad::Fast);
 }
 
-Sinus randomSinus(std::mt19937_64 &gen, int preset) {
+WaveSlot randomWaveSlot(std::mt19937_64 &gen, int pattern) {
     auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
-    Sinus s;
-    s.preset = preset;
-    s.noPhases = in(1, 16);
+    WaveSlot s;
+    s.pattern = pattern;
+    s.phases = in(1, 16);
     s.phaseShift = in(0, 180);
     s.startPercent = in(1, 100);
     s.endPercent = in(0, 3) == 0 ? s.startPercent : in(1, 100);
     s.invert = in(0, 1) == 1;
-    s.randomize = in(0, 3) == 0;
-    s.randomAmount = in(0, 200);
+    s.noiseOn = in(0, 3) == 0;
+    s.noiseAmount = in(0, 200);
     return s;
 }
 
@@ -138,11 +138,11 @@ constexpr Range kRanges[] = {{0, 255},   {1, 256},        {10, 150},       {10, 
 class FastRoadPattern : public ::testing::TestWithParam<int> {};
 
 TEST_P(FastRoadPattern, SameBitsAsTheX87Road) {
-    const int preset = GetParam();
-    std::mt19937_64 gen(1000 + preset);
+    const int pattern = GetParam();
+    std::mt19937_64 gen(1000 + pattern);
     const std::int32_t counts[] = {1, 2, 3, 7, 160, 340, 1000, 4096};
     for (int design = 0; design < 60; ++design) {
-        const Sinus slot = randomSinus(gen, preset);
+        const WaveSlot slot = randomWaveSlot(gen, pattern);
         const Range range = kRanges[design % std::size(kRanges)];
         const std::int32_t count = counts[design % std::size(counts)];
         const std::uint64_t seed = gen();
@@ -153,11 +153,11 @@ TEST_P(FastRoadPattern, SameBitsAsTheX87Road) {
         rngFast.useDeterministicClock(seed);
         rngReference.useDeterministicClock(seed);
         onRoad(SamplingRoad::Fast,
-               [&] { generate(count, range.low, range.high, slot, fast, rngFast); });
+               [&] { sampleSlot(count, range.low, range.high, slot, fast, rngFast); });
         onRoad(SamplingRoad::Reference,
-               [&] { generate(count, range.low, range.high, slot, reference, rngReference); });
+               [&] { sampleSlot(count, range.low, range.high, slot, reference, rngReference); });
         ASSERT_TRUE(sameBits(fast, reference))
-            << "design " << design << ": phases " << slot.noPhases << " shift " << slot.phaseShift
+            << "design " << design << ": phases " << slot.phases << " shift " << slot.phaseShift
             << " ramp " << slot.startPercent << ".." << slot.endPercent << " range " << range.low
             << ".." << range.high << " count " << count;
         EXPECT_EQ(rngFast.below(1000000), rngReference.below(1000000));
@@ -169,24 +169,25 @@ INSTANTIATE_TEST_SUITE_P(AllPatterns, FastRoadPattern, ::testing::Range(0, kPatt
 // Exact halves must go the x87 way (ties to even), whatever the double road
 // makes of them.
 TEST(FastRoad, TiesGoToTheEvenNeighbour) {
-    Sinus slot;
-    slot.preset = 2;
+    WaveSlot slot;
+    slot.pattern = 2;
     SampleArray table(4);
     Random rng;
-    generate(4, 0, 255, slot, table, rng);
+    sampleSlot(4, 0, 255, slot, table, rng);
     EXPECT_EQ(table[0], 128); // 127.5
     EXPECT_EQ(table[1], 255);
-    generate(4, 1, 256, slot, table, rng);
+    sampleSlot(4, 1, 256, slot, table, rng);
     EXPECT_EQ(table[0], 128); // 128.5
     // Pattern 0 at 2 phases over 4 points hits 0, 90, 180, 90 degrees, where
     // the double sine is exact but a range of 0..3 puts t on halves.
-    slot.preset = 0;
-    slot.noPhases = 2;
+    slot.pattern = 0;
+    slot.phases = 2;
     for (const Range r : {Range{0, 3}, Range{0, 1}, Range{-1, 2}}) {
         SampleArray fast(4);
         SampleArray reference(4);
-        onRoad(SamplingRoad::Fast, [&] { generate(4, r.low, r.high, slot, fast, rng); });
-        onRoad(SamplingRoad::Reference, [&] { generate(4, r.low, r.high, slot, reference, rng); });
+        onRoad(SamplingRoad::Fast, [&] { sampleSlot(4, r.low, r.high, slot, fast, rng); });
+        onRoad(SamplingRoad::Reference,
+               [&] { sampleSlot(4, r.low, r.high, slot, reference, rng); });
         EXPECT_TRUE(sameBits(fast, reference)) << r.low << ".." << r.high;
     }
 }
@@ -197,9 +198,9 @@ TEST(FastRoad, WildSettingsAgree) {
     std::mt19937_64 gen(77);
     auto any = [&] { return static_cast<std::int32_t>(gen()); };
     for (int design = 0; design < 400; ++design) {
-        Sinus slot;
-        slot.preset = static_cast<std::int32_t>(gen() % kPatternCount);
-        slot.noPhases = design % 2 ? any() % 40 : any() % 2000;
+        WaveSlot slot;
+        slot.pattern = static_cast<std::int32_t>(gen() % kPatternCount);
+        slot.phases = design % 2 ? any() % 40 : any() % 2000;
         slot.phaseShift = any() % 100000;
         slot.startPercent = design % 3 ? any() % 1000 : any();
         slot.endPercent = design % 3 ? any() % 1000 : any();
@@ -214,14 +215,14 @@ TEST(FastRoad, WildSettingsAgree) {
         bool referenceFailed = false;
         onRoad(SamplingRoad::Fast, [&] {
             try {
-                generate(count, low, high, slot, fast, rng);
+                sampleSlot(count, low, high, slot, fast, rng);
             } catch (const std::exception &) {
                 fastFailed = true;
             }
         });
         onRoad(SamplingRoad::Reference, [&] {
             try {
-                generate(count, low, high, slot, reference, rng);
+                sampleSlot(count, low, high, slot, reference, rng);
             } catch (const std::exception &) {
                 referenceFailed = true;
             }

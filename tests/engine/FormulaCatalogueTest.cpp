@@ -5,7 +5,7 @@
 // tables come out identical.
 #include "Errors.h"
 #include "Formula.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 #include "SameBits.h"
 #include "Sampling.h"
 
@@ -85,13 +85,13 @@ static_assert(everyRowInOrder(), "one formula per catalogue row, in order");
 // The angles the sampler visits for one slot: a running extended sum from
 // the phase shift, reduced once by 180 whenever it passes 180.
 struct Walk {
-    int noPhases;
+    int phases;
     int count;
     int phaseShift;
 };
 std::vector<Extended> anglesOf(const Walk &w) {
     std::vector<Extended> angles;
-    const Extended step = static_cast<Extended>(w.noPhases * 180) / w.count;
+    const Extended step = static_cast<Extended>(w.phases * 180) / w.count;
     Extended x = w.phaseShift;
     for (int i = 0; i < w.count; ++i) {
         angles.push_back(x);
@@ -197,39 +197,40 @@ constexpr TableCase kTables[] = {
 
 class FormulaSlotTable : public ::testing::TestWithParam<TableCase> {};
 
-Sinus slotOf(const TableCase &c) {
-    Sinus s;
-    s.preset = c.row;
-    s.noPhases = c.phases;
+WaveSlot slotOf(const TableCase &c) {
+    WaveSlot s;
+    s.pattern = c.row;
+    s.phases = c.phases;
     s.phaseShift = c.shift;
     s.startPercent = c.start;
     s.endPercent = c.end;
     s.invert = c.invert;
-    s.randomize = c.noise > 0;
-    s.randomAmount = c.noise;
+    s.noiseOn = c.noise > 0;
+    s.noiseAmount = c.noise;
     return s;
 }
 
 TEST_P(FormulaSlotTable, SameTableAsTheRow) {
     const TableCase &c = GetParam();
-    const Sinus row = slotOf(c);
-    Sinus typed = row;
-    typed.preset = 0; // ignored for a formula slot
+    const WaveSlot row = slotOf(c);
+    WaveSlot typed = row;
+    typed.pattern = 0; // ignored for a formula slot
     typed.formula = kRows[c.row].formula;
     // Both slots mixed, beside a catalogue slot, so the mean is checked too.
-    Sinus other;
-    other.preset = 7;
+    WaveSlot other;
+    other.pattern = 7;
     const std::array<bool, kSlotCount> mixed{true, true, false, false};
-    auto table = [&](const Sinus &s) {
+    auto table = [&](const WaveSlot &s) {
         std::array<SampleArray, kSlotCount> slots;
         SampleArray final;
         Random rng;
         rng.useDeterministicClock(12345);
-        genFinal(c.count, c.low, c.high, {s, other, Sinus{}, Sinus{}}, mixed, slots, final, rng);
+        sampleMix(c.count, c.low, c.high, {s, other, WaveSlot{}, WaveSlot{}}, mixed, slots, final,
+                  rng);
         Random rng2;
         rng2.useDeterministicClock(12345);
         const std::vector<std::int64_t> whole = wholeMasterTable(
-            c.count, c.low, c.high, {s, other, Sinus{}, Sinus{}}, mixed, true, rng2);
+            c.count, c.low, c.high, {s, other, WaveSlot{}, WaveSlot{}}, mixed, true, rng2);
         return std::tuple{slots[0].values(), final.values(), whole, rng.below(1 << 30)};
     };
     const auto [rowSlot, rowFinal, rowWhole, rowNext] = table(row);
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FormulaSlotTable, ::testing::ValuesIn(kTables),
 // Hand bounds far inside a formula's values can make a sample too large
 // for any table: an error, never a wrapped number.
 TEST(FormulaSlot, SampleBeyondEveryRangeIsAnError) {
-    Sinus s;
+    WaveSlot s;
     s.formula = "exp(x)"; // up to e^180
     s.formulaMax = 1;
     s.formulaMin = 0;
@@ -256,8 +257,8 @@ TEST(FormulaSlot, SampleBeyondEveryRangeIsAnError) {
     Random rng;
     rng.useDeterministicClock(1);
     try {
-        genFinal(64, 0, 255, {s, Sinus{}, Sinus{}, Sinus{}}, {true, false, false, false}, slots,
-                 final, rng);
+        sampleMix(64, 0, 255, {s, WaveSlot{}, WaveSlot{}, WaveSlot{}}, {true, false, false, false},
+                  slots, final, rng);
         FAIL() << "no error";
     } catch (const BrevolinError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::InvalidOp);
@@ -267,14 +268,14 @@ TEST(FormulaSlot, SampleBeyondEveryRangeIsAnError) {
 // A text that does not compile reaches the sampler only by mistake: it
 // still gives its own error, not a table.
 TEST(FormulaSlot, BadTextThrowsItsError) {
-    Sinus s;
+    WaveSlot s;
     s.formula = "sin(";
     std::array<SampleArray, kSlotCount> slots;
     SampleArray final;
     Random rng;
     rng.useDeterministicClock(1);
-    EXPECT_THROW(genFinal(16, 0, 255, {s, Sinus{}, Sinus{}, Sinus{}}, {true, false, false, false},
-                          slots, final, rng),
+    EXPECT_THROW(sampleMix(16, 0, 255, {s, WaveSlot{}, WaveSlot{}, WaveSlot{}},
+                           {true, false, false, false}, slots, final, rng),
                  FormulaError);
 }
 

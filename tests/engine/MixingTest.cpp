@@ -28,20 +28,20 @@ class Mixing : public ::testing::Test {
   protected:
     Mixing() {
         rng.useDeterministicClock(77);
-        sinuses[0].preset = 2;
-        sinuses[1].preset = 2;
-        sinuses[1].phaseShift = 45;
-        sinuses[2].preset = 3;
-        sinuses[3].preset = 29;
+        slots[0].pattern = 2;
+        slots[1].pattern = 2;
+        slots[1].phaseShift = 45;
+        slots[2].pattern = 3;
+        slots[3].pattern = 29;
     }
     void mix(std::int32_t count, std::int32_t low, std::int32_t high) {
-        genFinal(count, low, high, sinuses, mixed, slotData, finalData, rng);
+        sampleMix(count, low, high, slots, mixed, slotTables, masterTable, rng);
     }
 
-    std::array<Sinus, kSlotCount> sinuses{};
+    std::array<WaveSlot, kSlotCount> slots{};
     std::array<bool, kSlotCount> mixed{true, false, false, false};
-    std::array<SampleArray, kSlotCount> slotData{};
-    SampleArray finalData;
+    std::array<SampleArray, kSlotCount> slotTables{};
+    SampleArray masterTable;
     Random rng;
 };
 
@@ -51,62 +51,62 @@ TEST_F(Mixing, MeanOfTwoSlotsIsNotRounded) {
     // A: 11 12 11 10; B (shifted 45 degrees): 12 11 10 11.
     mixed = {true, true, false, false};
     mix(4, 10, 12);
-    EXPECT_EQ(slotData[0].values(), (V{11, 12, 11, 10}));
-    EXPECT_EQ(slotData[1].values(), (V{12, 11, 10, 11}));
-    EXPECT_EQ(finalData.values(), (V{11.5L, 11.5L, 10.5L, 10.5L}));
+    EXPECT_EQ(slotTables[0].values(), (V{11, 12, 11, 10}));
+    EXPECT_EQ(slotTables[1].values(), (V{12, 11, 10, 11}));
+    EXPECT_EQ(masterTable.values(), (V{11.5L, 11.5L, 10.5L, 10.5L}));
 }
 
 TEST_F(Mixing, ThreeSlotsGiveThirds) {
     mixed = {true, true, true, false};
     mix(8, 0, 100);
     for (std::int32_t i = 0; i < 8; ++i) {
-        const Extended sum = (slotData[0].at(i) + slotData[1].at(i)) + slotData[2].at(i);
-        EXPECT_EQ(finalData.at(i), sum / 3) << i;
+        const Extended sum = (slotTables[0].at(i) + slotTables[1].at(i)) + slotTables[2].at(i);
+        EXPECT_EQ(masterTable.at(i), sum / 3) << i;
     }
 }
 
 TEST_F(Mixing, UnmixedSlotsAreResizedButNotSampled) {
     mixed = {true, false, true, false};
-    slotData[1] = table({7, 8});
-    slotData[3] = table({1, 2, 3, 4, 5, 6});
+    slotTables[1] = table({7, 8});
+    slotTables[3] = table({1, 2, 3, 4, 5, 6});
     mix(4, 0, 100);
-    EXPECT_EQ(slotData[1].values(), (V{7, 8, 0, 0}));
-    EXPECT_EQ(slotData[3].values(), (V{1, 2, 3, 4}));
-    ASSERT_EQ(finalData.length(), 4);
+    EXPECT_EQ(slotTables[1].values(), (V{7, 8, 0, 0}));
+    EXPECT_EQ(slotTables[3].values(), (V{1, 2, 3, 4}));
+    ASSERT_EQ(masterTable.length(), 4);
     for (std::int32_t i = 0; i < 4; ++i)
-        EXPECT_EQ(finalData.at(i), (slotData[0].at(i) + slotData[2].at(i)) / 2) << i;
-    EXPECT_EQ(slotData[0].values(), (V{50, 100, 50, 0}));
+        EXPECT_EQ(masterTable.at(i), (slotTables[0].at(i) + slotTables[2].at(i)) / 2) << i;
+    EXPECT_EQ(slotTables[0].values(), (V{50, 100, 50, 0}));
 }
 
 TEST_F(Mixing, SeededNoisyMixIsReproducible) {
     mixed = {true, true, true, true};
-    for (Sinus &s : sinuses) {
-        s.randomize = true;
-        s.randomAmount = 31;
+    for (WaveSlot &s : slots) {
+        s.noiseOn = true;
+        s.noiseAmount = 31;
     }
     Random start = rng;
     mix(340, 10, 350);
-    const V first = finalData.values();
+    const V first = masterTable.values();
     rng = start;
     mix(340, 10, 350);
-    EXPECT_EQ(finalData.values(), first);
+    EXPECT_EQ(masterTable.values(), first);
     mix(340, 10, 350);
-    EXPECT_NE(finalData.values(), first);
+    EXPECT_NE(masterTable.values(), first);
 }
 
 TEST_F(Mixing, Errors) {
     // No mixed slot: element 0 becomes 0/0.
     mixed = {false, false, false, false};
     EXPECT_EQ(kindRaisedBy([&] { mix(3, 0, 100); }), ErrorKind::InvalidOp);
-    EXPECT_EQ(finalData.length(), 3);
+    EXPECT_EQ(masterTable.length(), 3);
 
     mixed = {true, false, false, false};
-    finalData = table({1, 2});
+    masterTable = table({1, 2});
     EXPECT_EQ(kindRaisedBy([&] { mix(-1, 0, 100); }), ErrorKind::RangeCheck);
-    EXPECT_EQ(finalData.values(), (V{1, 2}));
+    EXPECT_EQ(masterTable.values(), (V{1, 2}));
     EXPECT_EQ(kindRaisedBy([&] { mix(0, 0, 100); }), ErrorKind::ZeroDivide);
-    EXPECT_EQ(finalData.values(), (V{1, 2}));
-    for (const SampleArray &d : slotData)
+    EXPECT_EQ(masterTable.values(), (V{1, 2}));
+    for (const SampleArray &d : slotTables)
         EXPECT_EQ(d.length(), 0);
 }
 
@@ -127,7 +127,7 @@ TEST(ScaleData, StretchesToTheRangeWithEvenTies) {
     for (const Row &r : rows) {
         SampleArray data = table({10, 180, 350, 100, 10});
         std::string label = "old";
-        scaleData(r.minimum, r.maximum, data, label);
+        stretchToRange(r.minimum, r.maximum, data, label);
         EXPECT_EQ(data.values(), r.expected) << r.name;
         EXPECT_EQ(label, r.label) << r.name;
     }
@@ -136,7 +136,7 @@ TEST(ScaleData, StretchesToTheRangeWithEvenTies) {
 TEST(ScaleData, FractionalExtremesInTheLabel) {
     SampleArray data = table({10.5L, Extended(31) / 3, 12});
     std::string label;
-    scaleData(0, 3, data, label);
+    stretchToRange(0, 3, data, label);
     EXPECT_EQ(label, "10.3333333333333 - 12 ; 0 - 3");
     EXPECT_EQ(data.values(), (V{0, 0, 3})); // 0.2647.. and 0
 }
@@ -144,42 +144,43 @@ TEST(ScaleData, FractionalExtremesInTheLabel) {
 TEST(ScaleData, FailuresLeaveTheTableAlone) {
     SampleArray one = table({5});
     std::string label = "old";
-    EXPECT_EQ(kindRaisedBy([&] { scaleData(0, 255, one, label); }), ErrorKind::InvalidOp);
+    EXPECT_EQ(kindRaisedBy([&] { stretchToRange(0, 255, one, label); }), ErrorKind::InvalidOp);
     EXPECT_EQ(one.values(), (V{5}));
     EXPECT_EQ(label, "5 - 5");
 
     SampleArray flat = table({127.5L, 127.5L, 127.5L});
-    EXPECT_EQ(kindRaisedBy([&] { scaleData(0, 255, flat, label); }), ErrorKind::InvalidOp);
+    EXPECT_EQ(kindRaisedBy([&] { stretchToRange(0, 255, flat, label); }), ErrorKind::InvalidOp);
     EXPECT_EQ(flat.values(), (V{127.5L, 127.5L, 127.5L}));
     EXPECT_EQ(label, "127.5 - 127.5");
 
     SampleArray wide = table({0, 1});
     constexpr auto maxI = std::numeric_limits<std::int32_t>::max();
-    EXPECT_EQ(kindRaisedBy([&] { scaleData(-2, maxI, wide, label); }), ErrorKind::IntegerOverflow);
+    EXPECT_EQ(kindRaisedBy([&] { stretchToRange(-2, maxI, wide, label); }),
+              ErrorKind::IntegerOverflow);
     EXPECT_EQ(wide.values(), (V{0, 1}));
     EXPECT_EQ(label, "0 - 1");
 
     SampleArray empty;
     label = "old";
-    EXPECT_EQ(kindRaisedBy([&] { scaleData(0, 255, empty, label); }), ErrorKind::RangeCheck);
+    EXPECT_EQ(kindRaisedBy([&] { stretchToRange(0, 255, empty, label); }), ErrorKind::RangeCheck);
     EXPECT_EQ(label, "old");
 }
 
 TEST(ScaleData, ClipOfAMixedMasterTableHitsBothEnds) {
-    std::array<Sinus, kSlotCount> sinuses{};
-    sinuses[0].preset = 22;
-    sinuses[2].preset = 39;
-    sinuses[2].noPhases = 3;
+    std::array<WaveSlot, kSlotCount> slots{};
+    slots[0].pattern = 22;
+    slots[2].pattern = 39;
+    slots[2].phases = 3;
     std::array<bool, kSlotCount> mixed{true, false, true, false};
-    std::array<SampleArray, kSlotCount> slotData{};
-    SampleArray finalData;
+    std::array<SampleArray, kSlotCount> slotTables{};
+    SampleArray masterTable;
     Random rng;
     rng.useDeterministicClock(3);
-    genFinal(256, -20, 300, sinuses, mixed, slotData, finalData, rng);
+    sampleMix(256, -20, 300, slots, mixed, slotTables, masterTable, rng);
     std::string label;
-    scaleData(-128, 127, finalData, label);
-    Extended lo = finalData.at(0), hi = lo;
-    for (Extended e : finalData.values()) {
+    stretchToRange(-128, 127, masterTable, label);
+    Extended lo = masterTable.at(0), hi = lo;
+    for (Extended e : masterTable.values()) {
         EXPECT_EQ(e, static_cast<Extended>(static_cast<std::int64_t>(e)));
         lo = std::min(lo, e);
         hi = std::max(hi, e);

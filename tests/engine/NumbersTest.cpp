@@ -160,19 +160,19 @@ TEST(Errors, MessagesAreTheSystemTexts) {
     }
 }
 
-TEST(Errors, InOutCodes) {
+TEST(Errors, FileErrorCodes) {
     const std::pair<int, const char *> rows[] = {
         {2, "File not found"},     {3, "Invalid filename"}, {4, "Too many open files"},
         {5, "File access denied"}, {101, "Disk full"},      {103, "I/O error 103"},
         {0, "I/O error 0"},        {-7, "I/O error -7"},
     };
     for (const auto &[code, text] : rows) {
-        EXPECT_EQ(inOutMessage(code), text);
+        EXPECT_EQ(fileErrorMessage(code), text);
         try {
-            raiseInOut(code);
+            raiseFileError(code);
             ADD_FAILURE() << "raiseInOut returned";
         } catch (const BrevolinError &e) {
-            EXPECT_EQ(e.kind(), ErrorKind::InOut);
+            EXPECT_EQ(e.kind(), ErrorKind::File);
             EXPECT_EQ(e.code(), code);
             EXPECT_STREQ(e.what(), text);
         }

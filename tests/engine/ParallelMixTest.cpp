@@ -1,4 +1,4 @@
-// genFinal and mixFinal on several threads must give the bits of one thread
+// sampleMix and sampleMixWithoutSlots on several threads must give the bits of one thread
 // on the x87 road, leave the generator where a sequential run leaves it, and
 // fail the same way.
 #include "ErrorKindOf.h"
@@ -18,7 +18,7 @@ using brevolin::test::sameBits;
 namespace {
 
 struct Mix {
-    std::array<Sinus, kSlotCount> sinuses{};
+    std::array<WaveSlot, kSlotCount> slots{};
     std::array<bool, kSlotCount> mixed{};
 };
 
@@ -27,15 +27,15 @@ Mix randomMix(std::uint64_t seed) {
     auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
     Mix m;
     for (int k = 0; k < kSlotCount; ++k) {
-        Sinus &s = m.sinuses[k];
-        s.preset = in(0, kPatternCount - 1);
-        s.noPhases = in(1, 16);
+        WaveSlot &s = m.slots[k];
+        s.pattern = in(0, kPatternCount - 1);
+        s.phases = in(1, 16);
         s.phaseShift = in(0, 180);
         s.startPercent = in(1, 100);
         s.endPercent = in(1, 100);
         s.invert = in(0, 1) == 1;
-        s.randomize = in(0, 1) == 1;
-        s.randomAmount = in(0, 200);
+        s.noiseOn = in(0, 1) == 1;
+        s.noiseAmount = in(0, 200);
         m.mixed[k] = in(0, 3) != 0;
     }
     if (!(m.mixed[0] || m.mixed[1] || m.mixed[2] || m.mixed[3]))
@@ -75,7 +75,7 @@ TEST_F(ParallelMix, AnyThreadCountGivesTheSequentialX87Bits) {
         SampleArray refFinal;
         Random refRng;
         refRng.useDeterministicClock(design);
-        genFinal(count, low, high, m.sinuses, m.mixed, refSlots, refFinal, refRng);
+        sampleMix(count, low, high, m.slots, m.mixed, refSlots, refFinal, refRng);
         const std::int32_t refNext = refRng.below(1 << 30);
         setSamplingRoad(SamplingRoad::Fast);
 
@@ -85,7 +85,7 @@ TEST_F(ParallelMix, AnyThreadCountGivesTheSequentialX87Bits) {
             SampleArray final;
             Random rng;
             rng.useDeterministicClock(design);
-            genFinal(count, low, high, m.sinuses, m.mixed, slots, final, rng);
+            sampleMix(count, low, high, m.slots, m.mixed, slots, final, rng);
             ASSERT_TRUE(sameBits(final, refFinal)) << "design " << design << ", " << threads;
             for (int k = 0; k < kSlotCount; ++k) {
                 if (m.mixed[k]) {
@@ -97,20 +97,20 @@ TEST_F(ParallelMix, AnyThreadCountGivesTheSequentialX87Bits) {
             SampleArray streamed;
             Random streamRng;
             streamRng.useDeterministicClock(design);
-            mixFinal(count, low, high, m.sinuses, m.mixed, streamed, streamRng);
-            ASSERT_TRUE(sameBits(streamed, refFinal)) << "mixFinal, design " << design;
+            sampleMixWithoutSlots(count, low, high, m.slots, m.mixed, streamed, streamRng);
+            ASSERT_TRUE(sameBits(streamed, refFinal)) << "sampleMixWithoutSlots, design " << design;
             EXPECT_EQ(streamRng.below(1 << 30), refNext);
 
             Random wholeRng;
             wholeRng.useDeterministicClock(design);
-            EXPECT_EQ(wholeMasterTable(count, low, high, m.sinuses, m.mixed, false, wholeRng),
+            EXPECT_EQ(wholeMasterTable(count, low, high, m.slots, m.mixed, false, wholeRng),
                       rounded(refFinal));
             EXPECT_EQ(wholeRng.below(1 << 30), refNext);
             SampleArray stretched = refFinal;
             std::string label;
-            scaleData(low, high, stretched, label);
+            stretchToRange(low, high, stretched, label);
             wholeRng.useDeterministicClock(design);
-            EXPECT_EQ(wholeMasterTable(count, low, high, m.sinuses, m.mixed, true, wholeRng),
+            EXPECT_EQ(wholeMasterTable(count, low, high, m.slots, m.mixed, true, wholeRng),
                       rounded(stretched));
         }
     }
@@ -124,18 +124,18 @@ struct FailingCase {
     std::int32_t low;
     std::int32_t high;
     int badSlot; // -1: none of the slots is at fault
-    Sinus bad;
+    WaveSlot bad;
     ErrorKind kind;
 };
 
-Sinus overflowingPhases() {
-    Sinus s;
-    s.noPhases = 1 << 30;
+WaveSlot overflowingPhases() {
+    WaveSlot s;
+    s.phases = 1 << 30;
     return s;
 }
-Sinus badPattern() {
-    Sinus s;
-    s.preset = 42;
+WaveSlot badPattern() {
+    WaveSlot s;
+    s.pattern = 42;
     return s;
 }
 
@@ -148,18 +148,17 @@ class MixErrors : public ::testing::TestWithParam<FailingCase> {
 TEST_F(ParallelMix, WholeTableStretchOfOnePointFails) {
     const Mix m = randomMix(4);
     Random rng;
-    EXPECT_EQ(
-        test::kindRaisedBy([&] { wholeMasterTable(1, 0, 255, m.sinuses, m.mixed, true, rng); }),
-        ErrorKind::InvalidOp);
-    EXPECT_EQ(wholeMasterTable(1, 0, 255, m.sinuses, m.mixed, false, rng).size(), 1u);
+    EXPECT_EQ(test::kindRaisedBy([&] { wholeMasterTable(1, 0, 255, m.slots, m.mixed, true, rng); }),
+              ErrorKind::InvalidOp);
+    EXPECT_EQ(wholeMasterTable(1, 0, 255, m.slots, m.mixed, false, rng).size(), 1u);
 }
 
-TEST_P(MixErrors, MixFinalFailsLikeGenFinal) {
+TEST_P(MixErrors, SampleMixWithoutSlotsFailsLikeSampleMix) {
     const FailingCase &c = GetParam();
     Mix m = randomMix(99);
     m.mixed = {true, true, true, true};
     if (c.badSlot >= 0)
-        m.sinuses[c.badSlot] = c.bad;
+        m.slots[c.badSlot] = c.bad;
     for (const int threads : {1, 2}) {
         setSamplingThreads(threads);
         std::array<SampleArray, kSlotCount> slots{};
@@ -170,25 +169,27 @@ TEST_P(MixErrors, MixFinalFailsLikeGenFinal) {
         rng.useDeterministicClock(5);
         streamRng.useDeterministicClock(5);
         EXPECT_EQ(test::kindRaisedBy([&] {
-                      genFinal(c.count, c.low, c.high, m.sinuses, m.mixed, slots, final, rng);
+                      sampleMix(c.count, c.low, c.high, m.slots, m.mixed, slots, final, rng);
                   }),
                   c.kind);
         EXPECT_EQ(test::kindRaisedBy([&] {
-                      mixFinal(c.count, c.low, c.high, m.sinuses, m.mixed, streamed, streamRng);
+                      sampleMixWithoutSlots(c.count, c.low, c.high, m.slots, m.mixed, streamed,
+                                            streamRng);
                   }),
                   c.kind);
         for (const bool stretch : {false, true}) {
             Random wholeRng;
             wholeRng.useDeterministicClock(5);
             EXPECT_EQ(test::kindRaisedBy([&] {
-                          wholeMasterTable(c.count, c.low, c.high, m.sinuses, m.mixed, stretch,
+                          wholeMasterTable(c.count, c.low, c.high, m.slots, m.mixed, stretch,
                                            wholeRng);
                       }),
                       c.kind);
             EXPECT_EQ(wholeRng.below(1 << 30), streamRng.below(1 << 30)) << c.name;
             streamRng.useDeterministicClock(5);
             EXPECT_EQ(test::kindRaisedBy([&] {
-                          mixFinal(c.count, c.low, c.high, m.sinuses, m.mixed, streamed, streamRng);
+                          sampleMixWithoutSlots(c.count, c.low, c.high, m.slots, m.mixed, streamed,
+                                                streamRng);
                       }),
                       c.kind);
         }

@@ -3,7 +3,7 @@
 #include "Sampling.h"
 #include "ErrorKindOf.h"
 #include "Errors.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +25,18 @@ class Sampling : public ::testing::Test {
   protected:
     Sampling() { rng.useDeterministicClock(2024); }
 
-    std::vector<Extended> sample(const Sinus &s, std::int32_t count, std::int32_t low,
+    std::vector<Extended> sample(const WaveSlot &s, std::int32_t count, std::int32_t low,
                                  std::int32_t high) {
         SampleArray target(count);
-        generate(count, low, high, s, target, rng);
+        sampleSlot(count, low, high, s, target, rng);
         return contents(target);
     }
 
-    static Sinus slot(std::int32_t preset, std::int32_t noPhases = 1, std::int32_t phaseShift = 0) {
-        Sinus s;
-        s.preset = preset;
-        s.noPhases = noPhases;
+    static WaveSlot slot(std::int32_t pattern, std::int32_t phases = 1,
+                         std::int32_t phaseShift = 0) {
+        WaveSlot s;
+        s.pattern = pattern;
+        s.phases = phases;
         s.phaseShift = phaseShift;
         return s;
     }
@@ -60,16 +61,16 @@ using V = std::vector<Extended>;
 TEST_F(Sampling, ExactSamples) {
     struct Row {
         const char *name;
-        Sinus s;
+        WaveSlot s;
         std::int32_t count, low, high;
         V expected;
     };
-    Sinus inverted = slot(2);
+    WaveSlot inverted = slot(2);
     inverted.invert = true;
     const Row rows[] = {
         {"complete sinus", slot(2), 4, 0, 100, {50, 100, 50, 0}},
         {"complete sinus inverted", inverted, 4, 0, 100, {50, 0, 50, 100}},
-        {"fresh slot: one hump", Sinus{}, 4, 0, 100, {0, 71, 100, 71}},
+        {"fresh slot: one hump", WaveSlot{}, 4, 0, 100, {0, 71, 100, 71}},
         // angles 0, 90, 180, 270-180
         {"hi sinus, two phases", slot(0, 2), 4, 0, 100, {0, 100, 0, 100}},
         // 450 is reduced once to 270, where the hump formula gives -3
@@ -102,7 +103,7 @@ TEST_F(Sampling, ExactSamples) {
 TEST_F(Sampling, AmplitudeRampsByRepeatedSteps) {
     // Four phases over four samples: every angle is 45 + k*180, reduced to 45,
     // where pattern 2 is 1; the sample is then 4a on -400..400.
-    Sinus s = slot(2, 4, 45);
+    WaveSlot s = slot(2, 4, 45);
     s.startPercent = 100;
     s.endPercent = 1;
     EXPECT_EQ(sample(s, 4, -400, 400), (V{400, 301, 202, 103})); // a = 100, 75.25, 50.5, 25.75
@@ -116,7 +117,7 @@ TEST_F(Sampling, AmplitudeRampsByRepeatedSteps) {
 
 TEST_F(Sampling, MirroredRangeEqualsInversion) {
     for (int p : {3, 13, 22, 41}) {
-        Sinus s = slot(p, 3, 17);
+        WaveSlot s = slot(p, 3, 17);
         s.startPercent = 90;
         s.endPercent = 20;
         const V up = sample(s, 97, 0, 100);
@@ -132,32 +133,32 @@ TEST_F(Sampling, MirroredRangeEqualsInversion) {
 }
 
 TEST_F(Sampling, NoiseShiftsByHalfStepsWithinTheAmount) {
-    Sinus clean = slot(5, 2);
+    WaveSlot clean = slot(5, 2);
     const V base = sample(clean, 2000, -50, 50);
 
-    Sinus noisy = clean;
-    noisy.randomize = true;
-    noisy.randomAmount = 5;
+    WaveSlot noisy = clean;
+    noisy.noiseOn = true;
+    noisy.noiseAmount = 5;
     const V rough = sample(noisy, 2000, -50, 50);
     std::set<Extended> shifts;
     for (std::size_t i = 0; i < base.size(); ++i)
         shifts.insert(rough[i] - base[i]);
     EXPECT_EQ(shifts, (std::set<Extended>{-2.5L, -1.5L, -0.5L, 0.5L, 1.5L}));
 
-    noisy.randomAmount = 1;
+    noisy.noiseAmount = 1;
     const V half = sample(noisy, 2000, -50, 50);
     for (std::size_t i = 0; i < half.size(); ++i)
         EXPECT_EQ(half[i], base[i] - 0.5L) << i;
 
-    noisy.randomAmount = 0;
+    noisy.noiseAmount = 0;
     EXPECT_EQ(sample(noisy, 2000, -50, 50), base);
 
     // Noise goes on after the inversion and is not clipped to the range:
     // every angle is 45 (pattern 2 at its top), inverted to the bottom, 0.
-    Sinus bottom = slot(2, 400, 45);
+    WaveSlot bottom = slot(2, 400, 45);
     bottom.invert = true;
-    bottom.randomize = true;
-    bottom.randomAmount = 200;
+    bottom.noiseOn = true;
+    bottom.noiseAmount = 200;
     const V outside = sample(bottom, 400, 0, 100);
     const auto [lo, hi] = std::minmax_element(outside.begin(), outside.end());
     EXPECT_GE(*lo, -100);
@@ -166,9 +167,9 @@ TEST_F(Sampling, NoiseShiftsByHalfStepsWithinTheAmount) {
 }
 
 TEST_F(Sampling, SeededNoiseIsReproducibleAndFreshPerCall) {
-    Sinus s = slot(30, 3);
-    s.randomize = true;
-    s.randomAmount = 40;
+    WaveSlot s = slot(30, 3);
+    s.noiseOn = true;
+    s.noiseAmount = 40;
     Random copy = rng;
     const V first = sample(s, 300, 0, 1000);
     const V second = sample(s, 300, 0, 1000);
@@ -186,7 +187,7 @@ TEST_F(Sampling, ReseedsOnceAfterEverySampling) {
     const Random before2 = rng;
     SampleArray target(3);
     target.at(1) = 42;
-    generate(-5, 0, 100, slot(2), target, rng);
+    sampleSlot(-5, 0, 100, slot(2), target, rng);
     EXPECT_EQ(contents(target), (V{0, 42, 0}));
     EXPECT_TRUE(reseeded(rng, before2, 1));
 }
@@ -194,14 +195,14 @@ TEST_F(Sampling, ReseedsOnceAfterEverySampling) {
 TEST_F(Sampling, ArgumentErrorsStopBeforeWritingOrReseeding) {
     constexpr auto maxI = std::numeric_limits<std::int32_t>::max();
     constexpr auto minI = std::numeric_limits<std::int32_t>::min();
-    Sinus manyPhases = slot(2, maxI / 180 + 1);
-    Sinus steepRamp = slot(2);
+    WaveSlot manyPhases = slot(2, maxI / 180 + 1);
+    WaveSlot steepRamp = slot(2);
     steepRamp.startPercent = 1;
     steepRamp.endPercent = minI;
-    Sinus bothBad = steepRamp; // count 0 is found before the ramp overflows
+    WaveSlot bothBad = steepRamp; // count 0 is found before the ramp overflows
     struct Row {
         const char *name;
-        Sinus s;
+        WaveSlot s;
         std::int32_t count, low, high;
         ErrorKind kind;
     };
@@ -216,7 +217,8 @@ TEST_F(Sampling, ArgumentErrorsStopBeforeWritingOrReseeding) {
         SampleArray target(4);
         target.at(0) = 9;
         const Random before = rng;
-        EXPECT_EQ(kindRaisedBy([&] { generate(r.count, r.low, r.high, r.s, target, rng); }), r.kind)
+        EXPECT_EQ(kindRaisedBy([&] { sampleSlot(r.count, r.low, r.high, r.s, target, rng); }),
+                  r.kind)
             << r.name;
         EXPECT_EQ(contents(target), (V{9, 0, 0, 0})) << r.name;
         EXPECT_TRUE(reseeded(rng, before, 0)) << r.name;
@@ -226,7 +228,7 @@ TEST_F(Sampling, ArgumentErrorsStopBeforeWritingOrReseeding) {
 TEST_F(Sampling, ShortTargetKeepsEarlierSamplesAndSkipsTheReseed) {
     SampleArray target(2);
     const Random before = rng;
-    EXPECT_EQ(kindRaisedBy([&] { generate(4, 0, 100, slot(2), target, rng); }),
+    EXPECT_EQ(kindRaisedBy([&] { sampleSlot(4, 0, 100, slot(2), target, rng); }),
               ErrorKind::RangeCheck);
     EXPECT_EQ(contents(target), (V{50, 100}));
     EXPECT_TRUE(reseeded(rng, before, 0));
@@ -235,13 +237,13 @@ TEST_F(Sampling, ShortTargetKeepsEarlierSamplesAndSkipsTheReseed) {
     SampleArray longer(6);
     longer.at(4) = 3;
     longer.at(5) = 4;
-    generate(4, 0, 100, slot(2), longer, rng);
+    sampleSlot(4, 0, 100, slot(2), longer, rng);
     EXPECT_EQ(contents(longer), (V{50, 100, 50, 0, 3, 4}));
 }
 
 TEST_F(Sampling, UnknownPatternIsAnErrorNotACrash) {
     SampleArray target(4);
-    EXPECT_EQ(kindRaisedBy([&] { generate(4, 0, 100, slot(42), target, rng); }),
+    EXPECT_EQ(kindRaisedBy([&] { sampleSlot(4, 0, 100, slot(42), target, rng); }),
               ErrorKind::RangeCheck);
     EXPECT_EQ(contents(target), (V{0, 0, 0, 0}));
 }

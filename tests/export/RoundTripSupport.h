@@ -129,9 +129,9 @@ class RoundTrip : public testing::Test {
 
     // The exported text of a table, saved the way the editor saves it.
     std::string save(int row, const Table &t, const std::string &name) {
-        Memo memo;
-        writeToMemo(t.values, formatTable[static_cast<std::size_t>(row)], t.minimum, t.maximum,
-                    memo);
+        TableText memo;
+        writeTableText(t.values, formatTable[static_cast<std::size_t>(row)], t.minimum, t.maximum,
+                       memo);
         writeFileSafely(dir_ + "/" + name, memo.fileBytes());
         return memo.fileBytes();
     }

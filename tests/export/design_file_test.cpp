@@ -20,10 +20,10 @@ namespace {
 
 Design busyDesign() {
     Design d;
-    d.slots[0].preset = 2;
+    d.slots[0].pattern = 2;
     d.slots[1] = {41, 16, true, 180, true, 200, 1, 100, {}, {}, {}};
     d.slots[2] = {18, 3, false, 45, false, 40, 100, 1, {}, {}, {}};
-    d.slots[3].preset = 0;
+    d.slots[3].pattern = 0;
     d.mixed = {false, true, true, false};
     d.selectedSlot = 3;
     d.points = 1048576;
@@ -67,7 +67,7 @@ TEST(DesignFile, TextIsAsReviewed) {
 Design formulaDesign() {
     Design d;
     d.slots[0].formula = "max(sin(x*pi/90), 0)";
-    d.slots[0].noPhases = 2;
+    d.slots[0].phases = 2;
     d.slots[0].phaseShift = 30;
     d.slots[0].formulaMax = 1;
     d.slots[0].formulaMin = -0.25L;
@@ -95,12 +95,12 @@ TEST(DesignFile, LeftOutFieldsKeepTheirDefaults) {
     const Design d = designFromJson(R"({"brevolin-design": 1, "points": 16,
         "slots": [{"pattern": "complete sinus", "phases": 2}, {"index": 3, "mixed": true}]})");
     EXPECT_EQ(d.points, 16);
-    EXPECT_EQ(d.slots[0].preset, 2);
-    EXPECT_EQ(d.slots[0].noPhases, 2);
+    EXPECT_EQ(d.slots[0].pattern, 2);
+    EXPECT_EQ(d.slots[0].phases, 2);
     EXPECT_TRUE(d.mixed[0]);
-    EXPECT_EQ(d.slots[1].preset, 3);
+    EXPECT_EQ(d.slots[1].pattern, 3);
     EXPECT_TRUE(d.mixed[1]);
-    EXPECT_EQ(d.slots[2], Sinus{});
+    EXPECT_EQ(d.slots[2], WaveSlot{});
     // A seed may be a plain number too.
     EXPECT_EQ(designFromJson(R"({"brevolin-design": 1, "seed": 42})").seed, 42u);
 }

@@ -49,7 +49,7 @@ class PortableWriterTest : public ::testing::Test {
         try {
             writeFileSafely(path, bytes);
         } catch (const FileWriteError &e) {
-            EXPECT_EQ(e.kind(), ErrorKind::InOut);
+            EXPECT_EQ(e.kind(), ErrorKind::File);
             EXPECT_EQ(e.path(), path);
             return e.code();
         }

@@ -77,8 +77,8 @@ int ioCode(const std::string &path, const std::string &bytes, std::string *messa
     try {
         writeFileSafely(path, bytes);
     } catch (const FileWriteError &e) {
-        EXPECT_EQ(e.kind(), ErrorKind::InOut);
-        EXPECT_EQ(e.what(), inOutMessage(e.code()));
+        EXPECT_EQ(e.kind(), ErrorKind::File);
+        EXPECT_EQ(e.what(), fileErrorMessage(e.code()));
         EXPECT_EQ(e.path(), path);
         if (message)
             *message = e.what();
@@ -616,7 +616,7 @@ TEST_F(FileWriter, SignalWhileRewritingInPlaceWaitsForTheWholeFile) {
     EXPECT_EQ(listDir(dir_), (std::set<std::string>{"keep.txt", "other.txt"}));
 }
 
-TEST(InOutCode, ErrnoMap) {
+TEST(FileErrorCode, ErrnoMap) {
     const struct {
         int err, code;
     } cases[] = {
@@ -627,9 +627,9 @@ TEST(InOutCode, ErrnoMap) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(inOutCodeForErrno(c.err), c.code) << "errno " << c.err;
-    EXPECT_EQ(inOutMessage(inOutCodeForErrno(ELOOP)), "I/O error " + std::to_string(ELOOP));
+    EXPECT_EQ(fileErrorMessage(inOutCodeForErrno(ELOOP)), "I/O error " + std::to_string(ELOOP));
     // EIO must not read as one of the named errors
-    EXPECT_EQ(inOutMessage(inOutCodeForErrno(EIO)), "I/O error 1005");
+    EXPECT_EQ(fileErrorMessage(inOutCodeForErrno(EIO)), "I/O error 1005");
 }
 
 } // namespace

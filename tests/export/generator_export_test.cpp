@@ -68,8 +68,8 @@ TEST(GeneratorFormats, EditorRowsWithoutOptionsGiveTheEditorsBytes) {
                 std::vector<long double> table;
                 for (int k = 0; k < n; ++k)
                     table.push_back(values[static_cast<std::size_t>(k) % values.size()]);
-                Memo memo;
-                writeToMemo(table, r, lo, hi, memo);
+                TableText memo;
+                writeTableText(table, r, lo, hi, memo);
                 EXPECT_EQ(exportText(roundTable(table), r, lo, hi, {}), memo.fileBytes());
             }
         }

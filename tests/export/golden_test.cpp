@@ -31,10 +31,10 @@ std::vector<long double> wordTable() {
 TEST(Golden, EveryFormatInByteAndWordForm) {
     for (const FormatRow &row : formatTable) {
         SCOPED_TRACE(std::string(row.itemText));
-        Memo memo;
-        writeToMemo(byteTable(), row, 0, 255, memo);
+        TableText memo;
+        writeTableText(byteTable(), row, 0, 255, memo);
         compareWithGolden(std::string(row.cliName) + "-byte.txt", memo.fileBytes());
-        writeToMemo(wordTable(), row, -1000, 1000, memo);
+        writeTableText(wordTable(), row, -1000, 1000, memo);
         compareWithGolden(std::string(row.cliName) + "-word.txt", memo.fileBytes());
     }
 }

@@ -84,8 +84,8 @@ TEST_F(RoundTrip, CWithGcc) {
 TEST_F(RoundTrip, JavaWithJavac) {
     REQUIRE_TOOL("javac", "default-jdk-headless");
     REQUIRE_TOOL("java", "default-jdk-headless");
-    Memo memo;
-    writeToMemo(wide().values, formatTable[6], wide().minimum, wide().maximum, memo);
+    TableText memo;
+    writeTableText(wide().values, formatTable[6], wide().minimum, wide().maximum, memo);
     // A Java array needs a class around it; the text goes in unchanged.
     put("T.java", "public class T {\nstatic " + memo.fileBytes() +
                       "public static void main(String[] a) {\n"

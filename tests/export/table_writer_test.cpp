@@ -23,9 +23,9 @@ const FormatRow &format(int row) {
 }
 
 // A made-up record written in the editor's layout, into a fresh memo.
-Memo writeRecord(const ExportFormat &f, std::int32_t minimum, std::int32_t maximum,
-                 const std::vector<long double> &values) {
-    Memo memo;
+TableText writeRecord(const ExportFormat &f, std::int32_t minimum, std::int32_t maximum,
+                      const std::vector<long double> &values) {
+    TableText memo;
     appendTable(roundTable(values), tableLayout(f, useWordForm(minimum, maximum)), memo);
     return memo;
 }
@@ -37,10 +37,10 @@ std::vector<long double> count(int n, int from = 0) {
     return v;
 }
 
-Memo write(int row, std::int32_t minimum, std::int32_t maximum,
-           const std::vector<long double> &values) {
-    Memo memo;
-    writeToMemo(values, format(row), minimum, maximum, memo);
+TableText write(int row, std::int32_t minimum, std::int32_t maximum,
+                const std::vector<long double> &values) {
+    TableText memo;
+    writeTableText(values, format(row), minimum, maximum, memo);
     return memo;
 }
 
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
 
 TEST(TableText, DelphiPrefixGrowsWithTheCountButIndentStaysAt35) {
-    const Memo memo = write(9, 0, 255, count(256));
+    const TableText memo = write(9, 0, 255, count(256));
     const Lines lines = memo.lines();
     ASSERT_EQ(lines.size(), 17u); // 16 full lines and the single-blank line
     EXPECT_EQ(lines[0].substr(0, 37), "sinus : array[1..256] of Integer = (0");
@@ -240,7 +240,7 @@ TEST(TableText, CsvIsOneLineHoweverLong) {
     for (const int n : {65534, 65535, 65536, 131070, 200000}) {
         SCOPED_TRACE(n);
         const std::vector<long double> values = count(n);
-        const Memo memo = write(0, 0, 255, values);
+        const TableText memo = write(0, 0, 255, values);
         std::string expected;
         for (int k = 0; k < n; ++k)
             expected += (k ? "," : "") + std::to_string(k);
@@ -284,11 +284,11 @@ TEST(TableText, UnconvertibleValueRaisesAndKeepsTheOldText) {
     const long double inf = std::numeric_limits<long double>::infinity();
     const long double nan = std::numeric_limits<long double>::quiet_NaN();
     for (long double bad : {nan, inf, -inf, 1e30L, -1e30L, 9223372036854775808.0L}) {
-        Memo memo;
-        writeToMemo(count(3), format(5), 0, 255, memo);
+        TableText memo;
+        writeTableText(count(3), format(5), 0, 255, memo);
         const std::string before = memo.fileBytes();
         try {
-            writeToMemo(std::vector<long double>{1, 2, bad, 4}, format(5), 0, 255, memo);
+            writeTableText(std::vector<long double>{1, 2, bad, 4}, format(5), 0, 255, memo);
             ADD_FAILURE() << "no error for " << bad;
         } catch (const BrevolinError &e) {
             EXPECT_EQ(e.kind(), ErrorKind::InvalidOp) << bad;
@@ -297,33 +297,33 @@ TEST(TableText, UnconvertibleValueRaisesAndKeepsTheOldText) {
         EXPECT_EQ(memo.fileBytes(), before) << bad;
     }
     // The extremes that still fit in 64 bits are written.
-    Memo memo;
-    writeToMemo(std::vector<long double>{-9223372036854775808.0L, 9223372036854775807.0L},
-                format(0), 0, 255, memo);
+    TableText memo;
+    writeTableText(std::vector<long double>{-9223372036854775808.0L, 9223372036854775807.0L},
+                   format(0), 0, 255, memo);
     EXPECT_EQ(memo.text(), "-9223372036854775808,9223372036854775807");
 }
 
 // ---- memo: clipboard text and file bytes ------------------------------------
 
-TEST(Memo, ClipboardTextAndFileBytes) {
-    const Memo c32 = write(5, 0, 255, count(32));
+TEST(TableText, ClipboardTextAndFileBytes) {
+    const TableText c32 = write(5, 0, 255, count(32));
     const std::string l1 = "int sinus[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,";
     const std::string l2 = "               16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31};";
     EXPECT_EQ(c32.text(), l1 + "\r\n" + l2 + "\r\n ");
     EXPECT_EQ(c32.fileBytes(), l1 + "\r\n" + l2 + "\r\n \r\n");
 
-    const Memo one = write(9, 0, 1000, {0, 499.5L, 1000.5L});
+    const TableText one = write(9, 0, 1000, {0, 499.5L, 1000.5L});
     EXPECT_EQ(one.text(), "sinus : array[1..3] of Integer = (0,500,1000);");
     EXPECT_EQ(one.fileBytes(), "sinus : array[1..3] of Integer = (0,500,1000);\r\n");
 
-    const Memo csvEmpty = write(0, 0, 255, {});
+    const TableText csvEmpty = write(0, 0, 255, {});
     EXPECT_EQ(csvEmpty.rawLineCount(), 1u); // one empty line, which the memo does not count
     EXPECT_EQ(csvEmpty.text(), "");
     EXPECT_EQ(csvEmpty.fileBytes(), "");
 }
 
-TEST(Memo, OnlyALastEmptyLineIsDropped) {
-    Memo memo;
+TEST(TableText, OnlyALastEmptyLineIsDropped) {
+    TableText memo;
     memo.add("a");
     memo.add("");
     memo.add("b");
@@ -336,10 +336,10 @@ TEST(Memo, OnlyALastEmptyLineIsDropped) {
     EXPECT_EQ(memo.text(), "");
 }
 
-TEST(Memo, WriterReplacesThePreviousText) {
-    Memo memo;
-    writeToMemo(count(40), format(1), 0, 255, memo);
-    writeToMemo(std::vector<long double>{1, 2}, format(5), 0, 255, memo);
+TEST(TableText, WriterReplacesThePreviousText) {
+    TableText memo;
+    writeTableText(count(40), format(1), 0, 255, memo);
+    writeTableText(std::vector<long double>{1, 2}, format(5), 0, 255, memo);
     EXPECT_EQ(memo.lines(), (Lines{"int sinus[] = {1,2};"}));
 }
 

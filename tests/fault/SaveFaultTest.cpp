@@ -8,7 +8,7 @@
 #include "Random.h"
 #include "SampleArray.h"
 #include "TableWriter.h"
-#include "platform/SpinEdit.h"
+#include "platform/NumberField.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -283,7 +283,7 @@ TEST_F(SaveFaultTest, ATableTooLargeForMemoryIsReportedAndLosesNothing) {
     // address space makes that fail the same way on any machine.
     controlsOf(*form).pointsEdit->setText(QString::number(SampleArray::kMaxLength));
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
-    const std::string memoBefore = form->memoText().text();
+    const std::string textBefore = form->tableText().text();
 
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_AS, &old), 0);
@@ -301,7 +301,7 @@ TEST_F(SaveFaultTest, ATableTooLargeForMemoryIsReportedAndLosesNothing) {
 
     EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Out of memory.")});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
-    EXPECT_EQ(form->memoText().text(), memoBefore);
+    EXPECT_EQ(form->tableText().text(), textBefore);
 
     // The window carries on with a count that fits.
     controlsOf(*form).pointsEdit->setText(QStringLiteral("16"));
@@ -312,7 +312,7 @@ TEST_F(SaveFaultTest, ATableTooLargeForMemoryIsReportedAndLosesNothing) {
                     QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
                 }).empty());
     EXPECT_NE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), form->memoText().text());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), form->tableText().text());
 }
 
 } // namespace

@@ -26,13 +26,13 @@ void require(bool ok, const char *what) {
     }
 }
 
-void checkSlot(const Sinus &s) {
-    require(s.preset >= 0 && s.preset <= 41, "preset 0..41");
-    require(s.noPhases >= 1 && s.noPhases <= 16, "phases 1..16");
+void checkSlot(const WaveSlot &s) {
+    require(s.pattern >= 0 && s.pattern <= 41, "preset 0..41");
+    require(s.phases >= 1 && s.phases <= 16, "phases 1..16");
     require(s.phaseShift >= 0 && s.phaseShift <= 180, "shift 0..180");
     require(s.startPercent >= 1 && s.startPercent <= 100, "start 1..100");
     require(s.endPercent >= 1 && s.endPercent <= 100, "end 1..100");
-    require(s.randomAmount >= 0 && s.randomAmount <= 200, "noise 0..200");
+    require(s.noiseAmount >= 0 && s.noiseAmount <= 200, "noise 0..200");
     require(s.isFormula() || (!s.formulaMax && !s.formulaMin), "bounds only with a formula");
     if (s.isFormula()) {
         try {
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const UsageError &) {
         return 0;
     }
-    for (const Sinus &s : options.design.slots)
+    for (const WaveSlot &s : options.design.slots)
         checkSlot(s);
     require(options.design.points >= 1 && options.design.points <= kMaxPoints, "points in range");
 

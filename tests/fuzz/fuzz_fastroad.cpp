@@ -30,19 +30,19 @@ void require(bool ok, const char *what) {
 
 // Mostly what the editor allows, so that the fast road is taken; now and
 // then anything, so that its fallbacks are.
-Sinus takeSinus(fuzz::FuzzInput &in) {
-    Sinus s;
+WaveSlot takeWaveSlot(fuzz::FuzzInput &in) {
+    WaveSlot s;
     const bool wild = (in.byte() & 7) == 0;
     auto pick = [&](std::int32_t modulus, std::int32_t offset) {
         const std::int32_t v = in.int32();
         return wild ? v % 100000 : (v % modulus + modulus) % modulus + offset;
     };
-    s.preset = (in.byte() % kPatternCount);
-    s.noPhases = pick(16, 1);
+    s.pattern = (in.byte() % kPatternCount);
+    s.phases = pick(16, 1);
     s.invert = in.flag();
     s.phaseShift = pick(181, 0);
-    s.randomize = in.flag();
-    s.randomAmount = pick(201, 0);
+    s.noiseOn = in.flag();
+    s.noiseAmount = pick(201, 0);
     s.startPercent = pick(100, 1);
     s.endPercent = pick(100, 1);
     return s;
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int32_t high = takeBound(in);
 
     if (!mix) {
-        const Sinus slot = takeSinus(in);
+        const WaveSlot slot = takeWaveSlot(in);
         SampleArray fast(count);
         SampleArray reference(count);
         Random rngFast;
@@ -91,10 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         rngFast.useDeterministicClock(seed);
         rngReference.useDeterministicClock(seed);
         setSamplingRoad(SamplingRoad::Fast);
-        const auto fastError = kindOf([&] { generate(count, low, high, slot, fast, rngFast); });
+        const auto fastError = kindOf([&] { sampleSlot(count, low, high, slot, fast, rngFast); });
         setSamplingRoad(SamplingRoad::Reference);
         const auto refError =
-            kindOf([&] { generate(count, low, high, slot, reference, rngReference); });
+            kindOf([&] { sampleSlot(count, low, high, slot, reference, rngReference); });
         setSamplingRoad(SamplingRoad::Fast);
         require(fastError == refError, "error");
         require(sameBits(fast, reference), "samples");
@@ -102,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
 
-    std::array<Sinus, kSlotCount> sinuses;
+    std::array<WaveSlot, kSlotCount> waveSlots;
     std::array<bool, kSlotCount> mixed{};
     for (int k = 0; k < kSlotCount; ++k) {
-        sinuses[k] = takeSinus(in);
+        waveSlots[k] = takeWaveSlot(in);
         mixed[k] = in.flag();
     }
     const int threads = 1 + in.byte() % 4;
@@ -118,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     SampleArray refFinal;
     Random refRng;
     refRng.useDeterministicClock(seed);
-    const auto refError =
-        kindOf([&] { genFinal(mixCount, low, high, sinuses, mixed, refSlots, refFinal, refRng); });
+    const auto refError = kindOf(
+        [&] { sampleMix(mixCount, low, high, waveSlots, mixed, refSlots, refFinal, refRng); });
 
     setSamplingRoad(SamplingRoad::Fast);
     setSamplingThreads(threads);
@@ -128,21 +128,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Random rng;
     rng.useDeterministicClock(seed);
     const auto error =
-        kindOf([&] { genFinal(mixCount, low, high, sinuses, mixed, slots, final, rng); });
+        kindOf([&] { sampleMix(mixCount, low, high, waveSlots, mixed, slots, final, rng); });
     SampleArray streamed;
     Random streamRng;
     streamRng.useDeterministicClock(seed);
-    const auto streamError =
-        kindOf([&] { mixFinal(mixCount, low, high, sinuses, mixed, streamed, streamRng); });
+    const auto streamError = kindOf(
+        [&] { sampleMixWithoutSlots(mixCount, low, high, waveSlots, mixed, streamed, streamRng); });
     const bool stretch = in.flag();
     Random wholeRng;
     wholeRng.useDeterministicClock(seed);
     std::vector<std::int64_t> whole;
-    const auto wholeError = kindOf(
-        [&] { whole = wholeMasterTable(mixCount, low, high, sinuses, mixed, stretch, wholeRng); });
+    const auto wholeError = kindOf([&] {
+        whole = wholeMasterTable(mixCount, low, high, waveSlots, mixed, stretch, wholeRng);
+    });
     setSamplingThreads(0);
 
-    // What the generator made of the x87 road's table before: scaleData if
+    // What the generator made of the x87 road's table before: stretchToRange if
     // asked, then every value rounded.
     std::optional<ErrorKind> refWholeError = refError;
     std::vector<std::int64_t> refWhole;
@@ -150,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         refWholeError = kindOf([&] {
             if (stretch) {
                 std::string minlabel;
-                scaleData(low, high, refFinal, minlabel);
+                stretchToRange(low, high, refFinal, minlabel);
             }
             for (const Extended v : refFinal.values())
                 refWhole.push_back(roundEven(v));

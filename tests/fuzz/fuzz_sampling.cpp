@@ -1,6 +1,6 @@
-// generate and genFinal fed arbitrary 32-bit settings and counts (the count
+// sampleSlot and sampleMix fed arbitrary 32-bit settings and counts (the count
 // capped so that one input stays fast). Allowed: the tables, or a
-// BrevolinError; a successful genFinal leaves every table at the count.
+// BrevolinError; a successful sampleMix leaves every table at the count.
 #include "Errors.h"
 #include "FuzzInput.h"
 #include "Random.h"
@@ -26,8 +26,8 @@ std::int32_t cappedCount(std::int32_t raw) {
     return raw % (kMaxCount + 1); // keeps the sign: negative counts are inputs too
 }
 
-Sinus takeSinus(fuzz::FuzzInput &in) {
-    Sinus s;
+WaveSlot takeWaveSlot(fuzz::FuzzInput &in) {
+    WaveSlot s;
     // Half the time a plausible slot, so that the sampling loops are reached
     // with interesting values rather than failing at the first check.
     const bool wild = in.flag();
@@ -35,12 +35,12 @@ Sinus takeSinus(fuzz::FuzzInput &in) {
         const std::int32_t v = in.int32();
         return wild ? v : (v % modulus + modulus) % modulus + offset;
     };
-    s.preset = pick(44, -1);
-    s.noPhases = pick(18, 0);
+    s.pattern = pick(44, -1);
+    s.phases = pick(18, 0);
     s.invert = in.flag();
     s.phaseShift = pick(182, 0);
-    s.randomize = in.flag();
-    s.randomAmount = pick(202, 0);
+    s.noiseOn = in.flag();
+    s.noiseAmount = pick(202, 0);
     s.startPercent = pick(101, 0);
     s.endPercent = pick(101, 0);
     return s;
@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const std::int32_t count = cappedCount(in.int32());
         const std::int32_t low = in.int32();
         const std::int32_t high = in.int32();
-        const Sinus slot = takeSinus(in);
+        const WaveSlot slot = takeWaveSlot(in);
         const std::int32_t length = in.flag() ? count : cappedCount(in.int32());
         SampleArray target;
         try {
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             return 0;
         }
         try {
-            generate(count, low, high, slot, target, rng);
+            sampleSlot(count, low, high, slot, target, rng);
             require(target.length() == length, "generate keeps the length");
         } catch (const BrevolinError &) {
         }
@@ -76,25 +76,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::int32_t count = cappedCount(in.int32());
     const std::int32_t low = in.int32();
     const std::int32_t high = in.int32();
-    std::array<Sinus, kSlotCount> sinuses;
+    std::array<WaveSlot, kSlotCount> slots;
     std::array<bool, kSlotCount> mixed{};
     for (int k = 0; k < kSlotCount; ++k) {
-        sinuses[k] = takeSinus(in);
+        slots[k] = takeWaveSlot(in);
         mixed[k] = in.flag();
     }
-    std::array<SampleArray, kSlotCount> slotData;
-    SampleArray finalData;
+    std::array<SampleArray, kSlotCount> slotTables;
+    SampleArray masterTable;
     try {
-        genFinal(count, low, high, sinuses, mixed, slotData, finalData, rng);
-        require(finalData.length() == count, "master table at the count");
-        for (const SampleArray &d : slotData)
+        sampleMix(count, low, high, slots, mixed, slotTables, masterTable, rng);
+        require(masterTable.length() == count, "master table at the count");
+        for (const SampleArray &d : slotTables)
             require(d.length() == count, "slot tables at the count");
     } catch (const BrevolinError &) {
     }
-    if (finalData.length() > 0 && in.flag()) {
+    if (masterTable.length() > 0 && in.flag()) {
         std::string minlabel;
         try {
-            scaleData(in.int32(), in.int32(), finalData, minlabel);
+            stretchToRange(in.int32(), in.int32(), masterTable, minlabel);
         } catch (const BrevolinError &) {
         }
     }

@@ -79,10 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         representable = representable && std::isfinite(v) && std::fabs(v) < 4.6e18L;
 
     const FormatRow &format = formatTable[formatIndex];
-    Memo memo;
+    TableText memo;
     memo.add("old text");
     try {
-        writeToMemo(values, format, minimum, maximum, memo);
+        writeTableText(values, format, minimum, maximum, memo);
         require(memo.rawLineCount() > 0, "a written table has lines");
         require(memo.lines().empty() || memo.lines()[0] != "old text", "old text replaced");
     } catch (const BrevolinError &) {

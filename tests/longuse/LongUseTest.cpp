@@ -6,10 +6,10 @@
 #include "MainWindow.h"
 #include "Random.h"
 #include "platform/Application.h"
+#include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
-#include "platform/ImageControl.h"
 #include "platform/ScrollBar.h"
-#include "platform/TabControl.h"
+#include "platform/SlotTabBar.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -83,7 +83,7 @@ TEST(LongUse, SlideForAHundredThousandTicksKeepsMemoryFlat) {
     ASSERT_EQ(form->mixCount(), 4);
     ASSERT_TRUE(controlsOf(*form).slideTimer->isActive());
     for (int k = 0; k < kSlotCount; ++k)
-        ASSERT_TRUE(form->sinus(k).randomize);
+        ASSERT_TRUE(form->waveSlot(k).noiseOn);
 
     using Clock = std::chrono::steady_clock;
     auto tick = [&] {

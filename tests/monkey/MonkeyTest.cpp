@@ -9,13 +9,13 @@
 #include "MainWindow.h"
 #include "Random.h"
 #include "platform/Application.h"
+#include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
 #include "platform/Label.h"
+#include "platform/NumberField.h"
 #include "platform/ScrollBar.h"
-#include "platform/SpinEdit.h"
-#include "platform/TabControl.h"
+#include "platform/SlotTabBar.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -183,9 +183,9 @@ class Monkey {
                              controlsOf(form_).noiseBar};
         return bars[below(5)];
     }
-    SpinEdit *anySpin() {
-        SpinEdit *edits[] = {controlsOf(form_).minimumEdit, controlsOf(form_).maximumEdit,
-                             controlsOf(form_).pointsEdit};
+    NumberField *anySpin() {
+        NumberField *edits[] = {controlsOf(form_).minimumEdit, controlsOf(form_).maximumEdit,
+                                controlsOf(form_).pointsEdit};
         return edits[below(3)];
     }
 
@@ -198,15 +198,15 @@ class Monkey {
         QTest::keyClick(controlsOf(form_).slotTabs, below(2) ? Qt::Key_Left : Qt::Key_Right);
     }
     void clickPreview() {
-        ImageControl *v = form_.view(below(4));
+        BitmapView *v = form_.view(below(4));
         QTest::mouseClick(v, Qt::LeftButton, {}, inside(v));
     }
     void doubleClickPreview() {
-        ImageControl *v = form_.view(below(4));
+        BitmapView *v = form_.view(below(4));
         QTest::mouseDClick(v, Qt::LeftButton, {}, inside(v));
     }
     void hoverPreview() {
-        ImageControl *v = form_.view(below(4));
+        BitmapView *v = form_.view(below(4));
         const QPointF at = inside(v);
         QMouseEvent move(QEvent::MouseMove, at, v->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
@@ -284,7 +284,7 @@ class Monkey {
     }
 
     void typeSpin() {
-        SpinEdit *edit = anySpin();
+        NumberField *edit = anySpin();
         const QString text = edit == controlsOf(form_).pointsEdit ? pointsText() : randomText();
         if (chance(50)) {
             asEvent([edit, text] { edit->setText(text); });
@@ -300,7 +300,7 @@ class Monkey {
         }
     }
     void spinArrows() {
-        SpinEdit *edit = anySpin();
+        NumberField *edit = anySpin();
         if (chance(50)) {
             QTest::keyClick(edit, below(2) ? Qt::Key_Up : Qt::Key_Down);
         } else {
@@ -320,7 +320,7 @@ class Monkey {
     void save() { QTest::mouseClick(controlsOf(form_).saveButton, Qt::LeftButton); }
     void clip() { QTest::mouseClick(controlsOf(form_).clipButton, Qt::LeftButton); }
     void rightClick() {
-        ImageControl *v = below(5) == 4 ? controlsOf(form_).masterView : form_.view(below(4));
+        BitmapView *v = below(5) == 4 ? controlsOf(form_).masterView : form_.view(below(4));
         const QPoint at = inside(v);
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, v->mapToGlobal(at));
         QApplication::sendEvent(v, &menuEvent);
@@ -372,19 +372,19 @@ std::string brokenInvariant(const MainWindow &form, const std::vector<QString> &
             out << "label " << k << " bold " << form.viewLabel(k)->font().bold() << " with slot "
                 << selected << " selected; ";
 
-    const Sinus &s = form.sinus(selected);
+    const WaveSlot &s = form.waveSlot(selected);
     const struct {
         const char *name;
         int shown, stored;
     } controls[] = {
         // A formula slot shows the box's formula item.
         {"pattern", controlsOf(form).patternBox->itemIndex(),
-         s.isFormula() ? kFormulaItem : s.preset},
-        {"phases", controlsOf(form).phasesBar->position(), s.noPhases},
+         s.isFormula() ? kFormulaItem : s.pattern},
+        {"phases", controlsOf(form).phasesBar->position(), s.phases},
         {"shift", controlsOf(form).shiftBar->position(), s.phaseShift},
         {"invert", controlsOf(form).invertCheck->ticked(), s.invert},
-        {"noise on", controlsOf(form).noiseCheck->ticked(), s.randomize},
-        {"noise", controlsOf(form).noiseBar->position(), s.randomAmount},
+        {"noise on", controlsOf(form).noiseCheck->ticked(), s.noiseOn},
+        {"noise", controlsOf(form).noiseBar->position(), s.noiseAmount},
         {"start", controlsOf(form).startBar->position(), s.startPercent},
         {"end", controlsOf(form).endBar->position(), s.endPercent},
     };

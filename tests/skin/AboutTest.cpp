@@ -1,10 +1,10 @@
 #include "skin/About.h"
 #include "SkinTestSupport.h"
-#include "platform/ImageControl.h"
+#include "platform/BitmapView.h"
 #include "skin/Artwork.h"
 #include "skin/ChromePainters.h"
 #include "skin/Credits.h"
-#include "skin/RoundedBorderUnit.h"
+#include "skin/RoundedPanel.h"
 #include "skin/Splash.h"
 
 #include <QApplication>
@@ -93,7 +93,7 @@ TEST_F(AboutBoxTest, AboutTextBox) {
 
 TEST_F(AboutBoxTest, FrameAndLavenderPanel) {
     QImage frame(386, 529, QImage::Format_RGB32);
-    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColor);
+    drawRoundedPanel(frame, 43, 33, kSkyBlue, kKeyColor);
     EXPECT_EQ(about.roundedBorderImage()->picture(), frame);
 
     // The panel surrounds the text box and lies inside the frame.
@@ -142,7 +142,7 @@ TEST_F(AboutBoxTest, MaskSeeThroughOnKeyOnly) {
 TEST_F(AboutBoxTest, TheTitlePictureIsSeeThroughOnlyOutsideTheFrame) {
     const QImage shot = about.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QImage frame(386, 529, QImage::Format_RGB32);
-    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColor);
+    drawRoundedPanel(frame, 43, 33, kSkyBlue, kKeyColor);
     const QImage title = loadArtwork(QStringLiteral("abouttitle.png"));
     ASSERT_EQ(title.size(), QSize(168, 61));
     const QRect place = about.aboutTitleImage()->geometry();

@@ -1,7 +1,7 @@
 #include "skin/ChromePainters.h"
 #include "SkinTestSupport.h"
-#include "platform/Canvas.h"
-#include "skin/RoundedBorderUnit.h"
+#include "platform/PixelPainter.h"
+#include "skin/RoundedPanel.h"
 
 #include <QFont>
 #include <QRect>
@@ -20,14 +20,14 @@ constexpr QRgb kBlue = kSkyBlue;
 
 QImage titleBar() {
     QImage image = filled(789, 21, kRed);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     roundTitleBar(canvas, 21, 789, kBlue, kKey);
     return image;
 }
 
 QImage statusBar() {
     QImage image = filled(788, 19, kRed);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     roundStatusBar(canvas, 19, 788, kBlue, kKey);
     return image;
 }
@@ -42,7 +42,7 @@ bool outsideCircle(int x, int y, double cx, double cy, double r) {
 
 TEST(CleanAboveTitleBar, KeyBlockOfTitleBarWidth) {
     QImage image = filled(800, 40, kRed);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     cleanAboveTitleBar(canvas, 33, 789, kKey);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 800; ++x)
@@ -135,7 +135,7 @@ class DrawBorders : public ::testing::TestWithParam<BorderCase> {};
 TEST_P(DrawBorders, BlackRunBetweenSeeThroughEnds) {
     const BorderCase c = GetParam();
     QImage image = filled(1, c.imageHeight, kRed);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     drawBorders(canvas, c.top, c.cut, 596, kKey);
     for (int y = 0; y < c.imageHeight; ++y) {
         const QRgb expected = y >= 596                                ? kRed
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, DrawBorders,
 
 TEST(DrawRoundedBorder, AboutBoxFrame) {
     QImage image = filled(386, 529, kRed);
-    drawRoundedBorder(image, 43, 33, kBlue, kKey);
+    drawRoundedPanel(image, 43, 33, kBlue, kKey);
     int left = 1000, right = -1, top = 1000, bottom = -1;
     for (int y = 0; y < 529; ++y)
         for (int x = 0; x < 386; ++x) {
@@ -194,7 +194,7 @@ struct Glyph {
 
 Glyph paintTab(int index, bool active, const QRect &r) {
     QImage image = filled(80, 40, kRed);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     paintTabFace(canvas, index, r, active, kBlue, font);
@@ -246,7 +246,7 @@ TEST(TabFace, FilledFaceAndLetterInsideTheTab) {
         }
     // The face itself is sky blue right up to its corners.
     QImage image = filled(80, 40, kRed);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     paintTabFace(canvas, 2, r, false, kBlue, QFont(QStringLiteral("Arial")));
     for (auto [x, y] : {std::pair{5, 4}, std::pair{44, 4}, std::pair{5, 25}, std::pair{44, 25}})
         EXPECT_EQ(at(image, x, y), kBlue) << x << "," << y;
@@ -265,7 +265,7 @@ TEST(TabFace, ActiveIsBoldInactiveIsItalic) {
 
 TEST(TabFace, LetterComesFromTheIndex) {
     QImage a = filled(60, 30, kWhite), b = filled(60, 30, kWhite);
-    Canvas ca(a), cb(b);
+    PixelPainter ca(a), cb(b);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(13);
     paintTabFace(ca, 0, QRect(0, 0, 40, 20), true, kBlue, font);

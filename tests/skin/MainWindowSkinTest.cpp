@@ -2,11 +2,11 @@
 // about box placed by "?".
 #include "MainWindow.h"
 #include "SkinTestSupport.h"
+#include "platform/BitmapView.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
 #include "platform/Label.h"
 #include "platform/ScrollBar.h"
-#include "platform/TabControl.h"
+#include "platform/SlotTabBar.h"
 #include "skin/About.h"
 #include "skin/Artwork.h"
 #include "skin/ChromePainters.h"

@@ -1,6 +1,6 @@
 #include "skin/Splash.h"
 #include "SkinTestSupport.h"
-#include "platform/ImageControl.h"
+#include "platform/BitmapView.h"
 #include "skin/ChromePainters.h"
 
 #include <QApplication>

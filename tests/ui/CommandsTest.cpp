@@ -3,14 +3,14 @@
 #include "UiTestSupport.h"
 
 #include "MainWindow.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 #include "Random.h"
+#include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
 #include "platform/Label.h"
 #include "platform/ScrollBar.h"
-#include "platform/TabControl.h"
+#include "platform/SlotTabBar.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -41,29 +41,30 @@ TEST_F(CommandsTest, ShuffleDrawsPatternAndPhaseOnlyAndKeepsEverythingElse) {
     controlsOf(*form).noiseCheck->setTicked(true);
     controlsOf(*form).noiseBar->setPosition(12);
     form->toggleMix(1);
-    const auto before = form->sinuses();
+    const auto before = form->slots();
     markAllViews();
 
     for (int round = 0; round < 20; ++round) {
         form->shuffle();
         for (int n = 0; n < kSlotCount; ++n) {
-            const Sinus &s = form->sinus(n);
-            EXPECT_GE(s.preset, 2);
-            EXPECT_LE(s.preset, 41);
+            const WaveSlot &s = form->waveSlot(n);
+            EXPECT_GE(s.pattern, 2);
+            EXPECT_LE(s.pattern, 41);
             EXPECT_GE(s.phaseShift, 0);
             EXPECT_LE(s.phaseShift, 178);
-            Sinus expected = before[n];
-            expected.preset = s.preset;
+            WaveSlot expected = before[n];
+            expected.pattern = s.pattern;
             expected.phaseShift = s.phaseShift;
             EXPECT_EQ(s, expected) << "slot " << n;
-            EXPECT_EQ(form->viewLabel(n)->text(), controlsOf(*form).patternBox->itemText(s.preset));
+            EXPECT_EQ(form->viewLabel(n)->text(),
+                      controlsOf(*form).patternBox->itemText(s.pattern));
         }
     }
     EXPECT_TRUE(form->mixed(0) && form->mixed(1) && !form->mixed(2) && !form->mixed(3));
     EXPECT_EQ(form->mixCount(), 2);
     EXPECT_EQ(form->selectedSlot(), 2);
-    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->sinus(2).preset);
-    EXPECT_EQ(controlsOf(*form).shiftBar->position(), form->sinus(2).phaseShift);
+    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->waveSlot(2).pattern);
+    EXPECT_EQ(controlsOf(*form).shiftBar->position(), form->waveSlot(2).phaseShift);
     EXPECT_EQ(controlsOf(*form).shuffleButton->text(), QStringLiteral("Shuffle"));
     EXPECT_FALSE(anyViewMarked()) << "all four previews and the master view redrawn";
 }
@@ -74,8 +75,8 @@ TEST_F(CommandsTest, ShuffleMakesTheEightDrawsInOrderFromTheReseededGenerator) {
     programRandom().useDeterministicClock(seed);
     form->shuffle();
     for (int n = 0; n < kSlotCount; ++n) {
-        EXPECT_EQ(form->sinus(n).preset, draws[n].preset) << "slot " << n;
-        EXPECT_EQ(form->sinus(n).phaseShift, draws[n].phaseShift) << "slot " << n;
+        EXPECT_EQ(form->waveSlot(n).pattern, draws[n].pattern) << "slot " << n;
+        EXPECT_EQ(form->waveSlot(n).phaseShift, draws[n].phaseShift) << "slot " << n;
     }
 }
 
@@ -102,7 +103,7 @@ TEST_P(SlideTest, EachTickAdvancesThePhaseShiftOfTheSelectedSlot) {
         markAllViews();
         form->slideStep();
         EXPECT_EQ(seen, expected);
-        EXPECT_EQ(form->sinus(1).phaseShift, expected.back());
+        EXPECT_EQ(form->waveSlot(1).phaseShift, expected.back());
         EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QString::number(expected.back()));
         EXPECT_NE(controlsOf(*form).slotBView->picture().pixel(90, 40), kMarker)
             << "preview B redrawn";
@@ -130,15 +131,15 @@ TEST_F(CommandsTest, SlideButtonStartsAndStopsTheTimerAndLeavesNoFocus) {
     form->toggleSlide();
     EXPECT_FALSE(controlsOf(*form).slideTimer->isActive());
     EXPECT_EQ(controlsOf(*form).slideButton->text(), QStringLiteral("Slide"));
-    EXPECT_EQ(form->sinus(0).phaseShift, 50) << "stopping keeps the position";
+    EXPECT_EQ(form->waveSlot(0).phaseShift, 50) << "stopping keeps the position";
 }
 
 TEST_F(CommandsTest, TheRunningTimerDrivesTheSlide) {
     controlsOf(*form).shiftBar->setPosition(10);
     form->toggleSlide();
-    QTRY_VERIFY_WITH_TIMEOUT(form->sinus(0).phaseShift >= 14, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->waveSlot(0).phaseShift >= 14, 2000);
     form->toggleSlide();
-    EXPECT_EQ(form->sinus(0).phaseShift % 2, 0);
+    EXPECT_EQ(form->waveSlot(0).phaseShift % 2, 0);
 }
 
 TEST_F(CommandsTest, LinesTwiceRestoresPointsAndEveryClickRedrawsAllViews) {

@@ -9,15 +9,15 @@
 #include "ExportFormats.h"
 #include "GeneratorCommand.h"
 #include "MainWindow.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 #include "platform/Application.h"
+#include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
 #include "platform/Label.h"
+#include "platform/NumberField.h"
 #include "platform/ScrollBar.h"
-#include "platform/SpinEdit.h"
-#include "platform/TabControl.h"
+#include "platform/SlotTabBar.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -92,14 +92,14 @@ std::string compareImages(const QImage &got, const QImage &want) {
 // A design with two mixed slots, noisy or not.
 Design sampleDesign(bool noisy, int format, std::uint64_t seed) {
     Design d;
-    d.slots[0].preset = findPattern("Complete Sinus");
-    d.slots[0].noPhases = 2;
-    d.slots[2].preset = findPattern("Rising Waves");
+    d.slots[0].pattern = findPattern("Complete Sinus");
+    d.slots[0].phases = 2;
+    d.slots[2].pattern = findPattern("Rising Waves");
     d.slots[2].phaseShift = 45;
     d.slots[2].invert = true;
     if (noisy) {
-        d.slots[2].randomize = true;
-        d.slots[2].randomAmount = 60;
+        d.slots[2].noiseOn = true;
+        d.slots[2].noiseAmount = 60;
     }
     d.mixed = {true, false, true, false};
     d.selectedSlot = 2;
@@ -381,7 +381,7 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
         form->undo();
         EXPECT_FALSE(differsInEdits(form->design(), seen[k])) << "after undoing to " << k;
         EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(),
-                  form->sinus(form->selectedSlot()).preset);
+                  form->waveSlot(form->selectedSlot()).pattern);
     }
     form->undo(); // nothing left
     EXPECT_FALSE(differsInEdits(form->design(), seen[0]));
@@ -397,7 +397,7 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
     form->undo();
     controlsOf(*form).startBar->setPosition(5);
     form->redo();
-    EXPECT_EQ(form->sinus(form->selectedSlot()).startPercent, 5);
+    EXPECT_EQ(form->waveSlot(form->selectedSlot()).startPercent, 5);
     EXPECT_EQ(form->history().redoSteps(), 0u);
 }
 
@@ -417,10 +417,10 @@ TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
     EXPECT_EQ(form->history().undoSteps(), 151u);
 
     form->undo();
-    EXPECT_EQ(form->sinus(0).phaseShift, 150);
+    EXPECT_EQ(form->waveSlot(0).phaseShift, 150);
     EXPECT_EQ(controlsOf(*form).shiftBar->position(), 150);
     form->redo();
-    EXPECT_EQ(form->sinus(0).phaseShift, afterSlide.slots[0].phaseShift);
+    EXPECT_EQ(form->waveSlot(0).phaseShift, afterSlide.slots[0].phaseShift);
     for (int k = 0; k < 151; ++k)
         form->undo();
     EXPECT_FALSE(differsInEdits(form->design(), start));
@@ -441,24 +441,24 @@ TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
 
 TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     showActive();
-    const int start = form->sinus(0).phaseShift;
+    const int start = form->waveSlot(0).phaseShift;
     ASSERT_NE(start, 30);
     controlsOf(*form).shiftBar->setPosition(30);
     controlsOf(*form).shiftBar->setPosition(60);
     controlsOf(*form).shiftBar->setFocus();
     QWidget *bar = controlsOf(*form).shiftBar;
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(form->sinus(0).phaseShift, 30);
+    EXPECT_EQ(form->waveSlot(0).phaseShift, 30);
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(form->sinus(0).phaseShift, start);
+    EXPECT_EQ(form->waveSlot(0).phaseShift, start);
     QTest::keyClick(bar, Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(form->sinus(0).phaseShift, 30);
+    EXPECT_EQ(form->waveSlot(0).phaseShift, 30);
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(form->sinus(0).phaseShift, 60);
+    EXPECT_EQ(form->waveSlot(0).phaseShift, 60);
     EXPECT_EQ(controlsOf(*form).shiftBar->position(), 60);
     // A step to redo is waiting while the boxes below are typed in.
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_EQ(form->sinus(0).phaseShift, 30);
+    ASSERT_EQ(form->waveSlot(0).phaseShift, 30);
     ASSERT_EQ(form->history().redoSteps(), 1u);
 
     // Typing in a spin edit: the keys undo and redo the text, not the design.
@@ -471,12 +471,12 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     ASSERT_EQ(controlsOf(*form).minimumEdit->text(), QStringLiteral("12"));
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(controlsOf(*form).minimumEdit->text(), QStringLiteral("12"));
-    EXPECT_EQ(form->sinus(0).phaseShift, 30);
+    EXPECT_EQ(form->waveSlot(0).phaseShift, 30);
     QTest::keyClick(field, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(controlsOf(*form).minimumEdit->text(), QStringLiteral("12"));
-    EXPECT_EQ(form->sinus(0).phaseShift, 30);
+    EXPECT_EQ(form->waveSlot(0).phaseShift, 30);
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(form->sinus(0).phaseShift, 30);
+    EXPECT_EQ(form->waveSlot(0).phaseShift, 30);
 
     // Leaving the box confirms the number: an edit of its own, which the
     // keys undo once the focus is elsewhere.
@@ -577,7 +577,7 @@ TEST_P(CloseTest, AsksOnlyAboutUnsavedChangesOfADesignFile) {
     EXPECT_EQ(asked, c.answer ? 1 : 0);
     EXPECT_EQ(form->isVisible(), !c.closes);
     const Design inFile = readDesignFile(file.toStdString());
-    EXPECT_EQ(inFile.slots[2].noPhases == 9, c.fileGetsEdit);
+    EXPECT_EQ(inFile.slots[2].phases == 9, c.fileGetsEdit);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -626,7 +626,7 @@ TEST_F(DesignTest, OpenAsksFirstAndADroppedFileOpens) {
     form->openDesign();
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(form->document().path(), first);
-    EXPECT_EQ(form->sinus(form->selectedSlot()).noPhases, 9);
+    EXPECT_EQ(form->waveSlot(form->selectedSlot()).phases, 9);
 
     form->setSaveQuestionHook([] { return MainWindow::SaveAnswer::Discard; });
     QMimeData data;

@@ -6,7 +6,7 @@
 #include "Random.h"
 #include "Sampling.h"
 #include "UiTestSupport.h"
-#include "platform/ImageControl.h"
+#include "platform/BitmapView.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,17 @@ namespace brevolin::ui::test {
 // A color no painter uses: a view still showing it was not redrawn.
 inline constexpr QRgb kMarker = 0xFFFF0000;
 
-inline void mark(ImageControl *view) {
+inline void mark(BitmapView *view) {
     view->picture().setPixel(90, 40, kMarker);
 }
-inline bool marked(const ImageControl *view) {
+inline bool marked(const BitmapView *view) {
     return view->picture().pixel(90, 40) == kMarker;
 }
 
 // What Shuffle must draw for each slot when the program's generator is on a
 // seeded clock: pattern, then phase shift, slot by slot, after its reseed.
 struct ShuffleDraw {
-    std::int32_t preset, phaseShift;
+    std::int32_t pattern, phaseShift;
 };
 inline std::array<ShuffleDraw, kSlotCount> shuffleDrawsFor(std::uint64_t seed) {
     Random expected;
@@ -37,7 +37,7 @@ inline std::array<ShuffleDraw, kSlotCount> shuffleDrawsFor(std::uint64_t seed) {
     expected.randomize();
     std::array<ShuffleDraw, kSlotCount> draws{};
     for (ShuffleDraw &d : draws) {
-        d.preset = 2 + expected.below(kPatternCount - 2);
+        d.pattern = 2 + expected.below(kPatternCount - 2);
         d.phaseShift = expected.below(179);
     }
     return draws;

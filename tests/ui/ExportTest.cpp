@@ -8,10 +8,10 @@
 #include "Random.h"
 #include "Sampling.h"
 #include "TableWriter.h"
+#include "platform/BitmapView.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
-#include "platform/SpinEdit.h"
-#include "platform/TabControl.h"
+#include "platform/NumberField.h"
+#include "platform/SlotTabBar.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -65,8 +65,8 @@ class ExportTest : public test::EditorFixture {
     QString target() const { return folder.filePath(QStringLiteral("table.txt")); }
 
     // What the writer gives for the master mean (optionally stretched) or one slot.
-    Memo expectedMemo(bool master, bool stretched, int points = 100, int minimum = -20,
-                      int maximum = 300) const {
+    TableText expectedText(bool master, bool stretched, int points = 100, int minimum = -20,
+                           int maximum = 300) const {
         std::array<SampleArray, kSlotCount> rows;
         SampleArray table;
         Random rng;
@@ -74,18 +74,18 @@ class ExportTest : public test::EditorFixture {
             std::array<bool, kSlotCount> mixed{};
             for (int n = 0; n < kSlotCount; ++n)
                 mixed[n] = form->mixed(n);
-            genFinal(points, minimum, maximum, form->sinuses(), mixed, rows, table, rng);
+            sampleMix(points, minimum, maximum, form->slots(), mixed, rows, table, rng);
             if (stretched) {
                 std::string label;
-                scaleData(minimum, maximum, table, label);
+                stretchToRange(minimum, maximum, table, label);
             }
         } else {
             table.setLength(points);
-            generate(points, minimum, maximum, form->sinus(2), table, rng);
+            sampleSlot(points, minimum, maximum, form->waveSlot(2), table, rng);
         }
-        Memo memo;
-        writeToMemo(std::span<const long double>(table.values()), form->exportRow(), minimum,
-                    maximum, memo);
+        TableText memo;
+        writeTableText(std::span<const long double>(table.values()), form->exportRow(), minimum,
+                       maximum, memo);
         return memo;
     }
 
@@ -106,8 +106,8 @@ TEST_P(ExportCommandTest, WritesExactlyWhatTheWriterGivesForItsTable) {
     const Command &c = GetParam();
     markAllViews();
     (form.get()->*c.handler)();
-    const Memo expected = expectedMemo(c.master, c.stretched);
-    EXPECT_EQ(form->memoText().text(), expected.text());
+    const TableText expected = expectedText(c.master, c.stretched);
+    EXPECT_EQ(form->tableText().text(), expected.text());
     EXPECT_EQ(controlsOf(*form).memo->toPlainText(),
               QString::fromStdString(expected.text())
                   .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -132,8 +132,8 @@ TEST_P(ExportCommandTest, TextThatIsNotANumberCountsAsTheLastValidValue) {
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
     QFile::remove(target());
     (form.get()->*c.handler)();
-    const Memo expected = expectedMemo(c.master, c.stretched);
-    EXPECT_EQ(form->memoText().text(), expected.text());
+    const TableText expected = expectedText(c.master, c.stretched);
+    EXPECT_EQ(form->tableText().text(), expected.text());
     if (c.toFile)
         EXPECT_EQ(fileContents(target()).toStdString(), expected.fileBytes());
     else
@@ -215,14 +215,14 @@ TEST_F(ExportTest, OnePointOnTheClipButtonIsAnInvalidOperationAndTheClipboardSta
 
 TEST_F(ExportTest, CancellingTheDialogChangesNothing) {
     form->copyTable();
-    const std::string memoBefore = form->memoText().text();
-    const SampleArray slotBefore = form->slotData(2);
+    const std::string textBefore = form->tableText().text();
+    const SampleArray slotBefore = form->slotTables(2);
     form->setSaveDialogHook([] { return std::nullopt; });
     form->saveSlotTable();
     form->saveTable();
     form->saveMasterTable();
-    EXPECT_EQ(form->memoText().text(), memoBefore);
-    EXPECT_EQ(form->slotData(2).values(), slotBefore.values());
+    EXPECT_EQ(form->tableText().text(), textBefore);
+    EXPECT_EQ(form->slotTables(2).values(), slotBefore.values());
     EXPECT_FALSE(QFile::exists(target()));
     EXPECT_TRUE(form->lastSaveFile().isEmpty());
 }
@@ -234,7 +234,7 @@ TEST_F(ExportTest, SavingReplacesAnExistingFileWithoutAQuestion) {
         f.write("old contents that are longer than nothing\n");
     }
     form->saveTable();
-    EXPECT_EQ(fileContents(target()).toStdString(), expectedMemo(true, false).fileBytes());
+    EXPECT_EQ(fileContents(target()).toStdString(), expectedText(true, false).fileBytes());
     EXPECT_EQ(form->lastSaveFile(), target());
 }
 
@@ -247,7 +247,7 @@ TEST_F(ExportTest, ARefusedSaveReportsFileAccessDeniedAndKeepsTheOldFile) {
     form->setSaveDialogHook([&] { return std::optional<QString>(refused); });
     EXPECT_EQ(errorOf([&] { form->saveTable(); }), "File access denied");
     EXPECT_EQ(fileContents(refused), before);
-    EXPECT_EQ(form->memoText().text(), expectedMemo(true, false).text())
+    EXPECT_EQ(form->tableText().text(), expectedText(true, false).text())
         << "the memo keeps the text";
 }
 
@@ -315,7 +315,7 @@ TEST_F(ExportTest, TheRealDialogWritesToAnExistingNameAsTyped) {
     });
     form->saveTable();
     EXPECT_EQ(form->lastSaveFile(), existing);
-    EXPECT_EQ(fileContents(existing).toStdString(), expectedMemo(true, false).fileBytes());
+    EXPECT_EQ(fileContents(existing).toStdString(), expectedText(true, false).fileBytes());
     EXPECT_FALSE(QFile::exists(existing + QStringLiteral(".asm")));
     EXPECT_FALSE(QFile::exists(existing + QStringLiteral(".txt")));
 }

@@ -7,17 +7,17 @@
 #include "Design.h"
 #include "FormulaField.h"
 #include "MainWindow.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 #include "Random.h"
 #include "Sampling.h"
 #include "WavePainters.h"
+#include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
 #include "platform/Label.h"
+#include "platform/NumberField.h"
 #include "platform/ScrollBar.h"
-#include "platform/SpinEdit.h"
-#include "platform/TabControl.h"
+#include "platform/SlotTabBar.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -40,16 +40,16 @@ const QString kEllipsis = QString::fromUtf8("\xE2\x80\xA6");
 
 // A slot's table at the size of a preview (the previews are all alike) or of
 // the master view, sampled straight by the engine.
-std::vector<long double> sampled(const Sinus &slot, bool master = false) {
+std::vector<long double> sampled(const WaveSlot &slot, bool master = false) {
     const ViewSampling v = master ? viewSampling(360, 360) : viewSampling(180, 160);
     SampleArray table;
     table.setLength(v.points);
-    brevolin::generate(v.points, v.low, v.high, slot, table, programRandom());
+    brevolin::sampleSlot(v.points, v.low, v.high, slot, table, programRandom());
     return table.values();
 }
 
-Sinus formulaSlot(const std::string &formula) {
-    Sinus s;
+WaveSlot formulaSlot(const std::string &formula) {
+    WaveSlot s;
     s.formula = formula;
     return s;
 }
@@ -71,12 +71,12 @@ class FormulaSlotTest : public test::EditorFixture {
     // A slot's table as the last redraw left it: a mixed slot's is sampled
     // again for the master view, the others keep their preview's.
     std::vector<long double> tableOf(int slot) const {
-        std::vector<long double> values = form->slotData(slot).values();
+        std::vector<long double> values = form->slotTables(slot).values();
         if (!form->mixed(slot))
             values.resize(std::size_t(viewSampling(180, 160).points));
         return values;
     }
-    std::vector<long double> expectedTable(int slot, const Sinus &s) const {
+    std::vector<long double> expectedTable(int slot, const WaveSlot &s) const {
         return sampled(s, form->mixed(slot));
     }
     QString errorShown() const {
@@ -92,7 +92,7 @@ TEST_F(FormulaSlotTest, TheLastItemShowsTheFieldOverTheBoxAndAPatternLeadsBack) 
               QStringLiteral("Your own formula") + kEllipsis);
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
     const QRect box = controlsOf(*form).patternBox->geometry();
-    const Sinus before = form->sinus(0);
+    const WaveSlot before = form->waveSlot(0);
     markAllViews();
 
     chooseItem(kFormulaItem);
@@ -107,12 +107,13 @@ TEST_F(FormulaSlotTest, TheLastItemShowsTheFieldOverTheBoxAndAPatternLeadsBack) 
               controlsOf(*form).formulaField->text());
 
     // A first formula is Complete Sinus, to the last value of the preview.
-    EXPECT_EQ(form->sinus(0).formula, kFirstFormula);
+    EXPECT_EQ(form->waveSlot(0).formula, kFirstFormula);
     EXPECT_EQ(controlsOf(*form).formulaField->text(), QString::fromLatin1(kFirstFormula));
-    EXPECT_EQ(form->sinus(0).preset, before.preset) << "the pattern stays for the way back";
-    Sinus completeSinus = before;
-    completeSinus.preset = controlsOf(*form).patternBox->findText(QStringLiteral("Complete Sinus"));
-    ASSERT_GE(completeSinus.preset, 0);
+    EXPECT_EQ(form->waveSlot(0).pattern, before.pattern) << "the pattern stays for the way back";
+    WaveSlot completeSinus = before;
+    completeSinus.pattern =
+        controlsOf(*form).patternBox->findText(QStringLiteral("Complete Sinus"));
+    ASSERT_GE(completeSinus.pattern, 0);
     EXPECT_EQ(tableOf(0), expectedTable(0, completeSinus));
     EXPECT_FALSE(marked(controlsOf(*form).slotAView));
     EXPECT_FALSE(marked(controlsOf(*form).masterView));
@@ -124,17 +125,17 @@ TEST_F(FormulaSlotTest, TheLastItemShowsTheFieldOverTheBoxAndAPatternLeadsBack) 
     edit(QStringLiteral("x^2"));
     chooseItem(5);
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
-    EXPECT_FALSE(form->sinus(0).isFormula());
-    EXPECT_EQ(form->sinus(0).preset, 5);
+    EXPECT_FALSE(form->waveSlot(0).isFormula());
+    EXPECT_EQ(form->waveSlot(0).pattern, 5);
     EXPECT_EQ(form->viewLabel(0)->text(), controlsOf(*form).patternBox->itemText(5));
-    Sinus pattern5 = before;
-    pattern5.preset = 5;
+    WaveSlot pattern5 = before;
+    pattern5.pattern = 5;
     EXPECT_EQ(tableOf(0), expectedTable(0, pattern5));
     EXPECT_EQ(form->focusWidget(), controlsOf(*form).patternBox);
 
     // The item brings the slot's last formula back.
     chooseItem(kFormulaItem);
-    EXPECT_EQ(form->sinus(0).formula, "x^2");
+    EXPECT_EQ(form->waveSlot(0).formula, "x^2");
     EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("x^2"));
 }
 
@@ -144,7 +145,7 @@ TEST_F(FormulaSlotTest, TheArrowKeysAndAltDownInTheFieldReachThePatternList) {
     // Down from the last pattern steps onto the formula item, as a pick would.
     QTest::keyClick(controlsOf(*form).patternBox, Qt::Key_Down);
     ASSERT_EQ(controlsOf(*form).patternBox->itemIndex(), kFormulaItem);
-    EXPECT_TRUE(form->sinus(0).isFormula());
+    EXPECT_TRUE(form->waveSlot(0).isFormula());
     EXPECT_FALSE(controlsOf(*form).formulaField->isHidden());
 
     QTest::keyClick(controlsOf(*form).formulaField, Qt::Key_Down, Qt::AltModifier);
@@ -153,8 +154,8 @@ TEST_F(FormulaSlotTest, TheArrowKeysAndAltDownInTheFieldReachThePatternList) {
 
     QTest::keyClick(controlsOf(*form).formulaField, Qt::Key_Up);
     EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), kPatternCount - 1);
-    EXPECT_EQ(form->sinus(0).preset, kPatternCount - 1);
-    EXPECT_FALSE(form->sinus(0).isFormula());
+    EXPECT_EQ(form->waveSlot(0).pattern, kPatternCount - 1);
+    EXPECT_FALSE(form->waveSlot(0).isFormula());
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
 }
 
@@ -162,17 +163,17 @@ TEST_F(FormulaSlotTest, TypingAFormulaRedrawsThePreviewAndTheMasterAtEachKeyThat
     chooseItem(kFormulaItem);
     const QString text = QStringLiteral("max(sin(x*pi/90),0)");
     QTest::keyClicks(controlsOf(*form).formulaField, text.chopped(1)); // replaces the selected text
-    EXPECT_EQ(form->sinus(0).formula, kFirstFormula) << "no part of the text so far parses";
+    EXPECT_EQ(form->waveSlot(0).formula, kFirstFormula) << "no part of the text so far parses";
     EXPECT_FALSE(errorShown().isEmpty());
     markAllViews();
 
     QTest::keyClick(controlsOf(*form).formulaField, ')');
-    Sinus expected = form->sinus(0);
-    ASSERT_EQ(form->sinus(0).formula, text.toStdString());
+    WaveSlot expected = form->waveSlot(0);
+    ASSERT_EQ(form->waveSlot(0).formula, text.toStdString());
     EXPECT_EQ(errorShown(), QString());
     EXPECT_FALSE(controlsOf(*form).formulaField->invalid());
     // Slot A alone is mixed: the master table is its table at the master's size.
-    EXPECT_EQ(form->finalData().values(), sampled(expected, true));
+    EXPECT_EQ(form->masterTable().values(), sampled(expected, true));
     EXPECT_FALSE(marked(controlsOf(*form).slotAView));
     EXPECT_FALSE(marked(controlsOf(*form).masterView));
     EXPECT_EQ(form->viewLabel(0)->text(), text);
@@ -190,7 +191,7 @@ TEST_P(BadFormulaTest, ShowsItsErrorAndTheSlotKeepsItsLastFormulaAndPictures) {
     chooseItem(kFormulaItem);
     edit(QStringLiteral("x^2"));
     const std::vector<long double> table = tableOf(0);
-    const std::vector<long double> master = form->finalData().values();
+    const std::vector<long double> master = form->masterTable().values();
     markAllViews();
 
     edit(QString::fromUtf8(GetParam().text));
@@ -211,16 +212,16 @@ TEST_P(BadFormulaTest, ShowsItsErrorAndTheSlotKeepsItsLastFormulaAndPictures) {
     EXPECT_TRUE(controlsOf(*form).formulaField->invalid());
     EXPECT_EQ(controlsOf(*form).formulaField->text(), QString::fromUtf8(GetParam().text))
         << "the text stays";
-    EXPECT_EQ(form->sinus(0).formula, "x^2");
+    EXPECT_EQ(form->waveSlot(0).formula, "x^2");
     EXPECT_EQ(tableOf(0), table);
-    EXPECT_EQ(form->finalData().values(), master);
+    EXPECT_EQ(form->masterTable().values(), master);
     EXPECT_EQ(markedViews(), 5) << "nothing redrawn";
     EXPECT_EQ(form->viewLabel(0)->text(), QStringLiteral("x^2"));
 
     edit(QStringLiteral("x^3"));
     EXPECT_EQ(errorShown(), QString());
     EXPECT_FALSE(controlsOf(*form).formulaField->invalid());
-    EXPECT_EQ(form->sinus(0).formula, "x^3");
+    EXPECT_EQ(form->waveSlot(0).formula, "x^3");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,14 +247,14 @@ TEST_F(FormulaSlotTest, AFormulaThatFailsBetweenTheScannedAnglesIsRefusedWithout
     controlsOf(*form).shiftBar->setPosition(0); // the first sample at 0 degrees
     chooseItem(kFormulaItem);
     edit(QStringLiteral("x^2"));
-    const std::vector<long double> master = form->finalData().values();
+    const std::vector<long double> master = form->masterTable().values();
     std::vector<QString> reports =
         test::capturedReports([&] { edit(QStringLiteral("1/(x-180/340)^4")); });
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(errorShown().startsWith(QStringLiteral("Invalid floating point operation")))
         << errorShown().toStdString();
-    EXPECT_EQ(form->sinus(0).formula, "x^2");
-    EXPECT_EQ(form->finalData().values(), master);
+    EXPECT_EQ(form->waveSlot(0).formula, "x^2");
+    EXPECT_EQ(form->masterTable().values(), master);
 }
 
 TEST_F(FormulaSlotTest, ThePreviewLabelShortensALongFormulaToItsWidth) {
@@ -273,7 +274,7 @@ TEST_F(FormulaSlotTest, ThePreviewLabelShortensALongFormulaToItsWidth) {
     // Typed into the selected slot, whose label is bold.
     chooseItem(kFormulaItem);
     edit(QString::fromStdString(longFormula));
-    ASSERT_EQ(form->sinus(0).formula, longFormula);
+    ASSERT_EQ(form->waveSlot(0).formula, longFormula);
     const std::string bold = checkShortened(0, "typed, bold");
     edit(QStringLiteral("x^2"));
     EXPECT_EQ(form->viewLabel(0)->text(), QStringLiteral("x^2"));
@@ -308,23 +309,23 @@ TEST_F(FormulaSlotTest, ShuffleDrawsAsBeforeAndFormulasGiveWayToTheDrawnPatterns
     programRandom().useDeterministicClock(seed);
     form->shuffle();
     for (int n = 0; n < kSlotCount; ++n) {
-        const Sinus &s = form->sinus(n);
-        EXPECT_EQ(s.preset, draws[n].preset) << "slot " << n;
+        const WaveSlot &s = form->waveSlot(n);
+        EXPECT_EQ(s.pattern, draws[n].pattern) << "slot " << n;
         EXPECT_EQ(s.phaseShift, draws[n].phaseShift) << "slot " << n;
         EXPECT_FALSE(s.isFormula()) << "slot " << n;
-        EXPECT_EQ(form->viewLabel(n)->text(), controlsOf(*form).patternBox->itemText(s.preset));
+        EXPECT_EQ(form->viewLabel(n)->text(), controlsOf(*form).patternBox->itemText(s.pattern));
     }
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
-    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->sinus(2).preset);
+    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->waveSlot(2).pattern);
 
     for (int round = 0; round < 200; ++round) {
         form->shuffle();
         for (int n = 0; n < kSlotCount; ++n)
-            ASSERT_LT(form->sinus(n).preset, kPatternCount) << "round " << round;
+            ASSERT_LT(form->waveSlot(n).pattern, kPatternCount) << "round " << round;
     }
     // The replaced formula is still offered by the slot's formula item.
     chooseItem(kFormulaItem);
-    EXPECT_EQ(form->sinus(2).formula, "x^4");
+    EXPECT_EQ(form->waveSlot(2).formula, "x^4");
 }
 
 TEST_F(FormulaSlotTest, ADesignWithFormulasShowsThemAndComesBackWhole) {
@@ -332,7 +333,7 @@ TEST_F(FormulaSlotTest, ADesignWithFormulasShowsThemAndComesBackWhole) {
     design.slots[1] = formulaSlot("abs(sin(x*pi/180))");
     design.slots[1].formulaMax = 2.0L; // by hand: the wave fills half the range
     design.slots[1].formulaMin = 0.0L;
-    design.slots[1].noPhases = 3;
+    design.slots[1].phases = 3;
     design.slots[2] = formulaSlot("x");
     design.mixed = {false, true, true, false};
     design.selectedSlot = 1;
@@ -344,7 +345,7 @@ TEST_F(FormulaSlotTest, ADesignWithFormulasShowsThemAndComesBackWhole) {
     EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("abs(sin(x*pi/180))"));
     EXPECT_EQ(controlsOf(*form).phasesBar->position(), 3);
     EXPECT_EQ(form->viewLabel(0)->text(),
-              controlsOf(*form).patternBox->itemText(design.slots[0].preset));
+              controlsOf(*form).patternBox->itemText(design.slots[0].pattern));
     EXPECT_EQ(form->viewLabel(1)->text(), QStringLiteral("abs(sin(x*pi/180))"));
     EXPECT_EQ(form->viewLabel(2)->text(), QStringLiteral("x"));
     for (int n = 0; n < kSlotCount; ++n)
@@ -352,7 +353,7 @@ TEST_F(FormulaSlotTest, ADesignWithFormulasShowsThemAndComesBackWhole) {
 
     // Typing keeps the hand bounds: they belong to the slot, not to the text.
     edit(QStringLiteral("abs(sin(x*pi/90))"));
-    EXPECT_EQ(form->sinus(1).formulaMax, 2.0L);
+    EXPECT_EQ(form->waveSlot(1).formulaMax, 2.0L);
     // A design without formulas puts the box back.
     form->setDesign(Design{});
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
@@ -368,17 +369,17 @@ TEST_F(FormulaSlotTest, SwitchingSlotsKeepsEachSlotsFormula) {
     controlsOf(*form).slotTabs->selectTabByUser(1);
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden()) << "B holds a pattern";
     EXPECT_EQ(errorShown(), QString()) << "A's error went with A";
-    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->sinus(1).preset);
+    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->waveSlot(1).pattern);
     chooseItem(kFormulaItem);
     edit(QStringLiteral("sqrt(x)"));
     controlsOf(*form).phasesBar->setPosition(5);
-    EXPECT_EQ(form->sinus(1).noPhases, 5);
-    EXPECT_EQ(form->sinus(1).formula, "sqrt(x)") << "a setting's change keeps the formula";
+    EXPECT_EQ(form->waveSlot(1).phases, 5);
+    EXPECT_EQ(form->waveSlot(1).formula, "sqrt(x)") << "a setting's change keeps the formula";
 
     form->selectSlot(0); // by its preview
     EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("x^2"));
     EXPECT_FALSE(controlsOf(*form).formulaField->invalid());
-    EXPECT_EQ(form->sinus(0).formula, "x^2");
+    EXPECT_EQ(form->waveSlot(0).formula, "x^2");
     controlsOf(*form).slotTabs->selectTabByUser(2);
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
     controlsOf(*form).slotTabs->selectTabByUser(1);
@@ -432,7 +433,7 @@ TEST_F(FormulaSlotTest, SavedTablesOfFormulaSlotsAreTheGeneratorsBytes) {
     design.slots[0].formulaMax = 400.0L;
     design.slots[0].formulaMin = 0.0L;
     design.slots[0].startPercent = 50;
-    design.slots[1].preset = 7;
+    design.slots[1].pattern = 7;
     design.slots[1].phaseShift = 45;
     design.mixed = {true, true, false, false};
     design.points = 64;

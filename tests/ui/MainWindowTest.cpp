@@ -6,18 +6,18 @@
 
 #include "Design.h"
 #include "MainWindow.h"
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 #include "Random.h"
 #include "Sampling.h"
 #include "platform/Application.h"
+#include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
 #include "platform/Label.h"
-#include "platform/RegistryKey.h"
+#include "platform/NumberField.h"
 #include "platform/ScrollBar.h"
-#include "platform/SpinEdit.h"
-#include "platform/TabControl.h"
+#include "platform/Settings.h"
+#include "platform/SlotTabBar.h"
 #include "skin/ChromePainters.h"
 #include "skin/Splash.h"
 
@@ -54,14 +54,14 @@ class MainWindowTest : public test::EditorFixture {
   protected:
     MainWindowTest() : EditorFixture(1234) {}
     // The eight values the slot controls show.
-    Sinus shownByControls() const {
-        Sinus s;
-        s.preset = controlsOf(*form).patternBox->itemIndex();
-        s.noPhases = controlsOf(*form).phasesBar->position();
+    WaveSlot shownByControls() const {
+        WaveSlot s;
+        s.pattern = controlsOf(*form).patternBox->itemIndex();
+        s.phases = controlsOf(*form).phasesBar->position();
         s.invert = controlsOf(*form).invertCheck->ticked();
         s.phaseShift = controlsOf(*form).shiftBar->position();
-        s.randomize = controlsOf(*form).noiseCheck->ticked();
-        s.randomAmount = controlsOf(*form).noiseBar->position();
+        s.noiseOn = controlsOf(*form).noiseCheck->ticked();
+        s.noiseAmount = controlsOf(*form).noiseBar->position();
         s.startPercent = controlsOf(*form).startBar->position();
         s.endPercent = controlsOf(*form).endBar->position();
         return s;
@@ -79,22 +79,22 @@ TEST_F(MainWindowTest, StateAfterCreation) {
     EXPECT_EQ(form->selectedSlot(), 0);
     EXPECT_EQ(controlsOf(*form).slotTabs->count(), 4);
     for (int n = 0; n < kSlotCount; ++n) {
-        const Sinus &s = form->sinus(n);
-        EXPECT_GE(s.preset, 2) << n;
-        EXPECT_LE(s.preset, 41) << n;
+        const WaveSlot &s = form->waveSlot(n);
+        EXPECT_GE(s.pattern, 2) << n;
+        EXPECT_LE(s.pattern, 41) << n;
         EXPECT_GE(s.phaseShift, 0) << n;
         EXPECT_LE(s.phaseShift, 178) << n;
-        Sinus defaults;
-        defaults.preset = s.preset;
+        WaveSlot defaults;
+        defaults.pattern = s.pattern;
         defaults.phaseShift = s.phaseShift;
         EXPECT_EQ(s, defaults) << "slot " << n << " keeps its other defaults";
         EXPECT_EQ(form->viewLabel(n)->text(),
-                  QString::fromUtf8(patternTable[std::size_t(s.preset)].name.data()));
+                  QString::fromUtf8(patternTable[std::size_t(s.pattern)].name.data()));
         EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 0);
         EXPECT_EQ(form->mixed(n), n == 0);
     }
-    EXPECT_EQ(shownByControls(), form->sinus(0));
-    EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QString::number(form->sinus(0).phaseShift));
+    EXPECT_EQ(shownByControls(), form->waveSlot(0));
+    EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QString::number(form->waveSlot(0).phaseShift));
     EXPECT_EQ(form->mixCount(), 1);
     EXPECT_EQ(form->hoverSlot(), 0);
     EXPECT_FALSE(form->linesMode());
@@ -114,14 +114,14 @@ TEST_F(MainWindowTest, StateAfterCreation) {
     EXPECT_EQ(form->saveDialogFilter(), QStringLiteral("6502 *.asm |*.asm|Text *.txt |*.txt"));
 
     EXPECT_EQ(form->darkColor(), qRgb(8, 8, 24));
-    EXPECT_EQ(form->hiliteColor(), qRgb(255, 255, 255));
+    EXPECT_EQ(form->mixFrameColor(), qRgb(255, 255, 255));
     EXPECT_EQ(form->frameColor(), kSkyBlue);
     EXPECT_EQ(form->dotColor(), qRgb(100, 100, 200));
 
     EXPECT_EQ(controlsOf(*form).minimumEdit->value(), 0);
     EXPECT_EQ(controlsOf(*form).maximumEdit->value(), 255);
     EXPECT_EQ(controlsOf(*form).pointsEdit->value(), 256);
-    EXPECT_EQ(form->finalData().length(), 340);
+    EXPECT_EQ(form->masterTable().length(), 340);
     EXPECT_TRUE(controlsOf(*form).memo->isHidden());
     EXPECT_TRUE(controlsOf(*form).scaleLabel->isHidden());
     // Preview A carries the white mix frame with its corners cut.
@@ -235,8 +235,8 @@ TEST_F(MainWindowTest, ThePatternListShowsSixteenRowsAndScrolls) {
 struct ControlEdit {
     const char *name;
     std::function<void(MainWindow &)> edit;
-    std::function<std::int32_t(const Sinus &)> field;
-    std::function<void(Sinus &, std::int32_t)> set;
+    std::function<std::int32_t(const WaveSlot &)> field;
+    std::function<void(WaveSlot &, std::int32_t)> set;
     std::int32_t expected;
     std::function<QString(MainWindow &)> hint; // empty: the control has no hint
     QString expectedHint;
@@ -247,15 +247,15 @@ class ControlEditTest : public MainWindowTest, public ::testing::WithParamInterf
 TEST_P(ControlEditTest, ChangesExactlyItsFieldOfTheSelectedSlotAndRedraws) {
     const ControlEdit &row = GetParam();
     controlsOf(*form).slotTabs->selectTabByUser(2); // slot C, not mixed
-    const auto before = form->sinuses();
+    const auto before = form->slots();
     markAllViews();
     row.edit(*form);
 
     auto expected = before;
     ASSERT_NE(row.field(expected[2]), row.expected) << "the edit must change something";
     row.set(expected[2], row.expected);
-    EXPECT_EQ(form->sinuses(), expected);
-    EXPECT_EQ(row.field(form->sinus(2)), row.expected);
+    EXPECT_EQ(form->slots(), expected);
+    EXPECT_EQ(row.field(form->waveSlot(2)), row.expected);
     if (row.hint) {
         EXPECT_EQ(row.hint(*form), row.expectedHint);
     }
@@ -274,41 +274,41 @@ INSTANTIATE_TEST_SUITE_P(
                         controlsOf(f).patternBox->setItemIndex(6);
                         QTest::keyClick(controlsOf(f).patternBox, Qt::Key_Down);
                     },
-                    [](const Sinus &s) { return s.preset; },
-                    [](Sinus &s, std::int32_t v) { s.preset = v; }, 7,
+                    [](const WaveSlot &s) { return s.pattern; },
+                    [](WaveSlot &s, std::int32_t v) { s.pattern = v; }, 7,
                     [](MainWindow &f) { return controlsOf(f).slotCLabel->text(); },
                     QString::fromUtf8(patternTable[7].name.data())},
         ControlEdit{"phasesBar", [](MainWindow &f) { controlsOf(f).phasesBar->setPosition(5); },
-                    [](const Sinus &s) { return s.noPhases; },
-                    [](Sinus &s, std::int32_t v) { s.noPhases = v; }, 5,
+                    [](const WaveSlot &s) { return s.phases; },
+                    [](WaveSlot &s, std::int32_t v) { s.phases = v; }, 5,
                     [](MainWindow &f) { return controlsOf(f).phasesBar->hint(); }, "5"},
         ControlEdit{"invertCheck",
                     [](MainWindow &f) { controlsOf(f).invertCheck->setTicked(true); },
-                    [](const Sinus &s) { return std::int32_t(s.invert); },
-                    [](Sinus &s, std::int32_t v) { s.invert = v; },
+                    [](const WaveSlot &s) { return std::int32_t(s.invert); },
+                    [](WaveSlot &s, std::int32_t v) { s.invert = v; },
                     1,
                     {},
                     {}},
         ControlEdit{"shiftBar", [](MainWindow &f) { controlsOf(f).shiftBar->setPosition(179); },
-                    [](const Sinus &s) { return s.phaseShift; },
-                    [](Sinus &s, std::int32_t v) { s.phaseShift = v; }, 179,
+                    [](const WaveSlot &s) { return s.phaseShift; },
+                    [](WaveSlot &s, std::int32_t v) { s.phaseShift = v; }, 179,
                     [](MainWindow &f) { return controlsOf(f).shiftBar->hint(); }, "179"},
         ControlEdit{"startBar", [](MainWindow &f) { controlsOf(f).startBar->setPosition(40); },
-                    [](const Sinus &s) { return s.startPercent; },
-                    [](Sinus &s, std::int32_t v) { s.startPercent = v; }, 40,
+                    [](const WaveSlot &s) { return s.startPercent; },
+                    [](WaveSlot &s, std::int32_t v) { s.startPercent = v; }, 40,
                     [](MainWindow &f) { return controlsOf(f).startBar->hint(); }, "40"},
         ControlEdit{"endBar", [](MainWindow &f) { controlsOf(f).endBar->setPosition(1); },
-                    [](const Sinus &s) { return s.endPercent; },
-                    [](Sinus &s, std::int32_t v) { s.endPercent = v; }, 1,
+                    [](const WaveSlot &s) { return s.endPercent; },
+                    [](WaveSlot &s, std::int32_t v) { s.endPercent = v; }, 1,
                     [](MainWindow &f) { return controlsOf(f).endBar->hint(); }, "1"},
         ControlEdit{"noiseBar", [](MainWindow &f) { controlsOf(f).noiseBar->setPosition(200); },
-                    [](const Sinus &s) { return s.randomAmount; },
-                    [](Sinus &s, std::int32_t v) { s.randomAmount = v; }, 200,
+                    [](const WaveSlot &s) { return s.noiseAmount; },
+                    [](WaveSlot &s, std::int32_t v) { s.noiseAmount = v; }, 200,
                     [](MainWindow &f) { return controlsOf(f).noiseBar->hint(); }, "200"},
         ControlEdit{"noiseCheck",
                     [](MainWindow &f) { controlsOf(f).noiseCheck->setTicked(true); },
-                    [](const Sinus &s) { return std::int32_t(s.randomize); },
-                    [](Sinus &s, std::int32_t v) { s.randomize = v; },
+                    [](const WaveSlot &s) { return std::int32_t(s.noiseOn); },
+                    [](WaveSlot &s, std::int32_t v) { s.noiseOn = v; },
                     1,
                     {},
                     {}}),
@@ -334,8 +334,8 @@ class SelectionTest : public MainWindowTest,
 
 TEST_P(SelectionTest, LoadsAllEightFieldsWithoutWritingBackOrRedrawing) {
     giveSlotCDistinctValues(*form);
-    ASSERT_EQ(shownByControls(), form->sinus(0));
-    const auto before = form->sinuses();
+    ASSERT_EQ(shownByControls(), form->waveSlot(0));
+    const auto before = form->slots();
     markAllViews();
 
     const bool byPreview = GetParam().second;
@@ -345,14 +345,14 @@ TEST_P(SelectionTest, LoadsAllEightFieldsWithoutWritingBackOrRedrawing) {
         controlsOf(*form).slotTabs->selectTabByUser(2);
 
     EXPECT_EQ(form->selectedSlot(), 2);
-    EXPECT_EQ(shownByControls(), form->sinus(2));
-    EXPECT_EQ(form->sinus(2).phaseShift, 33);
+    EXPECT_EQ(shownByControls(), form->waveSlot(2));
+    EXPECT_EQ(form->waveSlot(2).phaseShift, 33);
     EXPECT_EQ(controlsOf(*form).phasesBar->hint(), "3");
     EXPECT_EQ(controlsOf(*form).shiftBar->hint(), "33");
     EXPECT_EQ(controlsOf(*form).startBar->hint(), "44");
     EXPECT_EQ(controlsOf(*form).endBar->hint(), "55");
     EXPECT_EQ(controlsOf(*form).noiseBar->hint(), "66");
-    EXPECT_EQ(form->sinuses(), before) << "loading never writes back";
+    EXPECT_EQ(form->slots(), before) << "loading never writes back";
     for (int n = 0; n < kSlotCount; ++n) {
         EXPECT_TRUE(marked(form->view(n))) << "nothing redrawn, preview " << n;
         EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2);
@@ -366,11 +366,11 @@ INSTANTIATE_TEST_SUITE_P(Paths, SelectionTest,
                          [](const auto &info) { return std::string(info.param.first); });
 
 TEST_F(MainWindowTest, ClickingTheSelectedPreviewReloadsItAndChangesNothing) {
-    const auto before = form->sinuses();
+    const auto before = form->slots();
     markAllViews();
     form->selectSlot(0);
-    EXPECT_EQ(form->sinuses(), before);
-    EXPECT_EQ(shownByControls(), form->sinus(0));
+    EXPECT_EQ(form->slots(), before);
+    EXPECT_EQ(shownByControls(), form->waveSlot(0));
     EXPECT_TRUE(marked(controlsOf(*form).slotAView));
     EXPECT_TRUE(controlsOf(*form).slotALabel->font().bold());
 }
@@ -389,10 +389,10 @@ TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
     std::array<SampleArray, kSlotCount> rows;
     SampleArray mean;
     Random rng;
-    genFinal(340, 10, 350, form->sinuses(), {true, true, false, false}, rows, mean, rng);
-    ASSERT_EQ(form->finalData().length(), 340);
+    sampleMix(340, 10, 350, form->slots(), {true, true, false, false}, rows, mean, rng);
+    ASSERT_EQ(form->masterTable().length(), 340);
     for (int i = 0; i < 340; ++i)
-        ASSERT_EQ(form->finalData()[i], mean[i]) << i;
+        ASSERT_EQ(form->masterTable()[i], mean[i]) << i;
 
     form->toggleMix(0);
     EXPECT_FALSE(form->mixed(0));
@@ -417,7 +417,7 @@ TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
 // its value is confirmed, not while typed.
 TEST_F(MainWindowTest, TheDesignFollowsTheControls) {
     Design expected;
-    expected.slots = form->sinuses();
+    expected.slots = form->slots();
     EXPECT_EQ(form->design(), expected) << "mix A, slot A, 256 points 0..255, format 1";
 
     giveSlotCDistinctValues(*form);
@@ -431,7 +431,7 @@ TEST_F(MainWindowTest, TheDesignFollowsTheControls) {
     controlsOf(*form).pointsEdit->setText(QStringLiteral("70000"));
 
     const Design &d = form->design();
-    EXPECT_EQ(d.slots, form->sinuses());
+    EXPECT_EQ(d.slots, form->slots());
     EXPECT_EQ(d.slots[2].phaseShift, 33);
     EXPECT_EQ(d.mixed, (std::array<bool, 4>{true, false, false, true}));
     EXPECT_EQ(form->mixCount(), 2);
@@ -449,9 +449,9 @@ TEST_F(MainWindowTest, TheDesignFollowsTheControls) {
 Design distinctDesign() {
     Design d;
     for (int n = 0; n < kSlotCount; ++n) {
-        Sinus &s = d.slots[std::size_t(n)];
-        s.preset = 5 + 7 * n;
-        s.noPhases = 1 + n;
+        WaveSlot &s = d.slots[std::size_t(n)];
+        s.pattern = 5 + 7 * n;
+        s.phases = 1 + n;
         s.invert = n % 2 == 1;
         s.phaseShift = 20 * n + 3;
         s.startPercent = 90 - n;
@@ -480,7 +480,7 @@ TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
     for (int n = 0; n < kSlotCount; ++n) {
         EXPECT_EQ(form->viewLabel(n)->text(),
                   QString::fromUtf8(
-                      patternTable[std::size_t(d.slots[std::size_t(n)].preset)].name.data()));
+                      patternTable[std::size_t(d.slots[std::size_t(n)].pattern)].name.data()));
         EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2) << n;
         EXPECT_FALSE(marked(form->view(n))) << "preview " << n << " redrawn";
         // Only the mixed previews carry the white frame.
@@ -516,7 +516,7 @@ TEST_F(MainWindowTest, SetDesignLeavesNothingOfTheDesignBefore) {
     Design other = d;
     other.mixed = {true, false, true, false};
     other.selectedSlot = 1;
-    other.slots[1].preset = 30;
+    other.slots[1].pattern = 30;
     other.format = 2;
     form->setDesign(other);
     form->setDesign(d);
@@ -531,8 +531,8 @@ TEST_F(MainWindowTest, SetDesignLeavesNothingOfTheDesignBefore) {
 TEST_F(MainWindowTest, TheMouseOverAPreviewMakesItTheHoverSlot) {
     form->show();
     const int expected[] = {3, 1, 2, 0};
-    ImageControl *views[] = {controlsOf(*form).slotDView, controlsOf(*form).slotBView,
-                             controlsOf(*form).slotCView, controlsOf(*form).slotAView};
+    BitmapView *views[] = {controlsOf(*form).slotDView, controlsOf(*form).slotBView,
+                           controlsOf(*form).slotCView, controlsOf(*form).slotAView};
     for (int i = 0; i < 4; ++i) {
         QMouseEvent move(QEvent::MouseMove, QPointF(50 + i, 50),
                          views[i]->mapToGlobal(QPointF(50 + i, 50)), Qt::NoButton, Qt::NoButton,
@@ -552,7 +552,7 @@ TEST_F(MainWindowTest, AnErrorInAHandlerIsReportedAndTheWindowCarriesOn) {
     // The window still works: the next edit reaches the slot and redraws.
     markAllViews();
     controlsOf(*form).startBar->setPosition(20);
-    EXPECT_EQ(form->sinus(0).startPercent, 20);
+    EXPECT_EQ(form->waveSlot(0).startPercent, 20);
     EXPECT_FALSE(marked(controlsOf(*form).slotAView));
 }
 

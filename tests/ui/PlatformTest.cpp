@@ -4,14 +4,14 @@
 
 #include "Errors.h"
 #include "platform/Application.h"
-#include "platform/Canvas.h"
+#include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
-#include "platform/ImageControl.h"
-#include "platform/RegistryKey.h"
+#include "platform/NumberField.h"
+#include "platform/PixelPainter.h"
 #include "platform/ScrollBar.h"
-#include "platform/SpinEdit.h"
-#include "platform/TabControl.h"
+#include "platform/Settings.h"
+#include "platform/SlotTabBar.h"
 
 #include <QFocusEvent>
 #include <QKeySequence>
@@ -59,7 +59,7 @@ std::set<std::pair<int, int>> paintedPixels(const QImage &image, QRgb color) {
     return out;
 }
 
-// --- Canvas ---------------------------------------------------------------
+// --- PixelPainter ---------------------------------------------------------------
 
 struct LineCase {
     const char *name;
@@ -67,12 +67,12 @@ struct LineCase {
     int expectedPixels;
 };
 
-class CanvasLine : public ::testing::TestWithParam<LineCase> {};
+class PixelPainterLine : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(CanvasLine, PaintsStartPixelNotEndPixel) {
+TEST_P(PixelPainterLine, PaintsStartPixelNotEndPixel) {
     const LineCase &c = GetParam();
     QImage image = blackImage(40, 40);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     canvas.setPenColor(kRed);
     canvas.moveTo(c.x0, c.y0);
     canvas.lineTo(c.x1, c.y1);
@@ -98,7 +98,7 @@ TEST_P(CanvasLine, PaintsStartPixelNotEndPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, CanvasLine,
+    Lines, PixelPainterLine,
     ::testing::Values(LineCase{"right", 5, 5, 15, 5, 10}, LineCase{"left", 15, 5, 5, 5, 10},
                       LineCase{"down", 3, 2, 3, 30, 28}, LineCase{"up", 3, 30, 3, 2, 28},
                       LineCase{"diagonal", 0, 0, 10, 10, 10}, LineCase{"steep", 10, 30, 11, 10, 20},
@@ -111,9 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST(Canvas, LineToAFarPointPaintsOnlyTheVisiblePartAndReturnsAtOnce) {
+TEST(PixelPainter, LineToAFarPointPaintsOnlyTheVisiblePartAndReturnsAtOnce) {
     QImage image = blackImage(20, 20);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     canvas.setPenColor(kRed);
     canvas.moveTo(5, 10);
     canvas.lineTo(6, 2'000'000'000); // one column over, far below
@@ -124,9 +124,9 @@ TEST(Canvas, LineToAFarPointPaintsOnlyTheVisiblePartAndReturnsAtOnce) {
     EXPECT_TRUE(pixels.count({5, 19}));
 }
 
-TEST(Canvas, RectanglesCoverX1ToX2MinusOne) {
+TEST(PixelPainter, RectanglesCoverX1ToX2MinusOne) {
     QImage image = blackImage(12, 12);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     canvas.setPenColor(kRed);
     canvas.setBrushColor(kGreen);
     canvas.rectangle(2, 3, 7, 9); // 5 x 6
@@ -137,7 +137,7 @@ TEST(Canvas, RectanglesCoverX1ToX2MinusOne) {
     EXPECT_EQ(image.pixel(6, 9), kBlack);
 
     image.fill(kBlack);
-    canvas.frameRect(0, 0, 12, 12); // outline in the brush color
+    canvas.drawFrame(0, 0, 12, 12); // outline in the brush color
     EXPECT_EQ(countPixels(image, kGreen), 44);
     EXPECT_EQ(image.pixel(11, 11), kGreen);
     EXPECT_EQ(image.pixel(1, 1), kBlack);
@@ -147,9 +147,9 @@ TEST(Canvas, RectanglesCoverX1ToX2MinusOne) {
     EXPECT_EQ(countPixels(image, kGreen), 3 * 12);
 }
 
-TEST(Canvas, PixelsOutsideTheImageAreIgnored) {
+TEST(PixelPainter, PixelsOutsideTheImageAreIgnored) {
     QImage image = blackImage(4, 4);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     canvas.setPixel(-1, 0, kRed);
     canvas.setPixel(4, 0, kRed);
     canvas.setPixel(0, 4, kRed);
@@ -159,21 +159,21 @@ TEST(Canvas, PixelsOutsideTheImageAreIgnored) {
     EXPECT_EQ(canvas.pixel(9, 9), 0u);
 }
 
-TEST(Canvas, OpaqueTextFillsItsCellsWithTheBrushColor) {
+TEST(PixelPainter, OpaqueTextFillsItsCellsWithTheBrushColor) {
     QImage image = blackImage(120, 40);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(20);
     canvas.setFont(font);
     canvas.setFontColor(kRed);
     canvas.setBrushColor(kGreen);
-    canvas.textOut(5, 5, QStringLiteral("Text"));
+    canvas.drawText(5, 5, QStringLiteral("Text"));
     EXPECT_GT(countPixels(image, kGreen), 0);
     EXPECT_EQ(image.pixel(0, 0), kBlack); // left of and above the reference point
     EXPECT_EQ(image.pixel(4, 20), kBlack);
     canvas.setTransparentText(true);
     image.fill(kBlack);
-    canvas.textOut(5, 5, QStringLiteral("Text"));
+    canvas.drawText(5, 5, QStringLiteral("Text"));
     EXPECT_EQ(countPixels(image, kGreen), 0);
 }
 
@@ -298,8 +298,8 @@ TEST(CheckBox, ClickFiresWhenTheProgramChangesTheTick) {
     EXPECT_EQ(clicks, 3);
 }
 
-TEST(SpinEdit, ValueIsTheWholeNumberTypedOrTheLastValidValue) {
-    SpinEdit spin;
+TEST(NumberField, ValueIsTheWholeNumberTypedOrTheLastValidValue) {
+    NumberField spin;
     spin.setRange(1, 32768);
     spin.setValue(40);
     const struct {
@@ -327,8 +327,8 @@ TEST(SpinEdit, ValueIsTheWholeNumberTypedOrTheLastValidValue) {
 }
 
 // Rows run in order: each confirm or settle sets the last valid value.
-TEST(SpinEdit, ConfirmingClampsNumbersAndPutsTheLastValidValueBackOverText) {
-    SpinEdit spin;
+TEST(NumberField, ConfirmingClampsNumbersAndPutsTheLastValidValueBackOverText) {
+    NumberField spin;
     spin.setRange(-32768, 32768);
     spin.setValue(255);
     const struct {
@@ -353,9 +353,9 @@ TEST(SpinEdit, ConfirmingClampsNumbersAndPutsTheLastValidValueBackOverText) {
     }
 }
 
-TEST(SpinEdit, LosingTheFocusConfirmsAndArrowsStepByOne) {
+TEST(NumberField, LosingTheFocusConfirmsAndArrowsStepByOne) {
     QWidget window;
-    auto *spin = new SpinEdit(&window);
+    auto *spin = new NumberField(&window);
     spin->setRange(1, 32768);
     auto *other = new QLineEdit(&window);
     other->move(0, 40);
@@ -393,8 +393,8 @@ TEST(SpinEdit, LosingTheFocusConfirmsAndArrowsStepByOne) {
     EXPECT_EQ(spin->value(), 1);
 }
 
-TEST(TabControl, ChangingRunsBeforeTheMoveAndMayRefuseIt) {
-    TabControl tabs;
+TEST(SlotTabBar, ChangingRunsBeforeTheMoveAndMayRefuseIt) {
+    SlotTabBar tabs;
     tabs.setTabs({"A", "B", "C", "D"});
     std::vector<std::string> log;
     bool allow = true;
@@ -419,8 +419,8 @@ TEST(TabControl, ChangingRunsBeforeTheMoveAndMayRefuseIt) {
     EXPECT_EQ(tabs.tabIndex(), 1);
 }
 
-TEST(TabControl, AClickOnATabSelectsItThroughBothHandlers) {
-    TabControl tabs;
+TEST(SlotTabBar, AClickOnATabSelectsItThroughBothHandlers) {
+    SlotTabBar tabs;
     tabs.resize(375, 161);
     tabs.setTabs({"A", "B", "C", "D"});
     tabs.setTabWidth(40);
@@ -448,8 +448,8 @@ TEST(FormatBox, EditingTheTextLeavesNoItemChosenAndKeepsTheText) {
     EXPECT_EQ(changes, 1);
 }
 
-TEST(ImageControl, OwnsABitmapOfItsOwnSizeAndReportsClicksAndDoubleClicks) {
-    ImageControl image;
+TEST(BitmapView, OwnsABitmapOfItsOwnSizeAndReportsClicksAndDoubleClicks) {
+    BitmapView image;
     image.setBounds(0, 0, 180, 160);
     EXPECT_EQ(image.picture().size(), QSize(180, 160));
     int clicks = 0, doubles = 0, moves = 0;
@@ -486,7 +486,7 @@ TEST_P(ImagePicture, ShowsWhatLiesBelowWhereThePictureLeavesTheControlFree) {
     pal.setColor(QPalette::Window, QColor::fromRgb(kGreen));
     parent.setPalette(pal);
     parent.setAutoFillBackground(true);
-    auto *image = new ImageControl(&parent);
+    auto *image = new BitmapView(&parent);
     image->setGeometry(1, 1, 4, 4);
     QImage picture(2, 2, QImage::Format_RGB32);
     picture.setPixel(0, 0, kRed);
@@ -540,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- The error report -----------------------------------------------------
 
 TEST(ErrorReport, AnErrorInAHandlerIsReportedWithAPeriodAndTheProgramCarriesOn) {
-    ImageControl image;
+    BitmapView image;
     image.setBounds(0, 0, 50, 50);
     int handled = 0;
     image.onClick = [&] {
@@ -569,21 +569,21 @@ TEST(ErrorReport, TimerTicksAreReportedToo) {
 
 // --- Settings key ---------------------------------------------------------
 
-TEST(RegistryKey, OpensWithoutCreatingOnlyAnExistingKey) {
+TEST(Settings, OpensWithoutCreatingOnlyAnExistingKey) {
     test::clearSettings();
     {
-        RegistryKey key;
+        Settings key;
         EXPECT_FALSE(key.openKey(kSettingsKey, false));
         EXPECT_TRUE(key.openKey(kSettingsKey, true));
         key.writeInteger(kRunCountValue, 4);
     }
-    RegistryKey key;
+    Settings key;
     EXPECT_TRUE(key.openKey(kSettingsKey, false));
     EXPECT_EQ(key.readInteger(kRunCountValue), 4);
     EXPECT_EQ(key.readInteger(kXposValue), std::nullopt);
 }
 
-TEST(RegistryKey, ReadsOnlyThirtyTwoBitWholeNumbers) {
+TEST(Settings, ReadsOnlyThirtyTwoBitWholeNumbers) {
     const struct {
         const char *stored;
         std::optional<std::int32_t> read;
@@ -598,7 +598,7 @@ TEST(RegistryKey, ReadsOnlyThirtyTwoBitWholeNumbers) {
     for (const auto &r : rows) {
         test::clearSettings();
         test::writeRawSetting(kXposValue, QString::fromLatin1(r.stored));
-        RegistryKey key;
+        Settings key;
         ASSERT_TRUE(key.openKey(kSettingsKey, false));
         EXPECT_EQ(key.readInteger(kXposValue), r.read) << r.stored;
     }

@@ -51,7 +51,7 @@ TEST(Startup, TwoStartsGiveDifferentShuffles) {
     programRandom().useClock();
     auto first = std::make_unique<MainWindow>();
     auto second = std::make_unique<MainWindow>();
-    EXPECT_NE(first->sinuses(), second->sinuses());
+    EXPECT_NE(first->slots(), second->slots());
     test::clearSettings();
 }
 

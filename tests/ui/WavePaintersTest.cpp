@@ -60,7 +60,7 @@ class CentreLine : public ::testing::TestWithParam<ViewSize> {};
 TEST_P(CentreLine, DotsEveryThirdColumnOnItsRow) {
     const ViewSize v = GetParam();
     QImage image(v.w, v.h, QImage::Format_RGB32);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     paintPlot(canvas, v.w - 20, flatTable(v.w - 20, 30), false, kDark, kDots);
     EXPECT_EQ(countPixels(image, kDots), v.dots);
     for (int x = 0; x < v.w; ++x)
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Views, CentreLine,
 
 TEST(PaintPlot, EachPointLandsOnItsRoundedRow) {
     QImage image(180, 160, QImage::Format_RGB32);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     const long double values[] = {10, 150, 80.5L, 81.5L, 120.49L, 99.5L};
     const int rows[] = {150, 10, 80, 78, 40, 60};
     SampleArray table(160);
@@ -90,7 +90,7 @@ TEST(PaintPlot, EachPointLandsOnItsRoundedRow) {
 
 TEST(PaintPlot, LinesModeLeavesTheLastPointUnpainted) {
     QImage image(180, 160, QImage::Format_RGB32);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     paintPlot(canvas, 160, flatTable(160, 100), true, kDark, kDots);
     // One line from column 10 to 168 on row 60; the last point (169) is not painted.
     EXPECT_EQ(countPixels(image, kWhite), 159);
@@ -110,7 +110,7 @@ TEST(PaintPlot, LinesModeLeavesTheLastPointUnpainted) {
 
 TEST(PaintPlot, PointsOffTheViewAreInvisibleNotErrors) {
     QImage image(180, 160, QImage::Format_RGB32);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     SampleArray table = flatTable(160, 100);
     table[5] = 200; // row -40
     table[6] = -50; // row 210
@@ -124,7 +124,7 @@ TEST(PaintPlot, PointsOffTheViewAreInvisibleNotErrors) {
 TEST(PaintPlot, ATooShortTableStopsWithARangeErrorKeepingWhatWasPainted) {
     QImage image(180, 160, QImage::Format_RGB32);
     image.fill(kGrey);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     EXPECT_EQ(errorOf([&] { paintPlot(canvas, 160, flatTable(100, 100), false, kDark, kDots); }),
               "Range check error");
     EXPECT_EQ(countPixels(image, kGrey), 0) << "background already painted";
@@ -136,14 +136,14 @@ TEST(PaintPlot, ATooShortTableStopsWithARangeErrorKeepingWhatWasPainted) {
     EXPECT_EQ(countPixels(image, kDots), 0) << "stopped before the centre line";
 }
 
-class HiliteTest : public ::testing::TestWithParam<ViewSize> {};
+class MixFrameTest : public ::testing::TestWithParam<ViewSize> {};
 
-TEST_P(HiliteTest, PaintsTheBandAndInnerCornersAndBlackRemovesThem) {
+TEST_P(MixFrameTest, PaintsTheBandAndInnerCornersAndBlackRemovesThem) {
     const int w = GetParam().w, h = GetParam().h;
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(kGrey);
-    Canvas canvas(image);
-    paintHilite(canvas, kWhite);
+    PixelPainter canvas(image);
+    paintMixFrame(canvas, kWhite);
     const int band = w * h - (w - 6) * (h - 6);
     EXPECT_EQ(countPixels(image, kWhite), band + 12);
     for (const QPoint p :
@@ -156,23 +156,23 @@ TEST_P(HiliteTest, PaintsTheBandAndInnerCornersAndBlackRemovesThem) {
          {QPoint(4, 4), QPoint(5, 3), QPoint(3, 5), QPoint(w - 5, h - 5), QPoint(w / 2, 3)})
         EXPECT_EQ(image.pixel(p), kGrey) << p.x() << "," << p.y();
 
-    paintHilite(canvas, kBlack);
+    paintMixFrame(canvas, kBlack);
     EXPECT_EQ(countPixels(image, kWhite), 0);
     EXPECT_EQ(countPixels(image, kBlack), band + 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, HiliteTest,
+INSTANTIATE_TEST_SUITE_P(Views, MixFrameTest,
                          ::testing::Values(ViewSize{180, 160, 0, 0}, ViewSize{360, 360, 0, 0}),
                          sizeName);
 
-class SnipTest : public ::testing::TestWithParam<ViewSize> {};
+class CutCornersTest : public ::testing::TestWithParam<ViewSize> {};
 
-TEST_P(SnipTest, CutsFourteenPixelsAtEachCornerAndLeavesTwoTwo) {
+TEST_P(CutCornersTest, CutsFourteenPixelsAtEachCornerAndLeavesTwoTwo) {
     const int w = GetParam().w, h = GetParam().h;
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(kBlack);
-    Canvas canvas(image);
-    paintSnip(canvas, kSky);
+    PixelPainter canvas(image);
+    paintCutCorners(canvas, kSky);
     EXPECT_EQ(countPixels(image, kSky), 56);
     // The same mask mirrored into every corner.
     const int corners[4][4] = {
@@ -191,14 +191,14 @@ TEST_P(SnipTest, CutsFourteenPixelsAtEachCornerAndLeavesTwoTwo) {
     EXPECT_EQ(image.pixel(w - 3, h - 3), kBlack);
 }
 
-INSTANTIATE_TEST_SUITE_P(Views, SnipTest,
+INSTANTIATE_TEST_SUITE_P(Views, CutCornersTest,
                          ::testing::Values(ViewSize{180, 160, 0, 0}, ViewSize{360, 360, 0, 0}),
                          sizeName);
 
 TEST(Watermark, StaysInsideTheTextCellsAndUsesOnlyTheTwoColors) {
     QImage image(180, 160, QImage::Format_RGB32);
     image.fill(kBlack);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     canvas.setBrushColor(kBlack);
     paintWatermark(canvas, kDark);
     EXPECT_EQ(countPixels(image, kDark) + countPixels(image, kBlack), 180 * 160);

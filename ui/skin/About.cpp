@@ -1,15 +1,15 @@
 #include "skin/About.h"
 
 #include "WavePainters.h"
-#include "platform/Canvas.h"
-#include "platform/ImageControl.h"
+#include "platform/BitmapView.h"
 #include "platform/Label.h"
 #include "platform/PixelFont.h"
+#include "platform/PixelPainter.h"
 #include "skin/Artwork.h"
 #include "skin/ChromePainters.h"
 #include "skin/ColorKey.h"
 #include "skin/Credits.h"
-#include "skin/RoundedBorderUnit.h"
+#include "skin/RoundedPanel.h"
 #include "skin/Splash.h"
 #include "skin/WindowDrag.h"
 
@@ -43,7 +43,7 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     setAutoFillBackground(true);
 
     // Children are created bottom to top.
-    roundedBorderImage_ = new ImageControl(this);
+    roundedBorderImage_ = new BitmapView(this);
     roundedBorderImage_->setObjectName(QStringLiteral("roundedBorderImage"));
     roundedBorderImage_->setGeometry(0, 0, 386, 529);
     roundedBorderImage_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
@@ -57,12 +57,12 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     closeButton_->setFocusPolicy(Qt::NoFocus);
     connect(closeButton_, &QToolButton::clicked, this, &AboutBox::closeWindow);
 
-    aboutTitleImage_ = new ImageControl(this);
+    aboutTitleImage_ = new BitmapView(this);
     aboutTitleImage_->setObjectName(QStringLiteral("aboutTitleImage"));
     aboutTitleImage_->setGeometry(3, 0, 177, 57);
     aboutTitleImage_->setPicture(loadArtwork(QStringLiteral("abouttitle.png")));
 
-    aboutTextCoverupImage_ = new ImageControl(this);
+    aboutTextCoverupImage_ = new BitmapView(this);
     aboutTextCoverupImage_->setObjectName(QStringLiteral("aboutTextCoverupImage"));
     aboutTextCoverupImage_->setGeometry(
         kAboutTextRect.adjusted(-kPanelMargin, -kPanelMargin, kPanelMargin, kPanelMargin));
@@ -89,7 +89,7 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     releaseDateLabel_ = release;
     creditsCodingLabel_ = coding;
 
-    screenshotImage_ = new ImageControl(this);
+    screenshotImage_ = new BitmapView(this);
     screenshotImage_->setObjectName(QStringLiteral("screenshotImage"));
     screenshotImage_->setGeometry(240, 60, 131, 93);
     screenshotImage_->setScaledContents(true);
@@ -133,15 +133,15 @@ void AboutBox::formCreate() {
     aboutText_->setPalette(textPalette);
 
     QImage frame(roundedBorderImage_->size(), QImage::Format_RGB32);
-    drawRoundedBorder(frame, 43, 33, kSkyBlue, kKeyColor);
+    drawRoundedPanel(frame, 43, 33, kSkyBlue, kKeyColor);
     roundedBorderImage_->setPicture(frame);
 
     QImage panel(aboutTextCoverupImage_->size(), QImage::Format_RGB32);
-    Canvas canvas(panel);
+    PixelPainter canvas(panel);
     canvas.setPenColor(kLavender);
     canvas.setBrushColor(kLavender);
     canvas.rectangle(0, 0, panel.width(), panel.height());
-    paintSnip(canvas, kSkyBlue);
+    paintCutCorners(canvas, kSkyBlue);
     aboutTextCoverupImage_->setPicture(panel);
 
     applyColorKey(this, kKeyColor);

@@ -13,7 +13,7 @@ class QToolButton;
 namespace brevolin::ui {
 
 class SplashScreen;
-class ImageControl;
+class BitmapView;
 
 class AboutBox : public QWidget {
     Q_OBJECT
@@ -31,10 +31,10 @@ class AboutBox : public QWidget {
     // Double-click of the art credit: the splash again, with a long countdown.
     void creditsArtLabelClick();
 
-    ImageControl *roundedBorderImage() const { return roundedBorderImage_; }
-    ImageControl *aboutTitleImage() const { return aboutTitleImage_; }
-    ImageControl *aboutTextCoverupImage() const { return aboutTextCoverupImage_; }
-    ImageControl *screenshotImage() const { return screenshotImage_; }
+    BitmapView *roundedBorderImage() const { return roundedBorderImage_; }
+    BitmapView *aboutTitleImage() const { return aboutTitleImage_; }
+    BitmapView *aboutTextCoverupImage() const { return aboutTextCoverupImage_; }
+    BitmapView *screenshotImage() const { return screenshotImage_; }
     QToolButton *closeButton() const { return closeButton_; }
     QLabel *titleLabel() const { return titleLabel_; }
     QLabel *releaseDateLabel() const { return releaseDateLabel_; }
@@ -49,14 +49,14 @@ class AboutBox : public QWidget {
   private:
     QWidget *mainForm_;
     SplashScreen *splashScreen_;
-    ImageControl *roundedBorderImage_ = nullptr;
+    BitmapView *roundedBorderImage_ = nullptr;
     QToolButton *closeButton_ = nullptr;
-    ImageControl *aboutTitleImage_ = nullptr;
-    ImageControl *aboutTextCoverupImage_ = nullptr;
+    BitmapView *aboutTitleImage_ = nullptr;
+    BitmapView *aboutTextCoverupImage_ = nullptr;
     QLabel *titleLabel_ = nullptr;
     QLabel *releaseDateLabel_ = nullptr;
     QLabel *creditsCodingLabel_ = nullptr;
-    ImageControl *screenshotImage_ = nullptr;
+    BitmapView *screenshotImage_ = nullptr;
     QLabel *creditsArtLabel_ = nullptr;
     QTextEdit *aboutText_ = nullptr;
 };

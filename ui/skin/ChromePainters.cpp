@@ -10,7 +10,7 @@ constexpr QRgb kBlack = 0xFF000000;
 // A temporary bitmap of the given size filled with the key color.
 QImage keyBitmap(int w, int h, QRgb key) {
     QImage bitmap(w, h, QImage::Format_RGB32);
-    Canvas canvas(bitmap);
+    PixelPainter canvas(bitmap);
     canvas.setPenColor(key);
     canvas.setBrushColor(key);
     canvas.rectangle(0, 0, w, h);
@@ -19,13 +19,13 @@ QImage keyBitmap(int w, int h, QRgb key) {
 
 } // namespace
 
-void cleanAboveTitleBar(Canvas &canvas, int height, int titleBarWidth, QRgb key) {
+void cleanAboveTitleBar(PixelPainter &canvas, int height, int titleBarWidth, QRgb key) {
     canvas.draw(0, 0, keyBitmap(titleBarWidth, height, key));
 }
 
-void roundTitleBar(Canvas &canvas, int h, int w, QRgb frameColor, QRgb key) {
+void roundTitleBar(PixelPainter &canvas, int h, int w, QRgb frameColor, QRgb key) {
     QImage bitmap = keyBitmap(w, h, key);
-    Canvas bar(bitmap);
+    PixelPainter bar(bitmap);
     bar.setBrushColor(frameColor);
     bar.setPenColor(kBlack);
     bar.ellipse(0, 0, 2 * h, 2 * h);
@@ -37,9 +37,9 @@ void roundTitleBar(Canvas &canvas, int h, int w, QRgb frameColor, QRgb key) {
     canvas.draw(0, 0, bitmap);
 }
 
-void roundStatusBar(Canvas &canvas, int h, int w, QRgb frameColor, QRgb key) {
+void roundStatusBar(PixelPainter &canvas, int h, int w, QRgb frameColor, QRgb key) {
     QImage bitmap = keyBitmap(w, h, key);
-    Canvas bar(bitmap);
+    PixelPainter bar(bitmap);
     bar.setBrushColor(frameColor);
     bar.setPenColor(kBlack);
     bar.ellipse(0, h - 2 * h, 2 * h, h);
@@ -51,7 +51,7 @@ void roundStatusBar(Canvas &canvas, int h, int w, QRgb frameColor, QRgb key) {
     canvas.draw(0, 0, bitmap);
 }
 
-void drawBorders(Canvas &canvas, int top, int bottomCut, int windowHeight, QRgb key) {
+void drawBorders(PixelPainter &canvas, int top, int bottomCut, int windowHeight, QRgb key) {
     canvas.setPenColor(key);
     canvas.setBrushColor(key);
     canvas.moveTo(0, 0);
@@ -62,7 +62,7 @@ void drawBorders(Canvas &canvas, int top, int bottomCut, int windowHeight, QRgb 
     canvas.lineTo(0, windowHeight - bottomCut + 2);
 }
 
-void paintTabFace(Canvas &canvas, int index, const QRect &r, bool active, QRgb faceColor,
+void paintTabFace(PixelPainter &canvas, int index, const QRect &r, bool active, QRgb faceColor,
                   const QFont &tabFont) {
     canvas.setBrushColor(faceColor);
     QFont font = tabFont;

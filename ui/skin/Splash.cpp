@@ -1,6 +1,6 @@
 #include "skin/Splash.h"
 
-#include "platform/ImageControl.h"
+#include "platform/BitmapView.h"
 #include "skin/Artwork.h"
 #include "skin/ChromePainters.h"
 #include "skin/ColorKey.h"
@@ -26,7 +26,7 @@ SplashScreen::SplashScreen(QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    splashImage_ = new ImageControl(this);
+    splashImage_ = new BitmapView(this);
     splashImage_->setObjectName(QStringLiteral("splashImage"));
     splashImage_->setGeometry(-24, 0, 550, 398);
     splashImage_->setPicture(loadArtwork(QStringLiteral("splash.png")));

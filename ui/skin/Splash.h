@@ -9,7 +9,7 @@ class QTimer;
 
 namespace brevolin::ui {
 
-class ImageControl;
+class BitmapView;
 
 // Countdown for the splash at start: long (192 ticks) on the runs whose
 // counter ends in 1, short (48) otherwise.
@@ -26,7 +26,7 @@ class SplashScreen : public QWidget {
     void setFadeTicks(int ticks) { fadeTicks_ = ticks; }
     QTimer *splashTimer() const { return splashTimer_; }
     QTimer *fadeTimer() const { return fadeTimer_; }
-    ImageControl *splashImage() const { return splashImage_; }
+    BitmapView *splashImage() const { return splashImage_; }
 
     // Show event: enables both timers; a running timer is not restarted.
     void formShow();
@@ -43,7 +43,7 @@ class SplashScreen : public QWidget {
   private:
     void closeSplash();
 
-    ImageControl *splashImage_ = nullptr;
+    BitmapView *splashImage_ = nullptr;
     QTimer *splashTimer_ = nullptr;
     QTimer *fadeTimer_ = nullptr;
     int fadeTicks_ = 0;

@@ -12,9 +12,9 @@
 
 namespace brevolin::ui {
 
-class Canvas {
+class PixelPainter {
   public:
-    explicit Canvas(QImage &image) : image_(image) {}
+    explicit PixelPainter(QImage &image) : image_(image) {}
 
     int width() const { return image_.width(); }
     int height() const { return image_.height(); }
@@ -42,7 +42,7 @@ class Canvas {
     // Outline in the pen color, inside in the brush color.
     void rectangle(int x1, int y1, int x2, int y2);
     // 1-pixel outline in the brush color (right and bottom edges at x2-1, y2-1).
-    void frameRect(int x1, int y1, int x2, int y2);
+    void drawFrame(int x1, int y1, int x2, int y2);
     // Ellipse inscribed in the same pixel area: outline pen, inside brush.
     void ellipse(int x1, int y1, int x2, int y2);
     // Rectangle whose corners are quarter ellipses cornerW wide and cornerH high.
@@ -59,7 +59,7 @@ class Canvas {
     void setTransparentText(bool on) { transparentText_ = on; }
     // Reference point: the top-left corner of the first character cell,
     // rotated counter-clockwise by angleDegrees around it.
-    void textOut(int x, int y, const QString &text, double angleDegrees = 0.0);
+    void drawText(int x, int y, const QString &text, double angleDegrees = 0.0);
     // The same, clipped to the rectangle (x1, y1)-(x2, y2).
     void textRect(int x1, int y1, int x2, int y2, int x, int y, const QString &text);
 

@@ -1,4 +1,4 @@
-#include "platform/ImageControl.h"
+#include "platform/BitmapView.h"
 
 #include "platform/Application.h"
 
@@ -9,14 +9,14 @@
 
 namespace brevolin::ui {
 
-ImageControl::ImageControl(QWidget *parent)
+BitmapView::BitmapView(QWidget *parent)
     : QWidget(parent), picture_(1, 1, QImage::Format_RGB32), canvas_(picture_) {
     picture_.fill(Qt::black);
     setMouseTracking(true); // mouse moves arrive without a button held
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ImageControl::setBounds(int left, int top, int width, int height) {
+void BitmapView::setBounds(int left, int top, int width, int height) {
     setGeometry(left, top, width, height);
     if (picture_.width() != width || picture_.height() != height) {
         QImage fresh(qMax(width, 1), qMax(height, 1), QImage::Format_RGB32);
@@ -27,37 +27,37 @@ void ImageControl::setBounds(int left, int top, int width, int height) {
     updateOpaquePainting();
 }
 
-void ImageControl::setPicture(const QImage &image) {
+void BitmapView::setPicture(const QImage &image) {
     picture_ = image; // the canvas keeps referring to picture_
     updateOpaquePainting();
     update();
 }
 
-void ImageControl::setScaledContents(bool scaled) {
+void BitmapView::setScaledContents(bool scaled) {
     scaled_ = scaled;
     updateOpaquePainting();
     update();
 }
 
-void ImageControl::setTransparentColor(QRgb color) {
+void BitmapView::setTransparentColor(QRgb color) {
     transparent_ = true;
     transparentColor_ = color;
     updateOpaquePainting();
     update();
 }
 
-void ImageControl::updateOpaquePainting() {
+void BitmapView::updateOpaquePainting() {
     const bool covers = !picture_.isNull() &&
                         (scaled_ || (picture_.width() >= width() && picture_.height() >= height()));
     setAttribute(Qt::WA_OpaquePaintEvent, covers && !transparent_ && !picture_.hasAlphaChannel());
 }
 
-void ImageControl::resizeEvent(QResizeEvent *event) {
+void BitmapView::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     updateOpaquePainting();
 }
 
-void ImageControl::paintEvent(QPaintEvent *) {
+void BitmapView::paintEvent(QPaintEvent *) {
     QImage shown = picture_;
     if (transparent_) {
         shown = picture_.convertToFormat(QImage::Format_ARGB32);
@@ -76,7 +76,7 @@ void ImageControl::paintEvent(QPaintEvent *) {
         painter.drawImage(0, 0, shown);
 }
 
-void ImageControl::mousePressEvent(QMouseEvent *event) {
+void BitmapView::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         leftPressed_ = true;
     if (onMouseDown)
@@ -85,7 +85,7 @@ void ImageControl::mousePressEvent(QMouseEvent *event) {
 
 // A click is a left press and release inside the control; the release that
 // ends a double click is not a second click.
-void ImageControl::mouseReleaseEvent(QMouseEvent *event) {
+void BitmapView::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return;
     const bool wasPressed = leftPressed_;
@@ -94,20 +94,20 @@ void ImageControl::mouseReleaseEvent(QMouseEvent *event) {
         runHandler(onClick);
 }
 
-void ImageControl::mouseDoubleClickEvent(QMouseEvent *event) {
+void BitmapView::mouseDoubleClickEvent(QMouseEvent *event) {
     leftPressed_ = false;
     if (event->button() == Qt::LeftButton && onDblClick)
         runHandler(onDblClick);
 }
 
-void ImageControl::mouseMoveEvent(QMouseEvent *event) {
+void BitmapView::mouseMoveEvent(QMouseEvent *event) {
     if (onMouseMove) {
         const QPoint p = event->position().toPoint();
         runHandler([&] { onMouseMove(p.x(), p.y()); });
     }
 }
 
-void ImageControl::contextMenuEvent(QContextMenuEvent *event) {
+void BitmapView::contextMenuEvent(QContextMenuEvent *event) {
     if (popupMenu_)
         popupMenu_->popup(event->globalPos());
 }

@@ -1,10 +1,10 @@
-// Ellipses and rounded rectangles of the Canvas.
+// Ellipses and rounded rectangles of the PixelPainter.
 //
 // A shape over the pixel area (x1, y1)-(x2, y2) contains the pixels whose
 // centres lie inside it; its outline is every contained pixel with a
 // 4-neighbour outside the shape. The test uses the shape, not the image, so
 // a shape cut by the image border gets no outline along the cut.
-#include "platform/Canvas.h"
+#include "platform/PixelPainter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -54,7 +54,7 @@ class RoundShape {
     int x1_, y1_, x2_, y2_, cw_, ch_;
 };
 
-void paintShape(Canvas &canvas, const RoundShape &shape, int x1, int y1, int x2, int y2) {
+void paintShape(PixelPainter &canvas, const RoundShape &shape, int x1, int y1, int x2, int y2) {
     const int left = std::max(x1, 0), right = std::min(x2, canvas.width());
     const int top = std::max(y1, 0), bottom = std::min(y2, canvas.height());
     for (int y = top; y < bottom; ++y)
@@ -66,11 +66,11 @@ void paintShape(Canvas &canvas, const RoundShape &shape, int x1, int y1, int x2,
 
 } // namespace
 
-void Canvas::ellipse(int x1, int y1, int x2, int y2) {
+void PixelPainter::ellipse(int x1, int y1, int x2, int y2) {
     paintShape(*this, RoundShape(x1, y1, x2, y2, x2 - x1, y2 - y1), x1, y1, x2, y2);
 }
 
-void Canvas::roundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH) {
+void PixelPainter::roundRect(int x1, int y1, int x2, int y2, int cornerW, int cornerH) {
     paintShape(*this, RoundShape(x1, y1, x2, y2, cornerW, cornerH), x1, y1, x2, y2);
 }
 

@@ -1,6 +1,6 @@
 // The pattern catalogue: values at the points where the shapes fold, the
 // lookup, and the stored bounds against a scan of one phase.
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 
 #include <gtest/gtest.h>
 

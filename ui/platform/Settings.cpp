@@ -1,4 +1,4 @@
-#include "platform/RegistryKey.h"
+#include "platform/Settings.h"
 
 #include <QFileInfo>
 #include <QVariant>
@@ -35,16 +35,16 @@ bool usableSettingsFile(const QString &path) {
 
 } // namespace
 
-RegistryKey::RegistryKey() : path_(settingsFilePath()) {
+Settings::Settings() : path_(settingsFilePath()) {
     if (usableSettingsFile(path_))
         settings_ = std::make_unique<QSettings>(path_, QSettings::NativeFormat);
 }
 
-RegistryKey::~RegistryKey() {
+Settings::~Settings() {
     closeKey();
 }
 
-bool RegistryKey::openKey(const QString &key, bool canCreate) {
+bool Settings::openKey(const QString &key, bool canCreate) {
     group_.clear();
     if (!settings_)
         return false;
@@ -61,13 +61,13 @@ bool RegistryKey::openKey(const QString &key, bool canCreate) {
     return true;
 }
 
-void RegistryKey::closeKey() {
+void Settings::closeKey() {
     if (settings_ && !group_.isEmpty() && usableSettingsFile(path_))
         settings_->sync();
     group_.clear();
 }
 
-std::optional<std::int32_t> RegistryKey::readInteger(const QString &name) const {
+std::optional<std::int32_t> Settings::readInteger(const QString &name) const {
     if (!settings_ || group_.isEmpty())
         return std::nullopt;
     const QVariant v = settings_->value(group_ + QLatin1Char('/') + name);
@@ -81,14 +81,14 @@ std::optional<std::int32_t> RegistryKey::readInteger(const QString &name) const 
     return std::int32_t(n);
 }
 
-void RegistryKey::writeInteger(const QString &name, std::int32_t value) {
+void Settings::writeInteger(const QString &name, std::int32_t value) {
     // A change left pending would be written when QSettings goes away.
     if (!settings_ || group_.isEmpty() || !usableSettingsFile(path_))
         return;
     settings_->setValue(group_ + QLatin1Char('/') + name, value);
 }
 
-bool RegistryKey::flush() {
+bool Settings::flush() {
     if (!settings_ || !usableSettingsFile(path_))
         return false;
     settings_->sync();

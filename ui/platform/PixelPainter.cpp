@@ -1,4 +1,4 @@
-#include "platform/Canvas.h"
+#include "platform/PixelPainter.h"
 
 #include <QPainter>
 
@@ -20,7 +20,7 @@ std::int64_t roundedQuotient(__int128 num, __int128 den) {
 
 } // namespace
 
-void Canvas::setPixel(int x, int y, QRgb c) {
+void PixelPainter::setPixel(int x, int y, QRgb c) {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
         return;
     if (image_.depth() == 32)
@@ -29,7 +29,7 @@ void Canvas::setPixel(int x, int y, QRgb c) {
         image_.setPixel(x, y, c | 0xFF000000u);
 }
 
-QRgb Canvas::pixel(int x, int y) const {
+QRgb PixelPainter::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
         return 0;
     return image_.pixel(x, y);
@@ -39,7 +39,7 @@ QRgb Canvas::pixel(int x, int y) const {
 // point; the minor coordinate of each step is the exact line rounded. Only
 // steps that can land inside the image are visited, so a line to a far-off
 // point costs no more than the visible part.
-void Canvas::lineTo(int x, int y) {
+void PixelPainter::lineTo(int x, int y) {
     const std::int64_t x0 = penX_, y0 = penY_;
     penX_ = x;
     penY_ = y;
@@ -75,7 +75,7 @@ void Canvas::lineTo(int x, int y) {
     }
 }
 
-void Canvas::fillRect(int x1, int y1, int x2, int y2) {
+void PixelPainter::fillRect(int x1, int y1, int x2, int y2) {
     const int left = std::max(x1, 0), top = std::max(y1, 0);
     const int right = std::min(x2, image_.width()), bottom = std::min(y2, image_.height());
     if (right <= left || bottom <= top)
@@ -90,17 +90,17 @@ void Canvas::fillRect(int x1, int y1, int x2, int y2) {
     }
 }
 
-void Canvas::rectangle(int x1, int y1, int x2, int y2) {
+void PixelPainter::rectangle(int x1, int y1, int x2, int y2) {
     if (x2 <= x1 || y2 <= y1)
         return;
     fillRect(x1, y1, x2, y2);
     const QRgb saved = brush_;
     brush_ = pen_;
-    frameRect(x1, y1, x2, y2);
+    drawFrame(x1, y1, x2, y2);
     brush_ = saved;
 }
 
-void Canvas::frameRect(int x1, int y1, int x2, int y2) {
+void PixelPainter::drawFrame(int x1, int y1, int x2, int y2) {
     if (x2 <= x1 || y2 <= y1)
         return;
     fillRect(x1, y1, x2, y1 + 1);
@@ -109,7 +109,7 @@ void Canvas::frameRect(int x1, int y1, int x2, int y2) {
     fillRect(x2 - 1, y1, x2, y2);
 }
 
-void Canvas::draw(int x, int y, const QImage &source) {
+void PixelPainter::draw(int x, int y, const QImage &source) {
     QPainter painter(&image_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(x, y, source);
@@ -134,12 +134,12 @@ void paintText(QImage &image, const QFont &font, QRgb color, bool transparent, Q
 
 } // namespace
 
-void Canvas::textOut(int x, int y, const QString &text, double angleDegrees) {
+void PixelPainter::drawText(int x, int y, const QString &text, double angleDegrees) {
     paintText(image_, font_, fontColor_, transparentText_, brush_, x, y, text, angleDegrees,
               nullptr);
 }
 
-void Canvas::textRect(int x1, int y1, int x2, int y2, int x, int y, const QString &text) {
+void PixelPainter::textRect(int x1, int y1, int x2, int y2, int x, int y, const QString &text) {
     const QRect clip(x1, y1, x2 - x1, y2 - y1);
     paintText(image_, font_, fontColor_, transparentText_, brush_, x, y, text, 0.0, &clip);
 }

@@ -9,6 +9,6 @@ namespace brevolin::ui {
 // The image becomes back color; then a black-outlined rounded rectangle
 // (0, top)-(W - 1, H - 1) filled with fill, corners cornerSize wide and high.
 // The last column and row stay back color.
-void drawRoundedBorder(QImage &image, int cornerSize, int top, QRgb fill, QRgb back);
+void drawRoundedPanel(QImage &image, int cornerSize, int top, QRgb fill, QRgb back);
 
 } // namespace brevolin::ui

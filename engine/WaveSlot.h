@@ -9,18 +9,18 @@
 
 namespace brevolin {
 
-class Sinus {
+class WaveSlot {
   public:
-    std::int32_t preset = 0;   // pattern index 0..41
-    std::int32_t noPhases = 1; // 1..16
+    std::int32_t pattern = 0; // pattern index 0..41
+    std::int32_t phases = 1;  // 1..16
     bool invert = false;
     std::int32_t phaseShift = 0; // 0..180 degrees
-    bool randomize = false;
-    std::int32_t randomAmount = 0;   // 0..200
+    bool noiseOn = false;
+    std::int32_t noiseAmount = 0;    // 0..200
     std::int32_t startPercent = 100; // 1..100
     std::int32_t endPercent = 100;   // 1..100
     // When not empty, the user's own formula of x (Formula.h) takes the
-    // pattern's place; preset is then ignored. Its bounds come from the
+    // pattern's place; pattern is then ignored. Its bounds come from the
     // formula's scan unless given here.
     std::string formula;
     std::optional<Extended> formulaMax;
@@ -28,7 +28,7 @@ class Sinus {
 
     bool isFormula() const noexcept { return !formula.empty(); }
 
-    bool operator==(const Sinus &) const = default;
+    bool operator==(const WaveSlot &) const = default;
 };
 
 } // namespace brevolin

@@ -1,4 +1,4 @@
-#include "platform/SpinEdit.h"
+#include "platform/NumberField.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -33,7 +33,7 @@ std::optional<std::int32_t> parseWholeNumber(const QString &text) {
     return std::int32_t(v);
 }
 
-SpinEdit::SpinEdit(QWidget *parent) : QAbstractSpinBox(parent) {
+NumberField::NumberField(QWidget *parent) : QAbstractSpinBox(parent) {
     setKeyboardTracking(true);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setButtonSymbols(QAbstractSpinBox::UpDownArrows);
@@ -41,7 +41,7 @@ SpinEdit::SpinEdit(QWidget *parent) : QAbstractSpinBox(parent) {
     lineEdit()->installEventFilter(this);
 }
 
-void SpinEdit::confirm() {
+void NumberField::confirm() {
     const std::int32_t v = settle();
     if (clamp(v) != v)
         setValue(v);
@@ -49,7 +49,7 @@ void SpinEdit::confirm() {
         onCommit();
 }
 
-std::int32_t SpinEdit::settle() {
+std::int32_t NumberField::settle() {
     if (const auto typed = parseWholeNumber(lineEdit()->text()))
         lastValid_ = *typed;
     else
@@ -68,49 +68,49 @@ bool confirmsOnLeaving(const QEvent *event) {
 
 } // namespace
 
-bool SpinEdit::eventFilter(QObject *watched, QEvent *event) {
+bool NumberField::eventFilter(QObject *watched, QEvent *event) {
     if (watched == lineEdit() && event->type() == QEvent::FocusOut && confirmsOnLeaving(event))
         confirm();
     return QAbstractSpinBox::eventFilter(watched, event);
 }
 
-void SpinEdit::setRange(std::int32_t minimum, std::int32_t maximum) {
+void NumberField::setRange(std::int32_t minimum, std::int32_t maximum) {
     min_ = minimum;
     max_ = maximum;
 }
 
-std::int32_t SpinEdit::value() const {
+std::int32_t NumberField::value() const {
     return parseWholeNumber(lineEdit()->text()).value_or(lastValid_);
 }
 
-std::int32_t SpinEdit::clamp(std::int64_t v) const {
+std::int32_t NumberField::clamp(std::int64_t v) const {
     if (max_ <= min_) // an empty range does not limit
         return std::int32_t(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
                                                      std::numeric_limits<std::int32_t>::max()));
     return std::int32_t(std::clamp<std::int64_t>(v, min_, max_));
 }
 
-void SpinEdit::setValue(std::int64_t v) {
+void NumberField::setValue(std::int64_t v) {
     lastValid_ = clamp(v);
     lineEdit()->setText(QString::number(lastValid_));
     if (onCommit)
         onCommit();
 }
 
-QString SpinEdit::text() const {
+QString NumberField::text() const {
     return lineEdit()->text();
 }
 
-void SpinEdit::setText(const QString &text) {
+void NumberField::setText(const QString &text) {
     lineEdit()->setText(text);
 }
 
-void SpinEdit::stepBy(int steps) {
+void NumberField::stepBy(int steps) {
     setValue(std::int64_t(value()) + steps);
     selectAll();
 }
 
-void SpinEdit::focusOutEvent(QFocusEvent *event) {
+void NumberField::focusOutEvent(QFocusEvent *event) {
     QAbstractSpinBox::focusOutEvent(event);
     if (confirmsOnLeaving(event))
         confirm();

@@ -16,9 +16,9 @@ namespace brevolin::ui {
 // The 32-bit whole number a text holds (leading blanks and a sign allowed).
 std::optional<std::int32_t> parseWholeNumber(const QString &text);
 
-class SpinEdit : public QAbstractSpinBox {
+class NumberField : public QAbstractSpinBox {
   public:
-    explicit SpinEdit(QWidget *parent = nullptr);
+    explicit NumberField(QWidget *parent = nullptr);
 
     void setRange(std::int32_t minimum, std::int32_t maximum);
     std::int32_t minValue() const { return min_; }

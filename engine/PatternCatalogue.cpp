@@ -1,4 +1,4 @@
-#include "PatternsUnit.h"
+#include "PatternCatalogue.h"
 
 #include "X87Inline.h"
 

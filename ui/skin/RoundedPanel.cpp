@@ -1,11 +1,11 @@
-#include "skin/RoundedBorderUnit.h"
+#include "skin/RoundedPanel.h"
 
-#include "platform/Canvas.h"
+#include "platform/PixelPainter.h"
 
 namespace brevolin::ui {
 
-void drawRoundedBorder(QImage &image, int cornerSize, int top, QRgb fill, QRgb back) {
-    Canvas canvas(image);
+void drawRoundedPanel(QImage &image, int cornerSize, int top, QRgb fill, QRgb back) {
+    PixelPainter canvas(image);
     const int w = canvas.width(), h = canvas.height();
     canvas.setPenColor(back);
     canvas.setBrushColor(back);

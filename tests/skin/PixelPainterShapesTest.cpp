@@ -1,16 +1,16 @@
 #include "SkinTestSupport.h"
-#include "platform/Canvas.h"
+#include "platform/PixelPainter.h"
 
 #include <gtest/gtest.h>
 
 using namespace skintest;
-using brevolin::ui::Canvas;
+using brevolin::ui::PixelPainter;
 
 namespace {
 
 QImage paintEllipse(int w, int h, int x1, int y1, int x2, int y2) {
     QImage image = filled(w, h, kRed);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     canvas.setPenColor(kBlack);
     canvas.setBrushColor(kWhite);
     canvas.ellipse(x1, y1, x2, y2);
@@ -54,7 +54,7 @@ void expectOutlineEnclosesInside(const QImage &image) {
 
 } // namespace
 
-TEST(CanvasEllipse, SmallEllipseShape) {
+TEST(PixelPainterEllipse, SmallEllipseShape) {
     // An 8 x 6 ellipse at (1, 1): flat sides two pixels long, corners cut.
     const QImage image = paintEllipse(10, 8, 1, 1, 9, 7);
     EXPECT_EQ(picture(image, kBlack, kWhite).toStdString(), "          \n"
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EllipseSizes,
                                            std::pair{42, 42}, std::pair{38, 38}, std::pair{101, 17},
                                            std::pair{16, 90}));
 
-TEST(CanvasEllipse, CircleFollowsTheRadius) {
+TEST(PixelPainterEllipse, CircleFollowsTheRadius) {
     // A 42-pixel circle: a pixel is painted exactly when its centre lies
     // within radius 21 of the circle's centre.
     const QImage image = paintEllipse(42, 42, 0, 0, 42, 42);
@@ -103,7 +103,7 @@ TEST(CanvasEllipse, CircleFollowsTheRadius) {
         }
 }
 
-TEST(CanvasEllipse, ClippedPartGetsNoOutlineAlongTheCut) {
+TEST(PixelPainterEllipse, ClippedPartGetsNoOutlineAlongTheCut) {
     // Only the upper half of the circle lies in the image; its last row is
     // inside the circle, so only its two ends are outline.
     const QImage image = paintEllipse(42, 21, 0, 0, 42, 42);
@@ -113,7 +113,7 @@ TEST(CanvasEllipse, ClippedPartGetsNoOutlineAlongTheCut) {
         EXPECT_EQ(at(image, x, 20), kWhite) << x;
 }
 
-TEST(CanvasEllipse, EmptyAndReversedAreasPaintNothing) {
+TEST(PixelPainterEllipse, EmptyAndReversedAreasPaintNothing) {
     for (auto [x1, y1, x2, y2] : {std::tuple{4, 4, 4, 9}, std::tuple{4, 4, 9, 4},
                                   std::tuple{9, 9, 4, 4}, std::tuple{-30, -30, -10, -10}}) {
         const QImage image = paintEllipse(12, 12, x1, y1, x2, y2);
@@ -121,10 +121,10 @@ TEST(CanvasEllipse, EmptyAndReversedAreasPaintNothing) {
     }
 }
 
-TEST(CanvasRoundRect, SquareCornersAreThePlainRectangle) {
+TEST(PixelPainterRoundRect, SquareCornersAreThePlainRectangle) {
     QImage round = filled(20, 14, kRed), plain = filled(20, 14, kRed);
-    Canvas a(round), b(plain);
-    for (Canvas *c : {&a, &b}) {
+    PixelPainter a(round), b(plain);
+    for (PixelPainter *c : {&a, &b}) {
         c->setPenColor(kBlack);
         c->setBrushColor(kWhite);
     }
@@ -133,11 +133,11 @@ TEST(CanvasRoundRect, SquareCornersAreThePlainRectangle) {
     EXPECT_EQ(round, plain);
 }
 
-TEST(CanvasRoundRect, CornersAreQuarterEllipses) {
+TEST(PixelPainterRoundRect, CornersAreQuarterEllipses) {
     // Corners 8 wide and 6 high: each corner of the round rectangle is the
     // matching corner of an 8 x 6 ellipse, and the edges between are straight.
     QImage image = filled(30, 20, kRed);
-    Canvas canvas(image);
+    PixelPainter canvas(image);
     canvas.setPenColor(kBlack);
     canvas.setBrushColor(kWhite);
     canvas.roundRect(0, 0, 30, 20, 8, 6);

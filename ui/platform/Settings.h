@@ -14,10 +14,10 @@
 
 namespace brevolin::ui {
 
-class RegistryKey {
+class Settings {
   public:
-    RegistryKey();
-    ~RegistryKey();
+    Settings();
+    ~Settings();
 
     // Opens an existing key: true when the settings are readable and the
     // group holds at least one value. With canCreate a missing key is made.

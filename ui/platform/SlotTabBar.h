@@ -4,7 +4,7 @@
 // after; selectTabSilently moves it without either.
 #pragma once
 
-#include "platform/Canvas.h"
+#include "platform/PixelPainter.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -13,9 +13,9 @@
 
 namespace brevolin::ui {
 
-class TabControl : public QWidget {
+class SlotTabBar : public QWidget {
   public:
-    explicit TabControl(QWidget *parent = nullptr);
+    explicit SlotTabBar(QWidget *parent = nullptr);
 
     void setTabs(const QStringList &captions);
     int count() const { return int(captions_.size()); }
@@ -32,7 +32,7 @@ class TabControl : public QWidget {
     std::function<void(bool &allowChange)> onChanging;
     std::function<void()> onChange;
     // Paints one tab face into the canvas (which covers the whole tab strip).
-    std::function<void(Canvas &canvas, int index, const QRect &rect, bool active)> onDrawTab;
+    std::function<void(PixelPainter &canvas, int index, const QRect &rect, bool active)> onDrawTab;
 
   protected:
     void paintEvent(QPaintEvent *) override;

@@ -11,7 +11,7 @@
 // see-through pixels, what lies below shows.
 #pragma once
 
-#include "platform/Canvas.h"
+#include "platform/PixelPainter.h"
 
 #include <QImage>
 #include <QWidget>
@@ -22,16 +22,16 @@ class QMenu;
 
 namespace brevolin::ui {
 
-class ImageControl : public QWidget {
+class BitmapView : public QWidget {
   public:
-    explicit ImageControl(QWidget *parent = nullptr);
+    explicit BitmapView(QWidget *parent = nullptr);
 
     // Also resizes the bitmap; what it held is kept where it still fits.
     void setBounds(int left, int top, int width, int height);
 
     QImage &picture() { return picture_; }
     const QImage &picture() const { return picture_; }
-    Canvas &canvas() { return canvas_; }
+    PixelPainter &canvas() { return canvas_; }
     // Shows what was painted into the bitmap since the last call.
     void refresh() { update(); }
     // Replaces the bitmap by this picture, whatever its size, and shows it.
@@ -65,7 +65,7 @@ class ImageControl : public QWidget {
     void updateOpaquePainting();
 
     QImage picture_;
-    Canvas canvas_;
+    PixelPainter canvas_;
     QMenu *popupMenu_ = nullptr;
     bool leftPressed_ = false;
     bool scaled_ = false;

@@ -1,4 +1,4 @@
-#include "platform/TabControl.h"
+#include "platform/SlotTabBar.h"
 
 #include "platform/Application.h"
 
@@ -8,30 +8,30 @@
 
 namespace brevolin::ui {
 
-TabControl::TabControl(QWidget *parent) : QWidget(parent) {
+SlotTabBar::SlotTabBar(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
 }
 
-void TabControl::setTabs(const QStringList &captions) {
+void SlotTabBar::setTabs(const QStringList &captions) {
     captions_ = captions;
     index_ = captions_.isEmpty() ? -1 : 0;
     update();
 }
 
-void TabControl::setTabWidth(int width) {
+void SlotTabBar::setTabWidth(int width) {
     tabWidth_ = width;
     update();
 }
 
-QRect TabControl::tabRect(int index) const {
+QRect SlotTabBar::tabRect(int index) const {
     QRect r(2 + index * tabWidth_, 2, tabWidth_, kStripHeight - 2);
     if (index == index_)
         r.adjust(-2, -2, 2, 0);
     return r;
 }
 
-int TabControl::tabAt(QPoint p) const {
+int SlotTabBar::tabAt(QPoint p) const {
     // The raised selected tab overlaps its neighbours, so it is tried first.
     if (index_ >= 0 && tabRect(index_).contains(p))
         return index_;
@@ -41,7 +41,7 @@ int TabControl::tabAt(QPoint p) const {
     return -1;
 }
 
-void TabControl::selectTabByUser(int index) {
+void SlotTabBar::selectTabByUser(int index) {
     if (index < 0 || index >= count() || index == index_)
         return;
     bool allow = true;
@@ -54,14 +54,14 @@ void TabControl::selectTabByUser(int index) {
         onChange();
 }
 
-void TabControl::selectTabSilently(int index) {
+void SlotTabBar::selectTabSilently(int index) {
     if (index < 0 || index >= count())
         return;
     index_ = index;
     update();
 }
 
-void TabControl::paintEvent(QPaintEvent *) {
+void SlotTabBar::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     // The page: the control's own color inside a raised 3D edge.
     const QRect page(0, kStripHeight, width(), height() - kStripHeight);
@@ -75,7 +75,7 @@ void TabControl::paintEvent(QPaintEvent *) {
 
     QImage strip(width(), kStripHeight, QImage::Format_RGB32);
     strip.fill(palette().color(QPalette::Window));
-    Canvas canvas(strip);
+    PixelPainter canvas(strip);
     // Unselected tabs first, so that the raised selected one lies on top.
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < count(); ++i) {
@@ -108,7 +108,7 @@ void TabControl::paintEvent(QPaintEvent *) {
     }
 }
 
-void TabControl::mousePressEvent(QMouseEvent *event) {
+void SlotTabBar::mousePressEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
     const int i = tabAt(event->position().toPoint());
@@ -118,7 +118,7 @@ void TabControl::mousePressEvent(QMouseEvent *event) {
     }
 }
 
-void TabControl::keyPressEvent(QKeyEvent *event) {
+void SlotTabBar::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Left:
         runHandler([&] { selectTabByUser(index_ - 1); });
