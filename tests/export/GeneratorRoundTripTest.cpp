@@ -1,7 +1,7 @@
 // The generator's dialects through their real tools: each text must be taken
 // as it is, header and all, and give back the same numbers. Dialects with no
 // Debian package (KickAssembler, WLA DX, RGBDS) are checked against worked
-// examples in generator_export_test.cpp instead.
+// examples in GeneratorExportTest.cpp instead.
 #include "GeneratorExport.h"
 #include "RoundTripSupport.h"
 
