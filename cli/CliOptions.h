@@ -112,6 +112,11 @@ std::vector<std::string> headerLines(const CliOptions &options);
 
 std::string helpText();
 std::string patternListText();
+// --list-patterns --preview: each pattern with a one-line plot of one phase,
+// the lines `columns` wide (the plot at least kMinListPlotCells), in braille
+// or, without utf8, in plain characters.
+inline constexpr int kMinListPlotCells = 16;
+std::string patternPreviewText(int columns, bool utf8);
 std::string formatListText();
 
 } // namespace brevolin::cli

@@ -1,6 +1,7 @@
 #include "TerminalPlot.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -28,25 +29,16 @@ void appendBraille(std::string &out, unsigned bits) {
     out += static_cast<char>(0x80 | (bits & 0x3F));
 }
 
-} // namespace
-
-std::string plotTable(std::span<const std::int64_t> values, int columns, int rows) {
-    if (values.empty())
-        return "(no values)\n";
-    rows = std::clamp(rows, 2, kMaxPlotRows);
-    columns = std::clamp(columns, kMinPlotColumns, kMaxPlotColumns);
+// The braille cells of a plot `cells` wide and `rows` lines high, row by row:
+// dot row 0 is the top and holds the table's greatest value. Each dot column
+// spans the values it covers from their least to their greatest.
+std::vector<unsigned> dotGrid(std::span<const std::int64_t> values, int cells, int rows) {
     const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
     const std::int64_t lo = *minIt, hi = *maxIt;
-    const std::string top = std::to_string(hi), bottom = std::to_string(lo);
-    const std::size_t labelWidth = std::max(top.size(), bottom.size());
-
-    // Label, a blank and the axis come before the cells.
-    const int cells = columns - static_cast<int>(labelWidth) - 2;
     const std::size_t n = values.size();
     const std::size_t dotColumns = 2 * static_cast<std::size_t>(cells);
     const int dotRows = 4 * rows;
 
-    // Dot row 0 is the top; the table's greatest value lies on it.
     auto dotRow = [&](std::int64_t v) {
         if (hi == lo)
             return dotRows / 2;
@@ -59,7 +51,6 @@ std::string plotTable(std::span<const std::int64_t> values, int columns, int row
     std::vector<unsigned> grid(static_cast<std::size_t>(cells) * static_cast<std::size_t>(rows), 0);
     std::size_t previousLast = 0;
     for (std::size_t x = 0; x < dotColumns; ++x) {
-        // The values this dot column covers.
         // The values this dot column covers: a short table is stretched, a
         // long one squeezed.
         const std::size_t from = x * n / dotColumns;
@@ -74,6 +65,40 @@ std::string plotTable(std::span<const std::int64_t> values, int columns, int row
         for (int y = dotRow(*b); y <= dotRow(*a); ++y)
             grid[static_cast<std::size_t>((y / 4) * cells) + x / 2] |= kDotBit[x % 2][y % 4];
     }
+    return grid;
+}
+
+// A cell's dots as one plain character: where they lie in the cell's four
+// dot rows, or a bar when they run from top to bottom.
+char plainCell(unsigned bits) {
+    int top = 4, bottom = -1;
+    for (int y = 0; y < 4; ++y)
+        if (bits & (kDotBit[0][y] | kDotBit[1][y])) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    if (bottom < 0)
+        return ' ';
+    if (bottom - top >= 2)
+        return '|';
+    return "'-._"[(top + bottom) / 2];
+}
+
+} // namespace
+
+std::string plotTable(std::span<const std::int64_t> values, int columns, int rows) {
+    if (values.empty())
+        return "(no values)\n";
+    rows = std::clamp(rows, 2, kMaxPlotRows);
+    columns = std::clamp(columns, kMinPlotColumns, kMaxPlotColumns);
+    const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
+    const std::string top = std::to_string(*maxIt), bottom = std::to_string(*minIt);
+    const std::size_t labelWidth = std::max(top.size(), bottom.size());
+
+    // Label, a blank and the axis come before the cells.
+    const int cells = columns - static_cast<int>(labelWidth) - 2;
+    const std::size_t n = values.size();
+    const std::vector<unsigned> grid = dotGrid(values, cells, rows);
 
     std::string out;
     for (int r = 0; r < rows; ++r) {
@@ -110,6 +135,43 @@ int terminalColumns() {
         return size.ws_col;
 #endif
     return 80;
+}
+
+std::string plotLine(std::span<const std::int64_t> values, int cells, bool utf8) {
+    if (values.empty() || cells <= 0)
+        return std::string(static_cast<std::size_t>(std::max(cells, 0)), ' ');
+    std::string out;
+    for (const unsigned bits : dotGrid(values, cells, 1)) {
+        if (utf8)
+            appendBraille(out, bits);
+        else
+            out += plainCell(bits);
+    }
+    return out;
+}
+
+bool localeNameIsUtf8(std::string_view name) {
+    // language_TERRITORY.CODESET@modifier; only the codeset counts.
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string codeset;
+    for (const char c : name.substr(dot + 1, name.find('@', dot) - dot - 1))
+        if (c != '-')
+            codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return codeset == "utf8";
+}
+
+bool localeIsUtf8() {
+#ifdef _WIN32
+    return GetConsoleOutputCP() == CP_UTF8;
+#else
+    // The first of these that is set names the locale of the characters.
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char *value = std::getenv(variable); value && *value)
+            return localeNameIsUtf8(value);
+    return false;
+#endif
 }
 
 bool writePlot(std::span<const std::int64_t> values) {

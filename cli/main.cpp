@@ -83,7 +83,8 @@ int main(int argc, char **argv) {
     case Action::Version:
         return writeStdout("brevolin-cli " BREVOLIN_VERSION "\n");
     case Action::ListPatterns:
-        return writeStdout(patternListText());
+        return writeStdout(options.preview ? patternPreviewText(terminalColumns(), localeIsUtf8())
+                                           : patternListText());
     case Action::ListFormats:
         return writeStdout(formatListText());
     case Action::Generate:
