@@ -32,6 +32,7 @@ expected=(
   bin/brevolin-cli
   share/man/man1/brevolin-cli.1
   share/bash-completion/completions/brevolin-cli
+  share/doc/brevolin/patterns.png
 )
 if [ "$editor" = 1 ]; then
   expected+=(
@@ -68,6 +69,10 @@ if [ "$editor" = 1 ]; then
   [ "$(head -c 4 "$prefix/view.png" 2>/dev/null | tail -c 3)" = PNG ] || fail "installed --png wrote no PNG"
   rm -f "$prefix/view.png"
 fi
+
+# The pattern sheet is the one kept in docs/.
+cmp -s "$prefix/share/doc/brevolin/patterns.png" "$(dirname "$0")/../../docs/patterns.png" ||
+  fail "share/doc/brevolin/patterns.png is not docs/patterns.png"
 
 # Man pages: clean under groff's warnings, and the generated one has the
 # generator's options.
