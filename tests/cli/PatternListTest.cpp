@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 #include "PatternCatalogue.h"
 #include "TerminalPlot.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,24 +17,10 @@
 
 using namespace brevolin;
 using namespace brevolin::cli;
+using test::displayWidth;
+using test::splitLines;
 
 namespace {
-
-std::vector<std::string> splitLines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
-        lines.push_back(text.substr(from, at - from));
-    EXPECT_EQ(from, text.size()) << "text does not end in a newline";
-    return lines;
-}
-
-std::size_t displayWidth(const std::string &line) {
-    std::size_t n = 0;
-    for (const char c : line)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
 
 // The plot part of a listing line: what follows the name's column.
 std::string plotOf(const std::string &line, std::size_t lead) {

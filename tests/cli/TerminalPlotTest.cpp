@@ -1,6 +1,7 @@
 // The one-line plot and the question every plot asks first: braille or plain
 // characters.
 #include "TerminalPlot.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,7 @@
 
 using namespace brevolin::cli;
 
-namespace {
-
-// Characters as a terminal counts them: UTF-8 continuation bytes are not.
-std::size_t displayWidth(const std::string &line) {
-    std::size_t n = 0;
-    for (const char c : line)
-        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return n;
-}
-
-} // namespace
+using test::displayWidth;
 
 TEST(PlotLine, DotsSitAtTheValuesHeights) {
     // One line has four dot rows: the largest value on the top one, the

@@ -1,6 +1,7 @@
 // The pattern gallery kept in docs/ is, byte for byte, the one the build draws,
 // and each of its pictures is the slot preview of its pattern.
 #include "GalleryLayout.h"
+#include "PixelDifference.h"
 #include "Random.h"
 #include "Sampling.h"
 #include "ViewSampling.h"
@@ -20,6 +21,7 @@
 
 namespace fs = std::filesystem;
 using namespace brevolin;
+using brevolin::test::pixelDifference;
 
 namespace {
 
@@ -42,24 +44,6 @@ std::vector<std::string> pngNames(const fs::path &dir) {
             names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// "" when the pictures agree; otherwise how many pixels differ and the first.
-std::string pixelDifference(const QImage &gotImage, const QImage &wantImage) {
-    if (gotImage.isNull() || wantImage.isNull())
-        return "not a picture";
-    const QImage got = gotImage.convertToFormat(QImage::Format_RGB32);
-    const QImage want = wantImage.convertToFormat(QImage::Format_RGB32);
-    if (got.size() != want.size())
-        return "size " + std::to_string(got.width()) + "x" + std::to_string(got.height()) +
-               " for " + std::to_string(want.width()) + "x" + std::to_string(want.height());
-    int count = 0;
-    std::string first;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if (got.pixel(x, y) != want.pixel(x, y) && count++ == 0)
-                first = ", the first at " + std::to_string(x) + "," + std::to_string(y);
-    return count == 0 ? "" : std::to_string(count) + " pixels differ" + first;
 }
 
 // The editor's preview of a slot holding the pattern with its defaults, at

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "PatternCatalogue.h"
 #include "PatternThumbnails.h"
+#include "PixelDifference.h"
 #include "WavePainters.h"
 #include "platform/BitmapView.h"
 #include "platform/ComboBoxes.h"
@@ -25,6 +26,8 @@
 namespace brevolin::ui {
 namespace {
 
+using brevolin::test::pixelDifference;
+
 constexpr QRgb kSkyBlue = qRgb(166, 202, 240); // the window, around the previews
 
 WaveSlot patternSlot(int pattern) {
@@ -37,21 +40,6 @@ WaveSlot formulaSlot(const std::string &formula) {
     WaveSlot s;
     s.formula = formula;
     return s;
-}
-
-// "" when the pictures agree; otherwise how many pixels differ and the first.
-std::string pixelDifference(const QImage &gotImage, const QImage &wantImage) {
-    const QImage got = gotImage.convertToFormat(QImage::Format_RGB32);
-    const QImage want = wantImage.convertToFormat(QImage::Format_RGB32);
-    if (got.size() != want.size())
-        return "size " + std::to_string(got.width()) + "x" + std::to_string(got.height());
-    int count = 0;
-    std::string first;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if (got.pixel(x, y) != want.pixel(x, y) && count++ == 0)
-                first = ", the first at " + std::to_string(x) + "," + std::to_string(y);
-    return count == 0 ? "" : std::to_string(count) + " pixels differ" + first;
 }
 
 QImage thumbnailOf(const QComboBox &box, int item) {
