@@ -206,5 +206,58 @@ TEST(PatternThumbnails, TheClosedBoxAndItsKeysStayAsTheyWere) {
     EXPECT_GT(moved, 0);
 }
 
+class EditorPatternListTest : public test::EditorFixture {
+  protected:
+    EditorPatternListTest() : EditorFixture(29) {}
+
+    // The formula item's picture as the list shows it.
+    QImage formulaItemShown(PatternBox *box) {
+        box->showPopup();
+        const QImage image = thumbnailOf(*box, kFormulaItem);
+        box->hidePopup();
+        return image;
+    }
+};
+
+// The editor's own pattern box: every pattern's curve, and on the formula
+// item the slot's formula, or the one that item brings back.
+TEST_F(EditorPatternListTest, ShowsEachCurveAndTheSlotsFormula) {
+    PatternBox *box = controlsOf(*form).patternBox;
+    const QRgb base = box->view()->palette().color(QPalette::Base).rgb();
+    for (int i = 0; i < kPatternCount; ++i)
+        EXPECT_EQ(pixelDifference(thumbnailOf(*box, i),
+                                  curveThumbnail(patternSlot(i), kThumbnailSize, base)),
+                  "")
+            << i;
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+    auto thumbnail = [&](const WaveSlot &slot) {
+        return curveThumbnail(slot, kThumbnailSize, base);
+    };
+    Design design = form->design();
+    design.selectedSlot = 2;
+    design.slots[2] = patternSlot(5);
+    form->setDesign(design);
+    EXPECT_EQ(pixelDifference(formulaItemShown(box), thumbnail(formulaSlot(kFirstFormula))), "")
+        << "a slot that never had a formula is offered the plain sine";
+
+    WaveSlot own = formulaSlot("abs(sin(x*pi/180))");
+    own.formulaMax = 2;
+    own.formulaMin = 0;
+    design.slots[2] = own;
+    form->setDesign(design);
+    EXPECT_EQ(pixelDifference(formulaItemShown(box), thumbnail(own)), "");
+
+    // A pattern takes the formula's place; the item offers the formula back
+    // (its hand-set bounds stay behind with the slot).
+    box->setItemIndex(3);
+    Q_EMIT box->activated(3);
+    ASSERT_EQ(form->waveSlot(2).pattern, 3);
+    ASSERT_FALSE(form->waveSlot(2).isFormula());
+    EXPECT_EQ(pixelDifference(formulaItemShown(box), thumbnail(formulaSlot(own.formula))), "");
+    EXPECT_NE(pixelDifference(thumbnail(formulaSlot(own.formula)), thumbnail(own)), "");
+}
+
 } // namespace
 } // namespace brevolin::ui
