@@ -10,6 +10,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
@@ -20,6 +22,8 @@ namespace {
 
 // Dot bits of a braille cell, by column (0, 1) and row (0 to 3).
 constexpr unsigned kDotBit[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+// A plain cell: bit 0 the upper dot, bit 1 the lower one.
+constexpr char kPlainCell[4] = {' ', '\'', '.', ':'};
 
 void appendBraille(std::string &out, unsigned bits) {
     // U+2800 + bits, in UTF-8.
@@ -30,7 +34,11 @@ void appendBraille(std::string &out, unsigned bits) {
 
 } // namespace
 
-std::string plotTable(std::span<const std::int64_t> values, int columns, int rows) {
+std::string plotTable(std::span<const std::int64_t> values, int columns, int rows,
+                      PlotCharacters characters) {
+    const bool braille = characters == PlotCharacters::Braille;
+    const int cellWidth = braille ? 2 : 1;
+    const int cellHeight = braille ? 4 : 2;
     if (values.empty())
         return "(no values)\n";
     rows = std::clamp(rows, 2, kMaxPlotRows);
@@ -43,8 +51,8 @@ std::string plotTable(std::span<const std::int64_t> values, int columns, int row
     // Label, a blank and the axis come before the cells.
     const int cells = columns - static_cast<int>(labelWidth) - 2;
     const std::size_t n = values.size();
-    const std::size_t dotColumns = 2 * static_cast<std::size_t>(cells);
-    const int dotRows = 4 * rows;
+    const std::size_t dotColumns = static_cast<std::size_t>(cellWidth * cells);
+    const int dotRows = cellHeight * rows;
 
     // Dot row 0 is the top; the table's greatest value lies on it.
     auto dotRow = [&](std::int64_t v) {
@@ -59,7 +67,6 @@ std::string plotTable(std::span<const std::int64_t> values, int columns, int row
     std::vector<unsigned> grid(static_cast<std::size_t>(cells) * static_cast<std::size_t>(rows), 0);
     std::size_t previousLast = 0;
     for (std::size_t x = 0; x < dotColumns; ++x) {
-        // The values this dot column covers.
         // The values this dot column covers: a short table is stretched, a
         // long one squeezed.
         const std::size_t from = x * n / dotColumns;
@@ -72,7 +79,9 @@ std::string plotTable(std::span<const std::int64_t> values, int columns, int row
             std::minmax_element(values.begin() + static_cast<std::ptrdiff_t>(joined),
                                 values.begin() + static_cast<std::ptrdiff_t>(to));
         for (int y = dotRow(*b); y <= dotRow(*a); ++y)
-            grid[static_cast<std::size_t>((y / 4) * cells) + x / 2] |= kDotBit[x % 2][y % 4];
+            grid[static_cast<std::size_t>((y / cellHeight) * cells) +
+                 x / static_cast<std::size_t>(cellWidth)] |=
+                braille ? kDotBit[x % 2][y % 4] : 1u << (y % 2);
     }
 
     std::string out;
@@ -80,9 +89,15 @@ std::string plotTable(std::span<const std::int64_t> values, int columns, int row
         const std::string &label = r == 0 ? top : r == rows - 1 ? bottom : std::string();
         out.append(labelWidth - label.size(), ' ');
         out += label;
-        out += r == 0 || r == rows - 1 ? " \u2524" : " \u2502";
-        for (int c = 0; c < cells; ++c)
-            appendBraille(out, grid[static_cast<std::size_t>(r * cells + c)]);
+        const bool end = r == 0 || r == rows - 1;
+        out += braille ? (end ? " \u2524" : " \u2502") : (end ? " +" : " |");
+        for (int c = 0; c < cells; ++c) {
+            const unsigned bits = grid[static_cast<std::size_t>(r * cells + c)];
+            if (braille)
+                appendBraille(out, bits);
+            else
+                out += kPlainCell[bits];
+        }
         out += '\n';
     }
     out += std::to_string(n) + " values; max " + top + " at index " +
@@ -112,8 +127,29 @@ int terminalColumns() {
     return 80;
 }
 
+bool terminalTakesUtf8() {
+#ifdef _WIN32
+    DWORD mode = 0;
+    if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
+        return true; // redirected: the bytes go out as they are, as on Linux
+    return GetConsoleOutputCP() == CP_UTF8;
+#else
+    // The locale the user asked for, read without making it the program's:
+    // the rest of the generator keeps the C locale.
+    const locale_t asked = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (asked == static_cast<locale_t>(0))
+        return false; // a locale that is not installed: the C library falls back to ASCII
+    const std::string_view codeset = ::nl_langinfo_l(CODESET, asked);
+    const bool utf8 = codeset == "UTF-8";
+    ::freelocale(asked);
+    return utf8;
+#endif
+}
+
 bool writePlot(std::span<const std::int64_t> values) {
-    const std::string plot = plotTable(values, terminalColumns());
+    const std::string plot =
+        plotTable(values, terminalColumns(), 12,
+                  terminalTakesUtf8() ? PlotCharacters::Braille : PlotCharacters::Plain);
     return std::fwrite(plot.data(), 1, plot.size(), stderr) == plot.size() &&
            std::fflush(stderr) == 0;
 }

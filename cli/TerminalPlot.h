@@ -13,19 +13,29 @@ inline constexpr int kMinPlotColumns = 24;
 inline constexpr int kMaxPlotColumns = 1000;
 inline constexpr int kMaxPlotRows = 200;
 
+// What a plot is drawn in: Unicode braille (2 x 4 dots a character, UTF-8)
+// or, for a terminal that is not UTF-8, plain ASCII (1 x 2 dots a character:
+// ' for the upper dot, . for the lower, : for both).
+enum class PlotCharacters { Braille, Plain };
+
 // The plot, `columns` characters wide (kept within kMinPlotColumns to
-// kMaxPlotColumns) and `rows` braille lines high (2 to kMaxPlotRows), UTF-8, every line ended by
+// kMaxPlotColumns) and `rows` lines high (2 to kMaxPlotRows), every line ended by
 // "\n": the largest value labels the top line, the smallest the bottom one, and a last line says
 // where they are. Each dot column spans the values it covers from their
 // least to their greatest.
-std::string plotTable(std::span<const std::int64_t> values, int columns, int rows = 12);
+std::string plotTable(std::span<const std::int64_t> values, int columns, int rows = 12,
+                      PlotCharacters characters = PlotCharacters::Braille);
+
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) writes UTF-8; on Windows,
+// whether the console's output code page is UTF-8 (or standard error is no console).
+bool terminalTakesUtf8();
 
 // The width of the terminal on standard error: $COLUMNS, else the terminal's
 // own size, else 80.
 int terminalColumns();
 
 // Writes the plot of the table, as wide as terminalColumns(), to standard
-// error; false when it could not be written whole.
+// error, in braille where terminalTakesUtf8(); false when it could not be written whole.
 bool writePlot(std::span<const std::int64_t> values);
 
 } // namespace brevolin::cli

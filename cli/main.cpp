@@ -81,7 +81,9 @@ int main(int argc, char **argv) {
     case Action::Help:
         return writeStdout(helpText());
     case Action::Version:
-        return writeStdout("brevolin-cli " BREVOLIN_VERSION "\n");
+        return writeStdout("brevolin-cli " BREVOLIN_VERSION "\n"
+                           "Copyright (C) " BREVOLIN_COPYRIGHT "\n"
+                           "Licence: " BREVOLIN_LICENCE ".\n");
     case Action::ListPatterns:
         return writeStdout(patternListText());
     case Action::ListFormats:
