@@ -196,6 +196,20 @@ std::string optionHead(const OptionRow &row) {
     return head;
 }
 
+std::string wrapCommand(std::string_view command, std::size_t width, std::size_t indent) {
+    // An option and its value stay on one line.
+    std::vector<std::string_view> units;
+    for (const std::string_view word : wordsOf(command, true)) {
+        if (!units.empty() && !word.starts_with("-") && units.back().starts_with("-"))
+            units.back() = std::string_view(
+                units.back().data(),
+                static_cast<std::size_t>(word.data() + word.size() - units.back().data()));
+        else
+            units.push_back(word);
+    }
+    return fillWords("", units, indent, width, " \\");
+}
+
 std::string helpText() {
     std::string out = "Usage: brevolin-cli [OPTION]...\n" + fillText("", kDescription, 0);
     std::string_view group = "(none yet)";
@@ -225,8 +239,8 @@ std::string helpText() {
 
     out += "\nExamples:\n";
     for (const HelpExample &example : kExamples)
-        out += fillWords("  brevolin-cli ", wordsOf(example.arguments, true), 15, kHelpWidth - 2,
-                         " \\");
+        out += "  " +
+               wrapCommand("brevolin-cli " + std::string(example.arguments), kHelpWidth - 4, 15);
 
     std::string status;
     for (const ExitStatusRow &row : kExitStatuses)

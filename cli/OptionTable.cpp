@@ -47,7 +47,7 @@ constexpr OptionRow kOptions[] = {
      "angle in degrees (one phase is 0-180): numbers, x, pi, + - * / ^, brackets, sin cos tan (of "
      "radians) abs sqrt exp log floor ceil min(a,b) max(a,b); sin(x*pi/90) is Complete Sinus.",
      "--wave 'Complete Sinus,phases=2,shift=90'\n"
-     "--wave 'phases=2,max=1,min=-1,expr=max(sin(x*pi/90),0)'"},
+     "--wave 'phases=2,min=-1,expr=max(sin(x*pi/90),0)'"},
     {"--points",
      0,
      "N",
