@@ -111,9 +111,11 @@ _brevolin_cli_option() {
 }
 
 # The text a shell word stands for as far as it is typed: its quotes and
-# backslashes taken away, an unfinished quote read to its end.
+# backslashes taken away, an unfinished quote read to its end. The word
+# starts inside the quote $2 (none, ' or "); the quote it ends inside is left
+# in _brevolin_cli_quote.
 _brevolin_cli_dequote() {
-    local word=$1 quote= c i
+    local word=$1 quote=${2:-} c i
     REPLY=
     for ((i = 0; i < ${#word}; i++)); do
         c=${word:i:1}
@@ -130,6 +132,7 @@ _brevolin_cli_dequote() {
             REPLY+=$c
         fi
     done
+    _brevolin_cli_quote=$quote
 }
 
 # The words that start with what is typed, in any case.
@@ -150,7 +153,8 @@ _brevolin_cli_wave() {
     local full text prefix name
     _brevolin_cli_dequote "$1"
     full=$REPLY
-    _brevolin_cli_dequote "$2"
+    # Readline's part starts inside the quote the word ends in.
+    _brevolin_cli_dequote "$2" "$_brevolin_cli_quote"
     text=$REPLY
     [[ $full == *"$text" ]] || return
     prefix=${full%"$text"}
@@ -169,7 +173,8 @@ _brevolin_cli_wave() {
 
 _brevolin_cli() {
     local cur prev words cword split
-    _init_completion -s || return
+    # -n : keeps "Bonus F(x): ..." one word, as the shell reads it.
+    _init_completion -s -n : || return
     local option
     _brevolin_cli_option "$prev"
     option=$REPLY
@@ -203,7 +208,7 @@ _brevolin_cli() {
             out << "        " << row.name << ")\n            _brevolin_cli_matching \"$cur\" "
                 << joined(wordsOf(row.words), " ") << "\n            return\n            ;;\n";
     out << R"(    esac
-    [[ $split ]] && return
+    $split && return
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "${_brevolin_cli_options[*]}" -- "$cur"))
     fi
@@ -247,17 +252,8 @@ std::string zshCompletion() {
         << joined(formatNames(), " ") << "\n}\n\n";
     out << "_arguments -s -S";
     for (const OptionRow &row : optionTable()) {
-        std::string spec;
-        const std::string name(row.name);
-        const std::string assign = row.takesValue() ? "=" : "";
-        if (row.shortName != 0) {
-            const std::string shortName = std::string("-") + row.shortName;
-            spec = "'(" + shortName + " " + name + ")'{" + shortName +
-                   (row.takesValue() ? "+" : "") + "," + name + assign + "}'";
-        } else {
-            spec = "'" + name + assign;
-        }
-        spec += "[" + zshDescription(row) + "]";
+        // What follows the option's names: its hint, and how its value is completed.
+        std::string rest = "[" + zshDescription(row) + "]";
         if (row.takesValue()) {
             std::string action;
             switch (row.hint) {
@@ -280,9 +276,19 @@ std::string zshCompletion() {
                 action = " ";
                 break;
             }
-            spec += ":" + std::string(row.valueName) + ":" + action;
+            rest += ":" + std::string(row.valueName) + ":" + action;
         }
-        spec += "'";
+        const std::string name(row.name);
+        const std::string assign = row.takesValue() ? "=" : "";
+        std::string spec;
+        if (row.shortName != 0) {
+            // '(-o --output)'{-o+,--output=}'[...]...': either name, not both.
+            const std::string shortName = std::string("-") + row.shortName;
+            spec = singleQuoted("(" + shortName + " " + name + ")") + "{" + shortName +
+                   (row.takesValue() ? "+" : "") + "," + name + assign + "}" + singleQuoted(rest);
+        } else {
+            spec = singleQuoted(name + assign + rest);
+        }
         out << " \\\n    " << spec;
     }
     out << "\n";
