@@ -120,18 +120,20 @@ source "$prefix/share/bash-completion/completions/brevolin-cli"
 PS1='\$ '
 RC
   start bash bash --noprofile --rcfile "$work/bashrc" -i
-  complete_check bash "brevolin-cli --wave Arach" "brevolin-cli --wave Arachnid\ \(phobia\'d\?\)" ",phases=2$table"
-  complete_check bash "brevolin-cli --wave arach" "brevolin-cli --wave Arachnid\ \(phobia\'d\?\)"
-  complete_check bash "brevolin-cli --wave 'arach" "brevolin-cli --wave 'Arachnid (phobia'\''d?)'" ",shift=9$table"
+  # typed | the line after Tab | typed after it, then run
+  complete_check bash 'brevolin-cli --wave Arach' 'brevolin-cli --wave Arachnid\ \(phobia\'\''d\?\)' ",phases=2$table"
+  complete_check bash 'brevolin-cli --wave arach' 'brevolin-cli --wave Arachnid\ \(phobia\'\''d\?\)'
+  complete_check bash "brevolin-cli --wave 'arach" "brevolin-cli --wave 'Arachnid (phobia'\\''d?)'" ",shift=9$table"
   complete_check bash "brevolin-cli --wave \"two up, two down's" "brevolin-cli --wave \"Two up, two down's twin\"" "$table"
-  complete_check bash "brevolin-cli --wave 'Two up, two down'\''s" "brevolin-cli --wave 'Two up, two down'\''s twin'" "$table"
-  complete_check bash "brevolin-cli --wave two" "brevolin-cli --wave Two\ up\,\ two\ down" ",invert$table"
-  complete_check bash "brevolin-cli --wave=compl" "brevolin-cli --wave=Complete\ Sinus" "$table"
-  complete_check bash "brevolin-cli --wa bonus\ f\(x\):\ b" "brevolin-cli --wa Bonus\ F\(x\)\:\ Blunted\ peak" "$table"
-  complete_check bash "brevolin-cli --wave EX" "brevolin-cli --wave expr=" "'sin(x*pi/90)'$table"
-  complete_check bash "brevolin-cli --form 6502-h" "brevolin-cli --form 6502-hex " "$table"
-  complete_check bash "brevolin-cli --hex-w" "brevolin-cli --hex-width "
-  complete_check bash "brevolin-cli --endian l" "brevolin-cli --endian little "
+  complete_check bash "brevolin-cli --wave 'Two up, two down'\\''s" "brevolin-cli --wave 'Two up, two down'\\''s twin'" "$table"
+  complete_check bash 'brevolin-cli --wave two' 'brevolin-cli --wave Two\ up\,\ two\ down' ",invert$table"
+  complete_check bash 'brevolin-cli --wave=compl' 'brevolin-cli --wave=Complete\ Sinus' "$table"
+  # An abbreviated --wave, and a name with a colon typed as it is.
+  complete_check bash 'brevolin-cli --wa bonus\ f\(x\):\ b' 'brevolin-cli --wa bonus\ f\(x\):\ Blunted\ peak' "$table"
+  complete_check bash 'brevolin-cli --wave EX' 'brevolin-cli --wave expr=' "'sin(x*pi/90)'$table"
+  complete_check bash 'brevolin-cli --form 6502-h' 'brevolin-cli --form 6502-hex ' "${table# }"
+  complete_check bash 'brevolin-cli --hex-w' 'brevolin-cli --hex-width '
+  complete_check bash 'brevolin-cli --endian l' 'brevolin-cli --endian little '
   list_check bash "brevolin-cli --wave " "Arachnid (phobia'd?)" "Hi Sinus" "Bonus F(x): Blunted peak" "expr="
   list_check bash "brevolin-cli --pn" "--png" "--png-size"
 fi
@@ -145,10 +147,10 @@ autoload -Uz compinit && compinit -u -d "$work/zsh/compdump"
 PS1='\$ '
 RC
   start zsh env ZDOTDIR="$work/zsh" zsh -i
-  complete_check zsh "brevolin-cli --wave arach" "brevolin-cli --wave Arachnid\ \(phobia\'d\?\)" ",phases=2$table"
-  complete_check zsh "brevolin-cli --wave 'Two up, two down'\''s" "brevolin-cli --wave 'Two up, two down'\''s twin'" "$table"
-  complete_check zsh "brevolin-cli --wave EX" "brevolin-cli --wave expr=" "'sin(x*pi/90)'$table"
-  complete_check zsh "brevolin-cli --format 6502-h" "brevolin-cli --format 6502-hex " "$table"
+  complete_check zsh 'brevolin-cli --wave arach' 'brevolin-cli --wave Arachnid\ \(phobia\'\''d\?\)' ",phases=2$table"
+  complete_check zsh "brevolin-cli --wave 'Two up, two down'\\''s" "brevolin-cli --wave 'Two up, two down'\\''s twin'" "$table"
+  complete_check zsh 'brevolin-cli --wave EX' 'brevolin-cli --wave expr=' "'sin(x*pi/90)'$table"
+  complete_check zsh 'brevolin-cli --format 6502-h' 'brevolin-cli --format 6502-hex ' "${table# }"
   list_check zsh "brevolin-cli --wave " "Arachnid (phobia'd?)" "Hi Sinus" "expr="
   list_check zsh "brevolin-cli --pn" "--png" "--png-size"
 fi
@@ -162,9 +164,12 @@ function fish_prompt; echo -n '\$ '; end
 function fish_greeting; end
 RC
   start fish fish -i
-  complete_check fish "brevolin-cli --wave arach" "brevolin-cli --wave Arachnid\ \(phobia\\\\\'d\?\)" ",phases=2$table"
-  complete_check fish "brevolin-cli --wave=compl" "brevolin-cli --wave=Complete\ Sinus" "$table"
-  complete_check fish "brevolin-cli --format 6502-h" "brevolin-cli --format 6502-hex " "$table"
+  # fish puts a space after every whole name (it leaves none only after
+  # names ending in . , - = or /), so settings need a Backspace first.
+  complete_check fish 'brevolin-cli --wave arach' 'brevolin-cli --wave Arachnid\ \(phobia\'\''d\?\) ' "${table# }"
+  complete_check fish 'brevolin-cli --wave=Compl' 'brevolin-cli --wave=Complete\ Sinus ' "${table# }"
+  complete_check fish 'brevolin-cli --wave EX' 'brevolin-cli --wave expr=' "'sin(x*pi/90)'$table"
+  complete_check fish 'brevolin-cli --format 6502-h' 'brevolin-cli --format 6502-hex ' "${table# }"
   list_check fish "brevolin-cli --wave " "Arachnid (phobia'd?)" "Hi Sinus" "expr="
 fi
 
