@@ -71,7 +71,7 @@ start() {
 complete_check() {
   local session=$1 typed=$2 expected=$3 run=${4:-}
   clear_screen "$session"
-  tmux -L "$socket" send-keys -t "$session" -l "$typed"
+  tmux -L "$socket" send-keys -t "$session" -l -- "$typed"
   tmux -L "$socket" send-keys -t "$session" Tab
   settle "$session"
   local got
@@ -79,7 +79,7 @@ complete_check() {
   if [ "$got" != "\$ $expected" ]; then
     fail "$session: '$typed' + Tab gives '${got#\$ }', not '$expected'"
   elif [ -n "$run" ]; then
-    tmux -L "$socket" send-keys -t "$session" -l "$run && echo RAN-WELL"
+    tmux -L "$socket" send-keys -t "$session" -l -- "$run && echo RAN-WELL"
     tmux -L "$socket" send-keys -t "$session" Enter
     if ! wait_for "$session" '^RAN-WELL$'; then
       fail "$session: '$expected$run' did not run:"
@@ -94,7 +94,7 @@ list_check() {
   local session=$1 typed=$2
   shift 2
   clear_screen "$session"
-  tmux -L "$socket" send-keys -t "$session" -l "$typed"
+  tmux -L "$socket" send-keys -t "$session" -l -- "$typed"
   tmux -L "$socket" send-keys -t "$session" Tab
   settle "$session"
   tmux -L "$socket" send-keys -t "$session" Tab
@@ -135,7 +135,7 @@ RC
   complete_check bash 'brevolin-cli --hex-w' 'brevolin-cli --hex-width '
   complete_check bash 'brevolin-cli --endian l' 'brevolin-cli --endian little '
   list_check bash "brevolin-cli --wave " "Arachnid (phobia'd?)" "Hi Sinus" "Bonus F(x): Blunted peak" "expr="
-  list_check bash "brevolin-cli --pn" "--png" "--png-size"
+  list_check bash "brevolin-cli --png" "--png" "--png-size"
 fi
 
 # ---- zsh: _arguments with the same tables
@@ -148,10 +148,11 @@ PS1='\$ '
 RC
   start zsh env ZDOTDIR="$work/zsh" zsh -i
   complete_check zsh 'brevolin-cli --wave arach' 'brevolin-cli --wave Arachnid\ \(phobia\'\''d\?\)' ",phases=2$table"
-  complete_check zsh "brevolin-cli --wave 'Two up, two down'\\''s" "brevolin-cli --wave 'Two up, two down'\\''s twin'" "$table"
+  # zsh leaves the quote open, so the settings go inside it.
+  complete_check zsh "brevolin-cli --wave 'Two up, two down'\\''s" "brevolin-cli --wave 'Two up, two down'\\''s twin" ",phases=2'$table"
   complete_check zsh 'brevolin-cli --wave EX' 'brevolin-cli --wave expr=' "'sin(x*pi/90)'$table"
   complete_check zsh 'brevolin-cli --format 6502-h' 'brevolin-cli --format 6502-hex ' "${table# }"
-  list_check zsh "brevolin-cli --wave " "Arachnid (phobia'd?)" "Hi Sinus" "expr="
+  list_check zsh "brevolin-cli --wave " 'Arachnid\ \(phobia\'\''d\?\)' 'Hi\ Sinus' "expr="
   list_check zsh "brevolin-cli --pn" "--png" "--png-size"
 fi
 
