@@ -75,7 +75,7 @@ std::vector<std::string> wordsOf(std::string_view text) {
 }
 
 constexpr const char *kWritten =
-    "Written by brevolin-docs from the generator's own option, pattern and\n"
+    "\n# Written by brevolin-docs from the generator's own option, pattern and\n"
     "# format tables when Brevolin is built: change those, not this file.\n";
 
 } // namespace
@@ -88,7 +88,7 @@ std::string bashCompletion() {
             options.push_back(std::string("-") + row.shortName);
     }
     std::ostringstream out;
-    out << "# bash completion for brevolin-cli. " << kWritten << "\n";
+    out << "# bash completion for brevolin-cli." << kWritten << "\n";
     out << "_brevolin_cli_options=(" << joined(options, " ") << ")\n";
     out << "_brevolin_cli_formats=(" << joined(formatNames(), " ") << ")\n";
     out << "_brevolin_cli_patterns=(\n    " << joined(quotedAll(patternNames()), "\n    ")
@@ -237,7 +237,7 @@ std::string zshDescription(const OptionRow &row) {
 
 std::string zshCompletion() {
     std::ostringstream out;
-    out << "#compdef brevolin-cli\n# zsh completion for brevolin-cli. " << kWritten << "\n";
+    out << "#compdef brevolin-cli\n# zsh completion for brevolin-cli." << kWritten << "\n";
     out << "# Names in any case (the generator takes them so), quoted as the word is,\n"
            "# and no space after a pattern, so that ,phases=2 can follow.\n";
     out << "_brevolin_cli_patterns() {\n"
@@ -297,7 +297,7 @@ std::string zshCompletion() {
 
 std::string fishCompletion() {
     std::ostringstream out;
-    out << "# fish completion for brevolin-cli. " << kWritten << "\n";
+    out << "# fish completion for brevolin-cli." << kWritten << "\n";
     out << "function __brevolin_cli_patterns\n    printf '%s\\n' \\\n        "
         << joined(quotedAll(patternNames()), " \\\n        ") << " \\\n        expr=\nend\n\n";
     out << "# No file names, but where an option takes one.\ncomplete -c brevolin-cli -f\n";
