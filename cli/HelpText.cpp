@@ -197,10 +197,12 @@ std::string optionHead(const OptionRow &row) {
 }
 
 std::string wrapCommand(std::string_view command, std::size_t width, std::size_t indent) {
-    // An option and its value stay on one line.
+    // An option and its value stay on one line, unless together they are too
+    // long for any.
     std::vector<std::string_view> units;
     for (const std::string_view word : wordsOf(command, true)) {
-        if (!units.empty() && !word.starts_with("-") && units.back().starts_with("-"))
+        if (!units.empty() && !word.starts_with("-") && units.back().starts_with("-") &&
+            units.back().size() + 1 + word.size() + indent <= width)
             units.back() = std::string_view(
                 units.back().data(),
                 static_cast<std::size_t>(word.data() + word.size() - units.back().data()));

@@ -18,9 +18,10 @@ std::string expandHelp(std::string_view text);
 // "-o, --output FILE": how --help and the manual name a row.
 std::string optionHead(const OptionRow &row);
 
-// A command line broken between its words (never inside a quoted one) into
-// lines of at most `width` characters, each but the last ended by " \", the
-// later ones indented by `indent`; ends in a newline.
+// A command line broken between its words (never inside a quoted one, and
+// between an option and its value only when they do not fit a line together)
+// into lines of at most `width` characters, each but the last then ended by
+// " \", the later ones indented by `indent`; ends in a newline.
 std::string wrapCommand(std::string_view command, std::size_t width, std::size_t indent);
 
 // The lines of a row's text or examples (they are kept one per line).

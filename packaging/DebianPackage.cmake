@@ -35,4 +35,4 @@ endforeach()
 file(MAKE_DIRECTORY ${root}/share/zsh/vendor-completions)
 file(RENAME ${root}/share/zsh/site-functions/_brevolin-cli
      ${root}/share/zsh/vendor-completions/_brevolin-cli)
-file(REMOVE ${root}/share/zsh/site-functions)
+file(REMOVE_RECURSE ${root}/share/zsh/site-functions)

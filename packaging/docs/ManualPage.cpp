@@ -69,8 +69,8 @@ std::string prose(std::string_view text) {
 }
 
 // The manual's text is 53 characters wide at 60 columns, 46 in an option's
-// paragraph; commands are broken to fit.
-constexpr std::size_t kCommandWidth = 46;
+// paragraph; commands are broken to fit, with room for their " \".
+constexpr std::size_t kCommandWidth = 44;
 
 // Lines set as they are (commands, a file), indented unless `inOption`.
 std::string verbatim(std::string_view text, bool inOption = false) {

@@ -86,7 +86,7 @@ for page in "$prefix"/share/man/man1/*.1; do
   for width in 60 100; do
     check "man page at $width columns" groff -t -man -ww -z -rLL=${width}n -Tutf8 "$page"
   done
-  wide=$(groff -t -man -rLL=60n -rcR=1 -Tutf8 "$page" 2>/dev/null | col -b | awk 'length($0) > 60')
+  wide=$(groff -t -man -rLL=60n -rcR=1 -Tascii "$page" 2>/dev/null | col -bx | awk 'length($0) > 60')
   [ -z "$wide" ] || fail "$(basename "$page") at 60 columns has longer lines: $wide"
 done
 cli_page=$(groff -t -man -rLL=80n -rcR=1 -Tutf8 "$prefix/share/man/man1/brevolin-cli.1" 2>/dev/null | col -b)
@@ -120,7 +120,7 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
       COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
       COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
       _brevolin_cli brevolin-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
-      printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
+      printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@" 2>/dev/null
   }
   [[ $'\n'$(complete_line brevolin-cli --pn)$'\n' == *$'\n--png\n'* ]] || fail "no --png for --pn"
   [ "$(complete_line brevolin-cli --format 65 | sort | tr '\n' ' ')" = "6502 6502-hex " ] ||
@@ -133,9 +133,10 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   wanted=$("$prefix/bin/brevolin-cli" --list-patterns | grep -v '^expr=' | cut -f2; echo expr=)
   [ "$offered" = "$wanted" ] || fail "--wave offers: $offered"
   while IFS= read -r name; do
-    [ "$name" = expr= ] && name='expr=sin(x*pi/90)'
-    "$prefix/bin/brevolin-cli" --wave "$name,phases=2" --points 2 >/dev/null 2>&1 ||
-      fail "the generator refuses the offered --wave '$name'"
+    spec="$name,phases=2"
+    [ "$name" = expr= ] && spec='phases=2,expr=sin(x*pi/90)'
+    "$prefix/bin/brevolin-cli" --wave "$spec" --points 2 >/dev/null 2>&1 ||
+      fail "the generator refuses the offered --wave '$spec'"
   done <<<"$offered"
 fi
 command -v zsh >/dev/null && check "zsh completion syntax" zsh -n "$prefix/share/zsh/site-functions/_brevolin-cli"

@@ -36,14 +36,18 @@ for f in ./usr/share/doc/brevolin/copyright ./usr/share/doc/brevolin/changelog.g
 done
 root=$out/root
 dpkg-deb -x "$deb" "$root"
+fortified=0
 for program in usr/bin/brevolin usr/bin/brevolin-cli usr/libexec/brevolin/brevolin-png-render; do
   [ -e "$root/$program" ] || continue
   headers=$(readelf -W -S -d "$root/$program")
+  symbols=$(readelf -W --dyn-syms "$root/$program")
   grep -q ' \.comment ' <<<"$headers" && fail "$program has a .comment section"
   grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$headers" || fail "$program is not bound at start (-z now)"
-  readelf -W -s --dyn-syms "$root/$program" | grep -q '__[a-z_]*_chk@' ||
-    fail "$program calls no fortified function"
+  grep -q '_chk@' <<<"$symbols" && fortified=$((fortified + 1))
 done
+# Built with _FORTIFY_SOURCE: the C library's checked calls are used (a
+# program whose calls the compiler cannot size, such as the editor's, has none).
+[ "$fortified" -gt 0 ] || fail "no program calls a fortified function"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures package check(s) failed" >&2
