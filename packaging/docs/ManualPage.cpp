@@ -212,6 +212,9 @@ std::string manualPage() {
     out << "'\\\" t\n";
     out << ".\\\" Written by brevolin-docs from the generator's own tables; do not edit.\n";
     out << ".TH BREVOLIN\\-CLI 1 \"\" \"Brevolin " BREVOLIN_VERSION "\" \"User Commands\"\n";
+    // No hyphenation and a ragged right edge: options and file names stay
+    // whole, and a narrow terminal shows no wide gaps.
+    out << ".nh\n.ad l\n";
     out << ".SH NAME\nbrevolin\\-cli \\- " << roff(cli::kProgramSummary) << "\n";
     out << ".SH SYNOPSIS\n.B brevolin\\-cli\n.RI [ OPTION ]...\n";
     out << ".SH DESCRIPTION\n" << prose(cli::kDescription) << "\n";
