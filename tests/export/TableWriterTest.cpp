@@ -1,8 +1,8 @@
 // The table text writer: number templates, byte/word form, line layout and
 // the memo's clipboard and file views.
+#include "TableWriter.h"
 #include "Errors.h"
 #include "ExportFormats.h"
-#include "TableWriter.h"
 
 #include <gtest/gtest.h>
 
