@@ -13,11 +13,9 @@
 
 namespace brevolin {
 
-inline constexpr int kDesignSlotCount = 4;
-
 struct Design {
-    std::array<WaveSlot, kDesignSlotCount> slots{};
-    std::array<bool, kDesignSlotCount> mixed{true, false, false, false};
+    std::array<WaveSlot, kSlotCount> slots{};
+    std::array<bool, kSlotCount> mixed{true, false, false, false};
     int selectedSlot = 0;      // 0..3, slot A..D
     std::int32_t points = 256; // number of values in the table
     std::int32_t minimum = 0;  // value range of the table
