@@ -1,8 +1,8 @@
 // Saving exported text: new files, replaced files, links, devices, and that
 // every failure leaves the old file as it was and no temporary behind.
+#include "FileWriter.h"
 #include "AsWriter.h"
 #include "Errors.h"
-#include "FileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The generator's export: widths and two's complement, width errors, labels,
 // split tables, headers and binary tables. The editor's rows must come out
 // exactly as the editor writes them when no generator option is given.
-#include "ExportFormats.h"
 #include "GeneratorExport.h"
+#include "ExportFormats.h"
 #include "TableWriter.h"
 
 #include <gtest/gtest.h>
