@@ -59,5 +59,7 @@ constexpr const SlotSetting *findSlotSetting(std::string_view name) {
 inline constexpr std::int32_t kValueLimit = 32768;
 inline constexpr std::int32_t kMinPoints = 1;
 inline constexpr std::int32_t kMaxPoints = 1048576;
+// The most points the editor's points box takes.
+inline constexpr std::int32_t kEditorMaxPoints = 32768;
 
 } // namespace brevolin
