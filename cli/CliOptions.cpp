@@ -92,7 +92,7 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
         auto value = [&]() -> const std::string & { return option->value; };
 
         if (name == "--wave") {
-            if (wavesGiven == kMaxWaves)
+            if (wavesGiven == kSlotCount)
                 throw UsageError("--wave: at most four waves (slots A to D)");
             const WaveSlot wave = parseWaveSpec(value());
             if (wavesGiven == 0) {

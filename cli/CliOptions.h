@@ -72,8 +72,6 @@ struct Generated {
     std::string binary;               // --binary bytes
 };
 
-inline constexpr int kMaxWaves = kDesignSlotCount;
-
 // ---- WaveSpec.cpp
 
 // "PATTERN[,setting...]": PATTERN is an index 0-41 or a pattern's exact name
@@ -95,9 +93,6 @@ Generated runGenerator(const CliOptions &options);
 // Gives a design with noise and no seed a fresh seed from the clock, so that
 // the run is deterministic and a saved design rebuilds the same bytes.
 void pickSeedForNoise(Design &design);
-
-// The four slots the options describe and which of them are mixed.
-void mixOf(const CliOptions &options, std::array<WaveSlot, 4> &slots, std::array<bool, 4> &mixed);
 
 using brevolin::shellQuote;
 // The same, for a comment of the row: bytes the comment would not keep as
