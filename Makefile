@@ -25,9 +25,13 @@ configure:
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# `make run` builds the three programs it runs and nothing else: no tests, no
+# benchmarks, whatever is installed (tests/build checks this list).
+RUN_TARGETS = brevolin brevolin-cli brevolin-png-render
 run:
 	@bash scripts/setup.sh run
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	@bash scripts/run.sh $(BUILD)
 
 # `make test` fails on any source that clang-format would change

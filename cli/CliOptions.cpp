@@ -4,6 +4,7 @@
 #include "ArgumentText.h"
 #include "DesignFile.h"
 #include "ExportFormats.h"
+#include "OptionTable.h"
 
 #include <algorithm>
 
@@ -82,29 +83,16 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
     // --wave fills slots A.. in order; the first one (after the start or after
     // --design) clears all four slots, so the waves given are the whole mix.
     int wavesGiven = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::optional<std::string> inlineValue;
-        if (name.rfind("--", 0) == 0) {
-            if (auto eq = name.find('='); eq != std::string::npos) {
-                inlineValue = name.substr(eq + 1);
-                name.resize(eq);
-            }
-        }
-        auto value = [&]() -> std::string {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= args.size())
-                throw UsageError(name + " needs a value");
-            return args[++i];
-        };
-        auto flag = [&] {
-            if (inlineValue)
-                throw UsageError(name + " takes no value");
-        };
+    OptionReader reader(args);
+    while (const std::optional<ReadOption> option = reader.next()) {
+        // The long name, however the option was spelled; messages say it as typed
+        // for a short option and in full for an abbreviated one.
+        const std::string_view name = option->row->name;
+        const std::string &spelled = option->spelling;
+        auto value = [&]() -> const std::string & { return option->value; };
 
         if (name == "--wave") {
-            if (wavesGiven == kMaxWaves)
+            if (wavesGiven == kSlotCount)
                 throw UsageError("--wave: at most four waves (slots A to D)");
             const WaveSlot wave = parseWaveSpec(value());
             if (wavesGiven == 0) {
@@ -118,7 +106,7 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
         } else if (name == "--design") {
             const std::string v = value();
             if (v.empty())
-                throw UsageError(name + " needs a file name");
+                throw UsageError(spelled + " needs a file name");
             try {
                 o.design = readDesignFile(v);
             } catch (const DesignError &e) {
@@ -128,7 +116,7 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
         } else if (name == "--save-design") {
             o.saveDesign = value();
             if (o.saveDesign->empty())
-                throw UsageError(name + " needs a file name");
+                throw UsageError(spelled + " needs a file name");
         } else if (name == "--points") {
             o.design.points = integerIn(name, value(), kMinPoints, kMaxPoints);
         } else if (name == "--min") {
@@ -145,17 +133,16 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
                 throw UsageError("--format: unknown format '" + v + "' (see --list-formats)");
             o.design.format = index;
         } else if (name == "--stretch") {
-            flag();
             o.design.stretch = true;
         } else if (name == "--seed") {
             const std::string v = value();
             o.design.seed = parseUnsigned(v);
             if (!o.design.seed)
                 throw UsageError("--seed: '" + v + "' is not a whole number from 0 to 2^64-1");
-        } else if (name == "-o" || name == "--output") {
+        } else if (name == "--output") {
             o.output = value();
             if (o.output->empty())
-                throw UsageError(name + " needs a file name");
+                throw UsageError(spelled + " needs a file name");
         } else if (name == "--hex-width") {
             o.hexWidth = widthChoice(value());
         } else if (name == "--label") {
@@ -168,7 +155,6 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
         } else if (name == "--per-line") {
             o.perLine = integerIn(name, value(), 1, 65535);
         } else if (name == "--lowercase-hex") {
-            flag();
             o.lowercaseHex = true;
         } else if (name == "--split") {
             const std::string v = value();
@@ -176,12 +162,11 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
                 throw UsageError("--split: '" + v + "' is not lohi");
             o.splitLoHi = true;
         } else if (name == "--header") {
-            flag();
             o.header = true;
         } else if (name == "--binary") {
             o.binary = value();
             if (o.binary->empty())
-                throw UsageError(name + " needs a file name");
+                throw UsageError(spelled + " needs a file name");
         } else if (name == "--width") {
             const std::string v = value();
             if (v != "1" && v != "2" && v != "4")
@@ -193,37 +178,24 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
                 throw UsageError("--endian: '" + v + "' is not little or big");
             o.bigEndian = v == "big";
         } else if (name == "--preview") {
-            flag();
             o.preview = true;
         } else if (name == "--png") {
             o.png = value();
             if (o.png->empty())
-                throw UsageError(name + " needs a file name");
+                throw UsageError(spelled + " needs a file name");
         } else if (name == "--png-size") {
             parseSize(value(), o.pngWidth, o.pngHeight);
             pngSizeGiven = true;
         } else if (name == "--list-patterns") {
-            flag();
             o.action = Action::ListPatterns;
         } else if (name == "--list-formats") {
-            flag();
             o.action = Action::ListFormats;
-        } else if (name == "--help" || name == "-h") {
-            flag();
+        } else if (name == "--help") {
             o.action = Action::Help;
         } else if (name == "--version") {
-            flag();
             o.action = Action::Version;
-        } else if (args[i] == "--") {
-            // The end of the options; the generator takes no other arguments.
-            if (i + 1 < args.size())
-                throw UsageError("unexpected argument '" + args[i + 1] +
-                                 "' after -- (the generator takes options only)");
-        } else if (args[i].empty() || args[i][0] != '-') {
-            throw UsageError("unexpected argument '" + args[i] +
-                             "' (the generator takes options only)");
         } else {
-            throw UsageError("unknown option '" + args[i] + "'");
+            throw std::logic_error("the option " + std::string(name) + " is read by nothing");
         }
     }
     if (pngSizeGiven && !o.png)

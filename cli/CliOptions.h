@@ -7,6 +7,7 @@
 #include "Design.h"
 #include "GeneratorCommand.h"
 #include "GeneratorExport.h"
+#include "TerminalPlot.h"
 #include "WaveSlot.h"
 
 #include <array>
@@ -72,8 +73,6 @@ struct Generated {
     std::string binary;               // --binary bytes
 };
 
-inline constexpr int kMaxWaves = kDesignSlotCount;
-
 // ---- WaveSpec.cpp
 
 // "PATTERN[,setting...]": PATTERN is an index 0-41 or a pattern's exact name
@@ -96,9 +95,6 @@ Generated runGenerator(const CliOptions &options);
 // the run is deterministic and a saved design rebuilds the same bytes.
 void pickSeedForNoise(Design &design);
 
-// The four slots the options describe and which of them are mixed.
-void mixOf(const CliOptions &options, std::array<WaveSlot, 4> &slots, std::array<bool, 4> &mixed);
-
 using brevolin::shellQuote;
 // The same, for a comment of the row: bytes the comment would not keep as
 // they are (controls, bytes that are not UTF-8, line separators, ...) come
@@ -113,10 +109,9 @@ std::vector<std::string> headerLines(const CliOptions &options);
 std::string helpText();
 std::string patternListText();
 // --list-patterns --preview: each pattern with a one-line plot of one phase,
-// the lines `columns` wide (the plot at least kMinListPlotCells), in braille
-// or, without utf8, in plain characters.
+// the lines `columns` wide (the plot at least kMinListPlotCells).
 inline constexpr int kMinListPlotCells = 16;
-std::string patternPreviewText(int columns, bool utf8);
+std::string patternPreviewText(int columns, PlotCharacters characters);
 std::string formatListText();
 
 } // namespace brevolin::cli

@@ -14,18 +14,9 @@ void pickSeedForNoise(Design &design) {
         return;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch();
-    // Two clocks stirred (splitmix64's finaliser) so that runs close
-    // together still get unrelated seeds.
-    std::uint64_t z =
-        static_cast<std::uint64_t>(now.count()) ^ (static_cast<std::uint64_t>(ticks.count()) << 17);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    design.seed = z ^ (z >> 31);
-}
-
-void mixOf(const CliOptions &options, std::array<WaveSlot, 4> &slots, std::array<bool, 4> &mixed) {
-    slots = options.design.slots;
-    mixed = options.design.mixed;
+    // Two clocks stirred so that runs close together still get unrelated seeds.
+    design.seed = splitmixFinish(static_cast<std::uint64_t>(now.count()) ^
+                                 (static_cast<std::uint64_t>(ticks.count()) << 17));
 }
 
 Generated runGenerator(const CliOptions &options) {
@@ -36,14 +27,11 @@ Generated runGenerator(const CliOptions &options) {
     else
         rng.randomize();
 
-    std::array<WaveSlot, kSlotCount> slots{};
-    std::array<bool, kSlotCount> mixed{};
-    mixOf(options, slots, mixed);
     // Only the rounded master table is needed: no slot tables, no extended
     // copy (the numbers of sampleMix, stretchToRange and roundTable).
     Generated g;
-    g.values = wholeMasterTable(design.points, design.minimum, design.maximum, slots, mixed,
-                                design.stretch, rng);
+    g.values = wholeMasterTable(design.points, design.minimum, design.maximum, design.slots,
+                                design.mixed, design.stretch, rng);
     g.writeText = !options.binary || options.output;
     if (g.writeText) {
         TextOptions text;

@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 
 #include "ArgumentText.h"
+#include "HelpText.h"
 
 #include "ExportFormats.h"
 #include "PatternCatalogue.h"
@@ -28,7 +29,7 @@ std::string patternListText() {
     return out.str();
 }
 
-std::string patternPreviewText(int columns, bool utf8) {
+std::string patternPreviewText(int columns, PlotCharacters characters) {
     std::size_t nameWidth = 0;
     for (const PatternRow &row : patternTable)
         nameWidth = std::max(nameWidth, row.name.size());
@@ -46,8 +47,8 @@ std::string patternPreviewText(int columns, bool utf8) {
             wholeMasterTable(2 * cells, 0, 1000, slots, {true, false, false, false}, false, rng);
         std::string name(patternTable[i].name);
         name.resize(nameWidth, ' ');
-        out << (i < 10 ? " " : "") << i << "  " << name << "  " << plotLine(values, cells, utf8)
-            << '\n';
+        out << (i < 10 ? " " : "") << i << "  " << name << "  "
+            << plotLine(values, cells, characters) << '\n';
     }
     out << kFormulaListLine;
     return out.str();
@@ -71,44 +72,63 @@ std::string settingRange(std::string_view name, std::string_view note = {}) {
     return out + ")";
 }
 
-// The --wave settings, two lines, in the columns of the help text.
+// "phases=N (1-16), shift=N (0-180), ...": the --wave settings from the slot
+// settings' table.
 std::string waveSettingsHelp() {
-    const std::string indent(21, ' ');
-    const std::string phases = "phases=N " + settingRange("phases") + "  ";
-    std::string invert = "invert";
-    invert.resize(phases.size(), ' ');
-    return indent + phases + "shift=N " + settingRange("shift") + "  start=N, end=N " +
-           settingRange("start") + "\n" + indent + invert + "noise=N " +
-           settingRange("noise", "turns noise on") + "\n";
+    return "phases=N " + settingRange("phases") + ", shift=N " + settingRange("shift") +
+           ", start=N and end=N " + settingRange("start") + ", invert, noise=N " +
+           settingRange("noise", "turns noise on");
 }
 
 // Where the help's explanations start, and how long its lines may be.
 constexpr std::size_t kHelpColumn = 19;
 constexpr std::size_t kHelpWidth = 79;
 
-// One option's explanation: `head` (the option, padded to the column), then
-// the words of text filled into lines of at most kHelpWidth characters, the
-// later ones in the column.
-std::string helpParagraph(std::string_view head, std::string_view text) {
+// The words of a text, split at blanks; with `shell`, not at blanks inside
+// single quotes, so that a quoted argument stays whole.
+std::vector<std::string_view> wordsOf(std::string_view text, bool shell = false) {
+    std::vector<std::string_view> words;
+    std::size_t start = 0;
+    bool quoted = false;
+    for (std::size_t k = 0; k <= text.size(); ++k) {
+        if (k < text.size() && shell && text[k] == '\'')
+            quoted = !quoted;
+        if (k == text.size() || (text[k] == ' ' && !quoted)) {
+            words.push_back(text.substr(start, k - start));
+            start = k + 1;
+        }
+    }
+    return words;
+}
+
+// `head`, then the words filled into lines of at most `width` characters, the
+// later ones indented by `indent`; `lineEnd` ends every line but the last.
+std::string fillWords(std::string_view head, const std::vector<std::string_view> &words,
+                      std::size_t indent, std::size_t width = kHelpWidth,
+                      std::string_view lineEnd = "") {
     std::string out(head);
-    std::size_t lineStart = 0;
+    const std::size_t lastBreak = out.rfind('\n');
+    std::size_t lineStart = lastBreak == std::string::npos ? 0 : lastBreak + 1;
     bool lineHasWord = false;
-    for (std::size_t from = 0; from <= text.size();) {
-        const std::size_t end = std::min(text.find(' ', from), text.size());
-        const std::string_view word = text.substr(from, end - from);
-        if (lineHasWord && out.size() - lineStart + 1 + word.size() > kHelpWidth) {
+    for (const std::string_view word : words) {
+        if (lineHasWord && out.size() - lineStart + 1 + word.size() > width) {
+            out += lineEnd;
             out += '\n';
             lineStart = out.size();
-            out.append(kHelpColumn, ' ');
+            out.append(indent, ' ');
             lineHasWord = false;
         }
         if (lineHasWord)
             out += ' ';
         out += word;
         lineHasWord = true;
-        from = end + 1;
     }
-    return out;
+    return out + '\n';
+}
+
+std::string fillText(std::string_view head, std::string_view text,
+                     std::size_t indent = kHelpColumn) {
+    return fillWords(head, wordsOf(text), indent);
 }
 
 // "a, b, c": the names joined; with `last`, the final one after "and".
@@ -167,124 +187,100 @@ std::string formatHelp() {
         "). The editor's ten: " + nameList(editorNames) +
         " (lines end in CR LF, as the editor saves them). The generator's: " + generatorNames +
         " (lines end in LF).";
-    return helpParagraph("  --format NAME    ", text) + "   --format rust-hex\n";
+    return text;
 }
 } // namespace
 
+std::vector<std::string_view> lines(std::string_view text) {
+    std::vector<std::string_view> out;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        out.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return out;
+}
+
+std::string expandHelp(std::string_view text) {
+    const struct {
+        std::string_view key;
+        std::string (*value)();
+    } fills[] = {
+        {"{settings}", waveSettingsHelp},
+        {"{formats}", formatHelp},
+        {"{default-format}", [] { return std::string(formatRow(Design{}.format).cliName); }},
+    };
+    std::string out(text);
+    for (const auto &fill : fills)
+        for (std::size_t at; (at = out.find(fill.key)) != std::string::npos;)
+            out.replace(at, fill.key.size(), fill.value());
+    return out;
+}
+
+std::string optionHead(const OptionRow &row) {
+    std::string head;
+    if (row.shortName != 0)
+        head = std::string("-") + row.shortName + ", ";
+    head += row.name;
+    if (row.takesValue())
+        head += " " + std::string(row.valueName);
+    return head;
+}
+
+std::string wrapCommand(std::string_view command, std::size_t width, std::size_t indent) {
+    // An option and its value stay on one line, unless together they are too
+    // long for any.
+    std::vector<std::string_view> units;
+    for (const std::string_view word : wordsOf(command, true)) {
+        if (!units.empty() && !word.starts_with("-") && units.back().starts_with("-") &&
+            units.back().size() + 1 + word.size() + indent <= width)
+            units.back() = std::string_view(
+                units.back().data(),
+                static_cast<std::size_t>(word.data() + word.size() - units.back().data()));
+        else
+            units.push_back(word);
+    }
+    return fillWords("", units, indent, width, " \\");
+}
+
 std::string helpText() {
-    return R"(Usage: brevolin-cli [OPTION]...
-Generates a periodic lookup table from up to four mixed wave slots and writes
-it as source text, exactly as the editor's Save (or, with --stretch, Clip) does,
-or in one of the generator's own dialects, or as a binary table.
+    std::string out = "Usage: brevolin-cli [OPTION]...\n" + fillText("", kDescription, 0);
+    std::string_view group = "(none yet)";
+    for (const OptionRow &row : optionTable()) {
+        if (row.group != group) {
+            group = row.group;
+            out += group.empty() ? "\n" : "\n" + std::string(group) + ":\n";
+        }
+        // The option, then its text in the column, or below it when the
+        // option is too long to leave a blank before the column.
+        std::string head = "  " + optionHead(row);
+        if (head.size() + 1 > kHelpColumn)
+            head += "\n" + std::string(kHelpColumn, ' ');
+        else
+            head.resize(kHelpColumn, ' ');
+        const std::string help = expandHelp(row.help);
+        for (const std::string_view paragraph : lines(help)) {
+            out += fillText(head, paragraph);
+            head = std::string(kHelpColumn, ' ');
+        }
+        for (const std::string_view example : lines(row.examples))
+            out += std::string(kHelpColumn + 2, ' ') + std::string(example) + "\n";
+    }
+    std::string end = "  --";
+    end.resize(kHelpColumn, ' ');
+    out += fillText(end, kEndOfOptionsHelp);
 
-Designs:
-  --design FILE    start from the design in FILE (a .brevolin file, as
-                   --save-design writes it). Options are applied left to
-                   right: an option after --design changes the file's value,
-                   one before it is replaced by the file's.
-                     --design sine.brevolin --format c --points 16
-  --save-design FILE
-                   write the design of this run (slots, mixed set, points,
-                   range, format, stretch, seed) to FILE, together with the
-                   other outputs. Noise without --seed gets a seed from the
-                   clock, which the file records, so --design FILE makes the
-                   same bytes again.
-                     --wave 2,noise=40 -o noisy.s --save-design noisy.brevolin
+    out += "\nExamples:\n";
+    for (const HelpExample &example : kExamples)
+        out += "  " +
+               wrapCommand("brevolin-cli " + std::string(example.arguments), kHelpWidth - 4, 15);
 
-Table:
-  --wave SPEC      add a mixed slot (up to four, A to D). SPEC is a pattern, by
-                   index 0-41 or exact name (case-insensitive), followed by
-                   optional comma-separated settings:
-)" + waveSettingsHelp() +
-           R"(                   Without --wave: one slot of pattern 0 with the defaults.
-                   The first --wave after --design replaces the file's slots.
-                     --wave 'Complete Sinus,phases=2,shift=90'
-                   Or a formula of your own: the item expr=FORMULA stands for
-                   the pattern and takes the rest of SPEC, commas included,
-                   so the settings come before it; max=X and min=X set its
-                   bounds by hand (default: its extremes over one phase, to
-                   six digits). FORMULA is a function of x, the angle in
-                   degrees (one phase is 0-180): numbers, x, pi, + - * / ^,
-                   brackets, sin cos tan (of radians) abs sqrt exp log floor
-                   ceil min(a,b) max(a,b); sin(x*pi/90) is Complete Sinus.
-                     --wave 'phases=2,max=1,min=-1,expr=max(sin(x*pi/90),0)'
-  --points N       number of values, 1-1048576 (default 256)
-  --min N          minimum, -32768..32768 (default 0)
-  --max N          maximum, -32768..32768 (default 255)
-  --stretch        stretch the mixed table to reach --min and --max exactly
-  --seed N         make noise reproducible, 0 to 2^64-1:
-                     --wave 2,noise=40 --seed 7
-
-Text:
-)" + formatHelp() +
-           R"(  --hex-width W    auto, byte, word, long or 64: the width of every value. It
-                   picks the directive (.byte/.word/.dword, dc.b/dc.w/dc.l, ...)
-                   or the C/Rust type, gives hex exactly that many digits and
-                   writes a negative value as its two's complement in it ($FB
-                   for -5 in a byte table; C, Rust and Python write -0x05). auto
-                   takes the smallest width the dialect has that holds --min,
-                   --max and every value. A width holds a table when every
-                   value fits one reading of it, signed or unsigned (a byte:
-                   -128..127 or 0..255, not -1 beside 255). Default: auto for
-                   the generator's dialects; the editor's own output (byte or
-                   word form from --min/--max, 64-bit hex) for its ten formats.
-                   A value that does not fit is an error naming it and its
-                   index.   --format 6502-hex --hex-width byte
-  --label NAME     the table's name (a letter or _, then letters, digits, _;
-                   at most 64)   --format ca65 --label sine_x
-  --per-line N     values on one line, 1-65535 (not for csv, which is always
-                   one line)   --per-line 8
-  --lowercase-hex  hex digits a-f instead of A-F
-                     --format c-stdint-hex --lowercase-hex
-  --split lohi     write a table of the values' low bytes (NAME_lo), then one
-                   of their high bytes (NAME_hi); values must fit 16 bits,
-                   signed or unsigned
-                     --format acme-hex --min 0 --max 1023 --split lohi
-  --header         start with comment lines holding the command line that
-                   makes the table again (what a comment cannot hold as it
-                   is, it holds escaped)   --format 68000 --header -o sine.s
-  -o, --output FILE
-                   write the text to FILE instead of standard output; an
-                   existing FILE is replaced only when the whole run succeeded
-
-Binary:
-  --binary FILE    write the values as binary to FILE (and then no text to
-                   standard output; give -o for the text as well)
-  --width 1|2|4    bytes per value (default: the smallest that holds them all,
-                   signed or unsigned)
-  --endian little|big   byte order (default little)
-                     --binary sine.bin --width 2 --endian big
-                   With --split lohi: all low bytes, then all high bytes.
-                     --binary sine.bin --split lohi
-
-Looking at it:
-  --preview        plot the table on standard error, as wide as the terminal
-                   (or $COLUMNS; 24 to 1000 characters), its maximum and
-                   minimum marked; the table
-                   still goes to standard output or -o   --preview -o sine.s
-  --png FILE       draw the master view as the editor does into a PNG file
-  --png-size WxH   its size, 32-4096 each (default 360x360, the editor's)
-                     --png view.png --png-size 720x360
-
-  --list-patterns  list the 42 patterns (and how to give a formula); with
-                   --preview, each with a one-line plot of its curve
-  --list-formats   list the output formats
-  -h, --help       this text
-  --version        the version
-  --               ends the options (the generator takes no other arguments)
-
-Examples:
-  brevolin-cli --wave 'Complete Sinus' --points 32 --format c
-  brevolin-cli --wave 2,phases=2 --wave 'Rising Waves,shift=45' --stretch \
-               --min 0 --max 255 --format 6502-hex -o sinus.asm
-  brevolin-cli --wave 'Complete Sinus' --min -128 --max 127 --format z80-hex \
-               --label wobble --per-line 8 --header -o wobble.asm
-
-Exit status: 0 on success, 2 for a bad option or value or a design file that
-cannot be read (the message names the file and the field), 1 when the table
-cannot be generated or written (a value that does not fit its width, a file
-error); no file is written unless the whole run succeeded.
-)";
+    std::string status;
+    for (const ExitStatusRow &row : kExitStatuses)
+        status +=
+            (status.empty() ? "" : ", ") + std::string(row.status) + " " + std::string(row.meaning);
+    out += "\n" + fillText("Exit status: ", status + ". " + std::string(kNothingHalfWritten), 0);
+    return out;
 }
 
 } // namespace brevolin::cli

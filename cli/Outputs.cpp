@@ -48,11 +48,8 @@ void RunOutputs::write(std::string_view text, std::string_view binary, std::stri
 }
 
 std::string describeWriteFailure(const FileWriteError &e) {
-    std::string out = (e.path() == kStandardOutput ? std::string("standard output") : e.path()) +
-                      ": " + e.reason();
-    if (!e.oldContentsNote().empty())
-        out += " (" + e.oldContentsNote() + ")";
-    return out;
+    return e.describe(e.path() == kStandardOutput ? std::string_view("standard output")
+                                                  : std::string_view(e.path()));
 }
 
 } // namespace brevolin::cli

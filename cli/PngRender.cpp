@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "SampleArray.h"
 #include "WavePainters.h"
+#include "skin/ChromePainters.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -22,12 +23,6 @@
 #include <vector>
 
 namespace {
-
-// The editor's colours: plot background, points, and the window's sky blue
-// that the corners are cut in.
-constexpr QRgb kDarkColor = qRgb(8, 8, 24);
-constexpr QRgb kDotColor = qRgb(100, 100, 200);
-constexpr QRgb kWindowColor = qRgb(166, 202, 240);
 
 bool parseSide(const char *text, int &side) {
     char *end = nullptr;
@@ -90,8 +85,11 @@ int main(int argc, char **argv) {
             table[static_cast<std::int64_t>(i)] = values[i];
         image.fill(Qt::black);
         brevolin::ui::PixelPainter canvas(image);
-        brevolin::ui::paintPlot(canvas, w - 20, table, false, kDarkColor, kDotColor);
-        brevolin::ui::paintCutCorners(canvas, kWindowColor);
+        // The editor's colours: watermark, points, and the window's sky blue
+        // that the corners are cut in.
+        brevolin::ui::paintPlot(canvas, w - 20, table, false, brevolin::ui::kPlotDarkColor,
+                                brevolin::ui::kPlotDotColor);
+        brevolin::ui::paintCutCorners(canvas, brevolin::ui::kSkyBlue);
     } catch (const brevolin::BrevolinError &e) {
         return fail(e.what());
     } catch (const std::bad_alloc &) {

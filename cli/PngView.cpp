@@ -182,9 +182,6 @@ std::string renderPng(const CliOptions &) {
 #else
 std::string renderPng(const CliOptions &options) {
     const fs::path renderer = findPngRenderer();
-    std::array<WaveSlot, kSlotCount> slots{};
-    std::array<bool, kSlotCount> mixed{};
-    mixOf(options, slots, mixed);
     // The editor samples the mix at the view's size. Its noise starts from
     // the design's seed, as the editor's view of that design does.
     const int w = options.pngWidth, h = options.pngHeight;
@@ -193,8 +190,8 @@ std::string renderPng(const CliOptions &options) {
     if (options.design.seed)
         programRandom().useDeterministicClock(*options.design.seed);
     const ViewSampling view = viewSampling(w, h);
-    sampleMix(view.points, view.low, view.high, slots, mixed, slotTables, masterTable,
-              programRandom());
+    sampleMix(view.points, view.low, view.high, options.design.slots, options.design.mixed,
+              slotTables, masterTable, programRandom());
 
     const Finished f = runWithPipes(renderer, {std::to_string(w), std::to_string(h)},
                                     encodeSamples(masterTable.values()));

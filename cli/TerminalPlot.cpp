@@ -1,7 +1,6 @@
 #include "TerminalPlot.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #else
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
@@ -21,6 +22,8 @@ namespace {
 
 // Dot bits of a braille cell, by column (0, 1) and row (0 to 3).
 constexpr unsigned kDotBit[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
+// A plain cell: bit 0 the upper dot, bit 1 the lower one.
+constexpr char kPlainCell[4] = {' ', '\'', '.', ':'};
 
 void appendBraille(std::string &out, unsigned bits) {
     // U+2800 + bits, in UTF-8.
@@ -29,15 +32,21 @@ void appendBraille(std::string &out, unsigned bits) {
     out += static_cast<char>(0x80 | (bits & 0x3F));
 }
 
-// The braille cells of a plot `cells` wide and `rows` lines high, row by row:
-// dot row 0 is the top and holds the table's greatest value. Each dot column
+// The dots of a plot `cells` characters wide and `rows` high, a cell per
+// character, row by row: cellWidth x cellHeight dots each (bits as braille
+// has them for 2 x 4, bit 0 the upper and bit 1 the lower dot for 1 x 2).
+// Dot row 0 is the top and holds the table's greatest value; each dot column
 // spans the values it covers from their least to their greatest.
-std::vector<unsigned> dotGrid(std::span<const std::int64_t> values, int cells, int rows) {
+std::vector<unsigned> dotGrid(std::span<const std::int64_t> values, int cells, int rows,
+                              PlotCharacters characters) {
+    const bool braille = characters == PlotCharacters::Braille;
+    const int cellWidth = braille ? 2 : 1;
+    const int cellHeight = braille ? 4 : 2;
     const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
     const std::int64_t lo = *minIt, hi = *maxIt;
     const std::size_t n = values.size();
-    const std::size_t dotColumns = 2 * static_cast<std::size_t>(cells);
-    const int dotRows = 4 * rows;
+    const std::size_t dotColumns = static_cast<std::size_t>(cellWidth * cells);
+    const int dotRows = cellHeight * rows;
 
     auto dotRow = [&](std::int64_t v) {
         if (hi == lo)
@@ -63,14 +72,17 @@ std::vector<unsigned> dotGrid(std::span<const std::int64_t> values, int cells, i
             std::minmax_element(values.begin() + static_cast<std::ptrdiff_t>(joined),
                                 values.begin() + static_cast<std::ptrdiff_t>(to));
         for (int y = dotRow(*b); y <= dotRow(*a); ++y)
-            grid[static_cast<std::size_t>((y / 4) * cells) + x / 2] |= kDotBit[x % 2][y % 4];
+            grid[static_cast<std::size_t>((y / cellHeight) * cells) +
+                 x / static_cast<std::size_t>(cellWidth)] |=
+                braille ? kDotBit[x % 2][y % 4] : 1u << (y % 2);
     }
     return grid;
 }
 
-// A cell's dots as one plain character: where they lie in the cell's four
-// dot rows, or a bar when they run from top to bottom.
-char plainCell(unsigned bits) {
+// A braille cell's dots as one plain character at their height in the
+// cell's four dot rows, or a bar where they span three or four: a one-line
+// plot needs the four heights that plain cells of two dots do not have.
+char plainLineCell(unsigned bits) {
     int top = 4, bottom = -1;
     for (int y = 0; y < 4; ++y)
         if (bits & (kDotBit[0][y] | kDotBit[1][y])) {
@@ -86,7 +98,9 @@ char plainCell(unsigned bits) {
 
 } // namespace
 
-std::string plotTable(std::span<const std::int64_t> values, int columns, int rows) {
+std::string plotTable(std::span<const std::int64_t> values, int columns, int rows,
+                      PlotCharacters characters) {
+    const bool braille = characters == PlotCharacters::Braille;
     if (values.empty())
         return "(no values)\n";
     rows = std::clamp(rows, 2, kMaxPlotRows);
@@ -98,16 +112,22 @@ std::string plotTable(std::span<const std::int64_t> values, int columns, int row
     // Label, a blank and the axis come before the cells.
     const int cells = columns - static_cast<int>(labelWidth) - 2;
     const std::size_t n = values.size();
-    const std::vector<unsigned> grid = dotGrid(values, cells, rows);
+    const std::vector<unsigned> grid = dotGrid(values, cells, rows, characters);
 
     std::string out;
     for (int r = 0; r < rows; ++r) {
         const std::string &label = r == 0 ? top : r == rows - 1 ? bottom : std::string();
         out.append(labelWidth - label.size(), ' ');
         out += label;
-        out += r == 0 || r == rows - 1 ? " \u2524" : " \u2502";
-        for (int c = 0; c < cells; ++c)
-            appendBraille(out, grid[static_cast<std::size_t>(r * cells + c)]);
+        const bool end = r == 0 || r == rows - 1;
+        out += braille ? (end ? " \u2524" : " \u2502") : (end ? " +" : " |");
+        for (int c = 0; c < cells; ++c) {
+            const unsigned bits = grid[static_cast<std::size_t>(r * cells + c)];
+            if (braille)
+                appendBraille(out, bits);
+            else
+                out += kPlainCell[bits];
+        }
         out += '\n';
     }
     out += std::to_string(n) + " values; max " + top + " at index " +
@@ -137,45 +157,44 @@ int terminalColumns() {
     return 80;
 }
 
-std::string plotLine(std::span<const std::int64_t> values, int cells, bool utf8) {
+bool terminalTakesUtf8() {
+#ifdef _WIN32
+    DWORD mode = 0;
+    if (!GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode))
+        return true; // redirected: the bytes go out as they are, as on Linux
+    return GetConsoleOutputCP() == CP_UTF8;
+#else
+    // The locale the user asked for, read without making it the program's:
+    // the rest of the generator keeps the C locale.
+    const locale_t asked = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (asked == static_cast<locale_t>(0))
+        return false; // a locale that is not installed: the C library falls back to ASCII
+    const std::string_view codeset = ::nl_langinfo_l(CODESET, asked);
+    const bool utf8 = codeset == "UTF-8";
+    ::freelocale(asked);
+    return utf8;
+#endif
+}
+
+PlotCharacters terminalPlotCharacters() {
+    return terminalTakesUtf8() ? PlotCharacters::Braille : PlotCharacters::Plain;
+}
+
+std::string plotLine(std::span<const std::int64_t> values, int cells, PlotCharacters characters) {
     if (values.empty() || cells <= 0)
         return std::string(static_cast<std::size_t>(std::max(cells, 0)), ' ');
     std::string out;
-    for (const unsigned bits : dotGrid(values, cells, 1)) {
-        if (utf8)
+    for (const unsigned bits : dotGrid(values, cells, 1, PlotCharacters::Braille)) {
+        if (characters == PlotCharacters::Braille)
             appendBraille(out, bits);
         else
-            out += plainCell(bits);
+            out += plainLineCell(bits);
     }
     return out;
 }
 
-bool localeNameIsUtf8(std::string_view name) {
-    // language_TERRITORY.CODESET@modifier; only the codeset counts.
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos)
-        return false;
-    std::string codeset;
-    for (const char c : name.substr(dot + 1, name.find('@', dot) - dot - 1))
-        if (c != '-')
-            codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return codeset == "utf8";
-}
-
-bool localeIsUtf8() {
-#ifdef _WIN32
-    return GetConsoleOutputCP() == CP_UTF8;
-#else
-    // The first of these that is set names the locale of the characters.
-    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"})
-        if (const char *value = std::getenv(variable); value && *value)
-            return localeNameIsUtf8(value);
-    return false;
-#endif
-}
-
 bool writePlot(std::span<const std::int64_t> values) {
-    const std::string plot = plotTable(values, terminalColumns());
+    const std::string plot = plotTable(values, terminalColumns(), 12, terminalPlotCharacters());
     return std::fwrite(plot.data(), 1, plot.size(), stderr) == plot.size() &&
            std::fflush(stderr) == 0;
 }

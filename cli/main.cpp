@@ -81,10 +81,13 @@ int main(int argc, char **argv) {
     case Action::Help:
         return writeStdout(helpText());
     case Action::Version:
-        return writeStdout("brevolin-cli " BREVOLIN_VERSION "\n");
+        return writeStdout("brevolin-cli " BREVOLIN_VERSION "\n"
+                           "Copyright (C) " BREVOLIN_COPYRIGHT "\n"
+                           "Licence: " BREVOLIN_LICENCE ".\n");
     case Action::ListPatterns:
-        return writeStdout(options.preview ? patternPreviewText(terminalColumns(), localeIsUtf8())
-                                           : patternListText());
+        return writeStdout(options.preview
+                               ? patternPreviewText(terminalColumns(), terminalPlotCharacters())
+                               : patternListText());
     case Action::ListFormats:
         return writeStdout(formatListText());
     case Action::Generate:

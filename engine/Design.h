@@ -13,11 +13,9 @@
 
 namespace brevolin {
 
-inline constexpr int kDesignSlotCount = 4;
-
 struct Design {
-    std::array<WaveSlot, kDesignSlotCount> slots{};
-    std::array<bool, kDesignSlotCount> mixed{true, false, false, false};
+    std::array<WaveSlot, kSlotCount> slots{};
+    std::array<bool, kSlotCount> mixed{true, false, false, false};
     int selectedSlot = 0;      // 0..3, slot A..D
     std::int32_t points = 256; // number of values in the table
     std::int32_t minimum = 0;  // value range of the table
@@ -61,5 +59,7 @@ constexpr const SlotSetting *findSlotSetting(std::string_view name) {
 inline constexpr std::int32_t kValueLimit = 32768;
 inline constexpr std::int32_t kMinPoints = 1;
 inline constexpr std::int32_t kMaxPoints = 1048576;
+// The most points the editor's points box takes.
+inline constexpr std::int32_t kEditorMaxPoints = 32768;
 
 } // namespace brevolin

@@ -9,13 +9,6 @@ namespace {
 
 constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
 
-// The splitmix64 finaliser: turns any 64-bit value into a well-spread one.
-std::uint64_t mix(std::uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-}
-
 // Two reseeds within one clock tick must still differ.
 std::atomic<std::uint64_t> reseedCounter{0};
 
@@ -29,7 +22,7 @@ Random::Random() {
 // period, and good enough statistics for noise and shuffles.
 std::uint64_t Random::next() {
     state_ += kGolden;
-    return mix(state_);
+    return splitmixFinish(state_);
 }
 
 std::int32_t Random::below(std::int32_t n) {
@@ -54,13 +47,13 @@ std::int32_t Random::below(std::int32_t n) {
 void Random::randomize() {
     if (deterministic_) {
         fakeClock_ += kGolden;
-        state_ = mix(fakeClock_);
+        state_ = splitmixFinish(fakeClock_);
         return;
     }
     const auto ticks = static_cast<std::uint64_t>(
         std::chrono::high_resolution_clock::now().time_since_epoch().count());
     const std::uint64_t k = reseedCounter.fetch_add(1, std::memory_order_relaxed);
-    state_ = mix(ticks ^ mix(k + kGolden));
+    state_ = splitmixFinish(ticks ^ splitmixFinish(k + kGolden));
 }
 
 void Random::seed(std::uint64_t s) {
@@ -69,7 +62,7 @@ void Random::seed(std::uint64_t s) {
 
 void Random::useDeterministicClock(std::uint64_t s) {
     deterministic_ = true;
-    fakeClock_ = mix(s);
+    fakeClock_ = splitmixFinish(s);
     state_ = s;
 }
 

@@ -8,6 +8,14 @@
 
 namespace brevolin {
 
+// The splitmix64 finaliser: turns any 64-bit value into a well-spread one
+// (the generator's step, and the stirring of clock readings into seeds).
+constexpr std::uint64_t splitmixFinish(std::uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
 class Random {
   public:
     Random(); // seeded from the clock

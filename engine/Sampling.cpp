@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -101,6 +102,49 @@ std::int32_t partStart(std::int32_t count, int p, int parts) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(count) * p / parts);
 }
 
+// The mean of the mixed slots' samples at one index: their sum, added in
+// slot order from 0, divided by how many there are.
+class MixMean {
+  public:
+    explicit MixMean(int mixCount) : n_(static_cast<Extended>(mixCount)) {}
+    // n >= 1 and the sums are finite: nothing to check.
+    Extended operator()(Extended sum) const { return sum / n_; }
+    // The same from twice the sum, a whole number (every sample is a whole
+    // number of halves).
+    Extended ofTwice(std::int64_t twiceSum) const {
+        return (static_cast<Extended>(twiceSum) * 0.5L) / n_;
+    }
+
+  private:
+    Extended n_;
+};
+
+// The stretch of the master table: lo onto minimum and hi onto maximum,
+// every value rounded. Raises "Integer overflow" for a range beyond 32 bits.
+class RangeStretch {
+  public:
+    RangeStretch(std::int32_t minimum, std::int32_t maximum, Extended lo, Extended hi)
+        : lo_(lo), spread_(hi - lo), by_(checkedSub(maximum, minimum)), bottom_(minimum) {}
+
+    // An all-equal table divides 0 by 0 at its first element: raised here,
+    // before anything changes, when the elements are stretched apart.
+    void checkSpread(Extended first) const {
+        if (spread_ == 0)
+            checkedDiv(by_ * (first - lo_), spread_);
+    }
+
+    std::int64_t operator()(Extended e) const {
+        Extended q = (by_ * (e - lo_)) / spread_;
+        // checkedDiv's checks, taken only where they can raise.
+        if (!std::isfinite(q)) [[unlikely]]
+            q = checkedDiv(by_ * (e - lo_), spread_);
+        return detail::roundEvenX87(q + bottom_);
+    }
+
+  private:
+    Extended lo_, spread_, by_, bottom_;
+};
+
 // The mixed slots as a sequential run of sampleSlot would meet them: each
 // slot's plan and the generator as that slot's sampling would find it. The
 // generator ends as the run leaves it (reseeded once per sampled slot). A
@@ -155,14 +199,14 @@ void meanOfSlots(std::int32_t count, const std::array<bool, kSlotCount> &mixed,
     for (int k = 0; k < kSlotCount; ++k)
         if (mixed[k])
             tables[used++] = slotTables[k].data();
-    const Extended n = static_cast<Extended>(mixCount);
+    const MixMean mean(mixCount);
     runJobs(workers, workers, [&](int p) {
         const std::int32_t end = partStart(count, p + 1, workers);
         for (std::int32_t i = partStart(count, p, workers); i < end; ++i) {
             Extended element = 0;
             for (int u = 0; u < used; ++u)
                 element += tables[u][i];
-            out[i] = element / n; // n >= 1 and the sums are finite: nothing to check
+            out[i] = mean(element);
         }
     });
 }
@@ -323,7 +367,7 @@ void sampleMixWithoutSlots(std::int32_t count, std::int32_t low, std::int32_t hi
                            const std::array<bool, kSlotCount> &mixed, SampleArray &masterTable,
                            Random &rng) {
     Extended *out = nullptr;
-    Extended n = 0;
+    std::optional<MixMean> mean;
     sumPieces(
         count, low, high, slots, mixed, rng,
         [&](int slotCount) {
@@ -335,11 +379,11 @@ void sampleMixWithoutSlots(std::int32_t count, std::int32_t low, std::int32_t hi
             }
             masterTable.setLength(count);
             out = count > 0 ? &masterTable.at(0) : nullptr;
-            n = static_cast<Extended>(slotCount);
+            mean.emplace(slotCount);
         },
         [&](std::int32_t first, std::int32_t len, const Extended *sum) {
             for (std::int32_t i = 0; i < len; ++i)
-                out[first + i] = sum[i] / n; // as in sampleMix
+                out[first + i] = (*mean)(sum[i]);
         });
 }
 
@@ -353,7 +397,7 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
     // such) sends the whole table down the extended road instead.
     const Random before = rng;
     std::vector<std::int64_t> twice;
-    Extended n = 0;
+    std::optional<MixMean> mean;
     std::atomic<bool> exact{true};
     sumPieces(
         count, low, high, slots, mixed, rng,
@@ -364,7 +408,7 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
                 meanOfSlots(count, mixed, none, unused, 1); // raises as sampleMix
             }
             twice.resize(static_cast<std::size_t>(count));
-            n = static_cast<Extended>(slotCount);
+            mean.emplace(slotCount);
         },
         [&](std::int32_t first, std::int32_t len, const Extended *sum) {
             bool fits = true;
@@ -378,7 +422,7 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
             if (!fits)
                 exact.store(false, std::memory_order_relaxed);
         });
-    auto meanOf = [&](std::int64_t t) { return (static_cast<Extended>(t) * 0.5L) / n; };
+    auto meanOf = [&](std::int64_t t) { return mean->ofTwice(t); };
 
     if (!exact.load()) {
         rng = before;
@@ -412,23 +456,11 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
     if (twice.empty())
         raise(ErrorKind::RangeCheck); // stretchToRange reads element 0
     const auto [least, most] = std::minmax_element(twice.begin(), twice.end());
-    const Extended lo = meanOf(*least);
-    const Extended hi = meanOf(*most);
-    const Extended spread = hi - lo;
-    const Extended stretchBy = checkedSub(high, low);
-    const Extended bottom = low;
-    // An all-equal table fails at element 0 (0/0), as stretchToRange does; any
-    // other failure (none is possible for sums that fit) would be raised
-    // after the stretches end, with the first of them.
-    if (spread == 0)
-        checkedDiv(stretchBy * (meanOf(twice[0]) - lo), spread);
-    eachStretch([&](std::int64_t &v) {
-        const Extended e = meanOf(v);
-        Extended q = (stretchBy * (e - lo)) / spread;
-        if (!std::isfinite(q)) [[unlikely]]
-            q = checkedDiv(stretchBy * (e - lo), spread);
-        v = detail::roundEvenX87(q + bottom);
-    });
+    const RangeStretch stretchOf(low, high, meanOf(*least), meanOf(*most));
+    // Any other failure (none is possible for sums that fit) would be
+    // raised after the stretches end, with the first of them.
+    stretchOf.checkSpread(meanOf(twice[0]));
+    eachStretch([&](std::int64_t &v) { v = stretchOf(meanOf(v)); });
     return twice;
 }
 
@@ -455,18 +487,11 @@ void stretchToRange(std::int32_t minimum, std::int32_t maximum, SampleArray &mas
     extremes(masterTable, lo, hi);
     minlabel = formatGeneral(lo) + " - " + formatGeneral(hi);
 
-    const Extended stretch = checkedSub(maximum, minimum);
-    const Extended bottom = minimum;
-    // An all-equal table divides 0 by 0 at element 0, before anything changed.
-    const Extended spread = hi - lo;
-    Extended *e = masterTable.length() > 0 ? &masterTable.at(0) : nullptr;
-    for (std::int32_t i = 0; i < masterTable.length(); ++i) {
-        Extended q = (stretch * (e[i] - lo)) / spread;
-        // checkedDiv's checks, taken only where they can raise.
-        if (spread == 0 || !std::isfinite(q)) [[unlikely]]
-            q = checkedDiv(stretch * (e[i] - lo), spread);
-        e[i] = static_cast<Extended>(detail::roundEvenX87(q + bottom));
-    }
+    const RangeStretch stretchOf(minimum, maximum, lo, hi);
+    Extended *e = &masterTable.at(0);
+    stretchOf.checkSpread(e[0]);
+    for (std::int32_t i = 0; i < masterTable.length(); ++i)
+        e[i] = static_cast<Extended>(stretchOf(e[i]));
 
     extremes(masterTable, lo, hi);
     minlabel += " ; " + formatGeneral(lo) + " - " + formatGeneral(hi);

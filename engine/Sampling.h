@@ -12,8 +12,6 @@
 
 namespace brevolin {
 
-inline constexpr int kSlotCount = 4;
-
 // Samples `slot` into target[0..count-1] between low (patternMin) and high
 // (patternMax). Draws noise from rng and reseeds it after the loop. The target
 // must already hold count elements; see the error rules in the source.

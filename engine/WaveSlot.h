@@ -9,6 +9,9 @@
 
 namespace brevolin {
 
+// Slots A to D: every table is mixed from at most this many.
+inline constexpr int kSlotCount = 4;
+
 class WaveSlot {
   public:
     std::int32_t pattern = 0; // pattern index 0..41

@@ -260,13 +260,13 @@ class Reader {
 
         if (const json::Value *slots = root.find("slots")) {
             expectType(*slots, json::Type::Array, "slots");
-            if (slots->items.empty() || slots->items.size() > kDesignSlotCount)
+            if (slots->items.empty() || slots->items.size() > kSlotCount)
                 fail("slots", "holds " + std::to_string(slots->items.size()) +
                                   " slots; a design has 1 to 4");
             for (std::size_t k = 0; k < slots->items.size(); ++k)
                 slot(slots->items[k], static_cast<int>(k), d);
         }
-        if (d.mixed == std::array<bool, kDesignSlotCount>{})
+        if (d.mixed == std::array<bool, kSlotCount>{})
             fail("slots", "no slot is mixed; at least one must be");
         return d;
     }
@@ -305,9 +305,9 @@ std::string designToJson(const Design &d) {
         << ",\n";
     out << "  \"selected\": \"" << slotLetter(d.selectedSlot) << "\",\n";
     out << "  \"slots\": [\n";
-    for (int k = 0; k < kDesignSlotCount; ++k) {
+    for (int k = 0; k < kSlotCount; ++k) {
         writeSlot(out, d, k);
-        out << (k + 1 < kDesignSlotCount ? ",\n" : "\n");
+        out << (k + 1 < kSlotCount ? ",\n" : "\n");
     }
     out << "  ]\n";
     out << "}\n";

@@ -202,47 +202,18 @@ const FormatRow &formatRow(int index) {
     throw std::out_of_range("no format row " + std::to_string(index));
 }
 
-namespace {
-
-// Replaces every "%<key>" in text by value; other "%" sequences stay.
-std::string substitute(std::string text, char key, std::string_view value) {
-    for (std::size_t at = 0; (at = text.find('%', at)) != std::string::npos;) {
-        if (at + 1 < text.size() && text[at + 1] == key) {
-            text.replace(at, 2, value);
-            at += value.size();
-        } else {
-            at += 2;
-        }
+std::string_view directiveFor(const FormatRow &row, DataWidth width) {
+    switch (width) {
+    case DataWidth::Byte:
+        return row.byteDirective;
+    case DataWidth::Word:
+        return row.wordDirective;
+    case DataWidth::Long:
+        return row.longDirective;
+    case DataWidth::Quad:
+        return row.quadDirective;
     }
-    return text;
-}
-
-} // namespace
-
-ExportFormat applyFormat(const FormatRow &row, std::string_view label, std::string_view type) {
-    const std::string prefix =
-        substitute(substitute(std::string(row.prefix), 's', label), 't', type);
-    // The indent is measured on the prefix as stored, so a "%d" counts as two
-    // characters whatever number later replaces it.
-    const std::size_t indentLength = std::max<std::size_t>(prefix.size(), 1);
-    return ExportFormat{
-        .prefix = prefix,
-        .indent = row.indent.empty() ? std::string(indentLength, ' ') : std::string(row.indent),
-        .byteDirective = std::string(row.byteDirective),
-        .wordDirective = std::string(row.wordDirective),
-        .itemsPerLine = row.itemsPerLine,
-        .byteFormat = std::string(row.byteFormat),
-        .wordFormat = std::string(row.wordFormat),
-        .separator = std::string(row.separator),
-        .lineEnd = std::string(row.lineEnd),
-        .lineEndTail = std::string(),
-        .suffix = std::string(row.suffix),
-        .oneLine = row.oneLine,
-    };
-}
-
-ExportFormat applyFormat(const FormatRow &row) {
-    return applyFormat(row, row.label, row.types[0]);
+    return {};
 }
 
 namespace {

@@ -9,25 +9,6 @@
 
 namespace brevolin {
 
-// What the table text writer puts before, between and after the values.
-struct ExportFormat {
-    std::string prefix; // may hold one "%d": the number of values
-    std::string indent; // opens every later line; computed from prefix
-    std::string byteDirective;
-    std::string wordDirective;
-    std::int32_t itemsPerLine = 0;
-    std::string byteFormat; // number template of one value in byte form
-    std::string wordFormat;
-    std::string separator;
-    std::string lineEnd;
-    std::string lineEndTail;
-    std::string suffix;
-    // The table is one line however long: a CSV table is one record.
-    bool oneLine = false;
-
-    bool operator==(const ExportFormat &) const = default;
-};
-
 // Storage width of one value: 1, 2, 4 or 8 bytes.
 enum class DataWidth : std::uint8_t { Byte, Word, Long, Quad };
 inline constexpr int kDataWidthCount = 4;
@@ -49,6 +30,8 @@ enum class Negatives : std::uint8_t {
     Minus,
 };
 
+// One output format: everything the table text writer puts before, between
+// and after the values, read by the writer as it stands.
 struct FormatRow {
     std::string_view cliName{};  // name for the generator's --format
     std::string_view itemText{}; // as the data format box lists it
@@ -101,11 +84,8 @@ extern const std::array<FormatRow, kGeneratorFormatCount> generatorFormatTable;
 inline constexpr int kAllFormatCount = kFormatCount + kGeneratorFormatCount;
 const FormatRow &formatRow(int index);
 
-// The record for a row, with indent computed from the prefix (as many blanks
-// as the prefix has characters, at least one). The label and the element
-// type are put in first.
-ExportFormat applyFormat(const FormatRow &row);
-ExportFormat applyFormat(const FormatRow &row, std::string_view label, std::string_view type);
+// The row's directive for values of a width; empty when it has none.
+std::string_view directiveFor(const FormatRow &row, DataWidth width);
 
 // Index of an editor row by its generator name, case-insensitive; -1 if none.
 int findFormat(std::string_view cliName);

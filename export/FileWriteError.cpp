@@ -68,6 +68,13 @@ std::string FileWriteError::reason() const {
     }
 }
 
+std::string FileWriteError::describe(std::string_view shownPath) const {
+    std::string out = std::string(shownPath) + ": " + reason();
+    if (!note_.empty())
+        out += " (" + note_ + ")";
+    return out;
+}
+
 void writeFileSafely(const std::string &path, std::string_view bytes) {
     FileTransaction t;
     t.add(path, bytes);

@@ -28,6 +28,10 @@ class FileWriteError : public BrevolinError {
     // then where its old contents went, or that they are lost.
     const std::string &oldContentsNote() const noexcept { return note_; }
     void setOldContentsNote(std::string note) { note_ = std::move(note); }
+    // The message the user reads: "out/x.bin: File not found", with the old
+    // contents' note in parentheses when there is one. shownPath names the
+    // output as the user knows it.
+    std::string describe(std::string_view shownPath) const;
 
   private:
     std::string path_;

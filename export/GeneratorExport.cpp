@@ -1,7 +1,5 @@
 #include "GeneratorExport.h"
 
-#include "TableWriter.h"
-
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -54,20 +52,6 @@ std::string readingsText(DataWidth width) {
     const Range s = signedRange(width), u = unsignedRange(width);
     return "(" + std::to_string(s.lo) + ".." + std::to_string(s.hi) + " or " +
            std::to_string(u.lo) + ".." + std::to_string(u.hi) + ")";
-}
-
-std::string_view directiveFor(const FormatRow &row, DataWidth width) {
-    switch (width) {
-    case DataWidth::Byte:
-        return row.byteDirective;
-    case DataWidth::Word:
-        return row.wordDirective;
-    case DataWidth::Long:
-        return row.longDirective;
-    case DataWidth::Quad:
-        return row.quadDirective;
-    }
-    return {};
 }
 
 // The first value outside r, as an error.
@@ -288,8 +272,9 @@ void splitBytes(std::span<const std::int64_t> values, std::vector<std::int64_t> 
     }
 }
 
-std::string exportText(std::span<const std::int64_t> values, const FormatRow &row,
-                       std::int32_t minimum, std::int32_t maximum, const TextOptions &options) {
+PreparedText::PreparedText(std::span<const std::int64_t> values, const FormatRow &row,
+                           std::int32_t minimum, std::int32_t maximum, const TextOptions &options)
+    : values_(values), row_(&row), header_(options.header), split_(options.splitLoHi) {
     if (!options.header.empty() && row.comment.empty())
         throw ExportError("format " + std::string(row.cliName) + " has no comments for a header");
     if (options.perLine && row.oneLine)
@@ -298,76 +283,95 @@ std::string exportText(std::span<const std::int64_t> values, const FormatRow &ro
     if (options.label && !isIdentifier(*options.label))
         throw ExportError("'" + *options.label + "' is not a valid label");
 
-    std::vector<std::int64_t> low, high;
     ResolvedWidth resolved;
-    if (options.splitLoHi) {
-        splitBytes(values, low, high);
+    if (split_) {
+        splitBytes(values, low_, high_);
         resolved = {DataWidth::Byte, false};
     } else {
         resolved = resolveWidth(values, row, minimum, maximum, options.width);
     }
-
-    const bool typed = !row.types[0].empty();
-    std::string_view type;
-    if (typed) {
+    label_ = options.label ? *options.label : std::string(row.label);
+    lowLabel_ = label_ + "_lo";
+    highLabel_ = label_ + "_hi";
+    choices_.label = label_;
+    if (!row.types[0].empty()) {
         const int w = static_cast<int>(resolved.width.value_or(DataWidth::Long));
-        type = row.types[static_cast<std::size_t>(2 * w + (resolved.isSigned ? 1 : 0))];
+        choices_.type = row.types[static_cast<std::size_t>(2 * w + (resolved.isSigned ? 1 : 0))];
     }
-    const bool word =
+    choices_.width = resolved.width;
+    choices_.wordForm =
         resolved.width ? *resolved.width != DataWidth::Byte : useWordForm(minimum, maximum);
-    const std::string label(options.label ? std::string_view(*options.label) : row.label);
+    choices_.perLine = options.perLine;
+    choices_.lowercaseHex = options.lowercaseHex;
+    // A bad template or line length is the row's fault, found here rather
+    // than halfway through a file.
+    tableSizeBound({}, row, choices_);
+}
 
-    // The editor's layout of the row, and what the width and the options
-    // change in it.
-    auto layoutFor = [&](const std::string &tableLabel) {
-        TableLayout layout = tableLayout(applyFormat(row, tableLabel, type), word);
-        if (resolved.width)
-            layout.directive = std::string(directiveFor(row, *resolved.width));
-        if (options.perLine)
-            layout.itemsPerLine = *options.perLine;
-        layout.number.width = resolved.width;
-        layout.number.negatives = row.negatives;
-        layout.number.lowercase = options.lowercaseHex;
-        layout.blankAfterFullTable = row.editorLayout;
-        return layout;
-    };
-
-    // Written straight into the returned text: no memo of lines to join and
-    // copy afterwards. Lines are joined by the row's break; both breaks end
-    // in "\n" and no line holds one, so the text ends in "\n" exactly when
-    // its last line is empty, which (as a memo's last line) gets no break.
-    const std::string_view lineBreak = row.lineBreak;
-    std::string out;
+void PreparedText::writeTo(TextOut &out) const {
+    // Lines are joined by the row's break; both breaks end in "\n" and no
+    // line holds one, so the text ends in "\n" exactly when its last line
+    // is empty, which gets no break.
+    const FormatRow &row = *row_;
     bool firstLine = true;
     auto startLine = [&] {
         if (!firstLine)
-            out += lineBreak;
+            out.put(row.lineBreak);
         firstLine = false;
     };
-    for (const std::string &line : options.header) {
+    for (const std::string &line : header_) {
         startLine();
-        out += row.comment;
+        out.put(row.comment);
         if (!line.empty()) {
-            out += ' ';
-            out += commentText(line, row);
+            out.put(" ");
+            out.put(commentText(line, row));
         }
     }
     if (!row.preamble.empty()) {
         startLine();
-        out += withLineBreak(row.preamble, lineBreak);
+        out.put(withLineBreak(row.preamble, row.lineBreak));
     }
-    if (options.splitLoHi) {
+    if (split_) {
+        TableChoices choices = choices_;
         startLine();
-        appendTableText(low, layoutFor(label + "_lo"), lineBreak, out);
+        choices.label = lowLabel_;
+        writeTable(low_, row, choices, out);
         startLine();
-        appendTableText(high, layoutFor(label + "_hi"), lineBreak, out);
+        choices.label = highLabel_;
+        writeTable(high_, row, choices, out);
     } else {
         startLine();
-        appendTableText(values, layoutFor(label), lineBreak, out);
+        writeTable(values_, row, choices_, out);
     }
-    if (!out.empty() && out.back() != '\n')
-        out += lineBreak;
-    return out;
+    if (!out.empty() && out.last() != '\n')
+        out.put(row.lineBreak);
+    out.flush();
+}
+
+void PreparedText::writeTo(const TextOut::Receiver &receive) const {
+    TextOut out(receive);
+    writeTo(out);
+}
+
+std::string PreparedText::text() const {
+    std::string text;
+    // Room for the whole text at once, so that it grows only once.
+    std::size_t size = 0;
+    for (const std::string &line : header_)
+        size += row_->comment.size() + 1 + 9 * line.size() + row_->lineBreak.size();
+    size += 2 * row_->preamble.size() + row_->lineBreak.size();
+    size += split_
+                ? tableSizeBound(low_, *row_, choices_) + tableSizeBound(high_, *row_, choices_) +
+                      lowLabel_.size() + highLabel_.size()
+                : tableSizeBound(values_, *row_, choices_);
+    text.reserve(size);
+    writeTo([&](std::string_view piece) { text.append(piece); });
+    return text;
+}
+
+std::string exportText(std::span<const std::int64_t> values, const FormatRow &row,
+                       std::int32_t minimum, std::int32_t maximum, const TextOptions &options) {
+    return PreparedText(values, row, minimum, maximum, options).text();
 }
 
 std::string exportBinary(std::span<const std::int64_t> values, std::optional<int> width,
@@ -407,6 +411,20 @@ std::string exportBinary(std::span<const std::int64_t> values, std::optional<int
         }
     }
     return out;
+}
+
+std::string TableText::text() const {
+    if (text_.ends_with(lineBreak_))
+        return text_.substr(0, text_.size() - lineBreak_.size());
+    return text_;
+}
+
+void writeTableText(std::span<const long double> values, const FormatRow &row, std::int32_t minimum,
+                    std::int32_t maximum, TableText &memo) {
+    // Rounded first, so a value that cannot be converted leaves the previous
+    // text in place.
+    memo.text_ = exportText(roundTable(values), row, minimum, maximum, TextOptions{});
+    memo.lineBreak_ = row.lineBreak;
 }
 
 } // namespace brevolin

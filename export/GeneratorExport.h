@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ExportFormats.h"
+#include "TableWriter.h"
 
 #include <cstdint>
 #include <optional>
@@ -77,9 +78,36 @@ struct ResolvedWidth {
 ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow &row,
                            std::int32_t minimum, std::int32_t maximum, WidthChoice choice);
 
-// The whole text: header, preamble, then the table (or the low and the high
-// table), every line ended by the row's line break. An editor's row without
-// options gives the bytes the editor saves (writeTableText writes through here).
+// The text of a table, checked and decided (width, element type, label)
+// when made, so that writing it cannot fail: header, preamble, then the
+// table (or the low and the high table), every line ended by the row's line
+// break except a last line that is empty. An editor's row without options
+// gives the bytes the editor saves. The values must outlive it.
+class PreparedText {
+  public:
+    // Throws ExportError when the table cannot be written as asked.
+    PreparedText(std::span<const std::int64_t> values, const FormatRow &row, std::int32_t minimum,
+                 std::int32_t maximum, const TextOptions &options);
+
+    // The text, in pieces (TextOut's).
+    void writeTo(TextOut &out) const;
+    void writeTo(const TextOut::Receiver &receive) const;
+    // The text as one string.
+    std::string text() const;
+
+  private:
+    std::span<const std::int64_t> values_;
+    const FormatRow *row_;
+    std::vector<std::string> header_;
+    TableChoices choices_;
+    std::string label_;
+    // The low and the high bytes of a split table.
+    std::vector<std::int64_t> low_, high_;
+    std::string lowLabel_, highLabel_;
+    bool split_ = false;
+};
+
+// PreparedText(values, row, minimum, maximum, options).text().
 std::string exportText(std::span<const std::int64_t> values, const FormatRow &row,
                        std::int32_t minimum, std::int32_t maximum, const TextOptions &options);
 
@@ -93,5 +121,27 @@ std::string exportBinary(std::span<const std::int64_t> values, std::optional<int
 // values must fit 16 bits in one reading, signed or unsigned.
 void splitBytes(std::span<const std::int64_t> values, std::vector<std::int64_t> &low,
                 std::vector<std::int64_t> &high);
+
+// The editor's last exported text, as Save writes it and Clip copies it.
+class TableText {
+  public:
+    // What a file gets: the text as exportText gives it.
+    const std::string &fileBytes() const { return text_; }
+    // What the clipboard gets: the same without the last line break.
+    std::string text() const;
+
+  private:
+    friend void writeTableText(std::span<const long double> values, const FormatRow &row,
+                               std::int32_t minimum, std::int32_t maximum, TableText &memo);
+    std::string text_;
+    std::string_view lineBreak_;
+};
+
+// The table's text in one of the editor's rows, exactly as the generator
+// writes that row without options (exportText), into memo. Values are
+// rounded half to even into 64 bits; a value that cannot be raises "Invalid
+// floating point operation" and memo keeps its old text.
+void writeTableText(std::span<const long double> values, const FormatRow &row, std::int32_t minimum,
+                    std::int32_t maximum, TableText &memo);
 
 } // namespace brevolin

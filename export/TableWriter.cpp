@@ -1,7 +1,6 @@
 #include "TableWriter.h"
 
 #include "Extended.h"
-#include "GeneratorExport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,51 +8,6 @@
 #include <string_view>
 
 namespace brevolin {
-
-// ---- TableText ----------------------------------------------------------------
-
-namespace {
-// A last line that is empty is no line to the memo: the CSV text of an empty
-// table is one empty line, which must give an empty clipboard and file.
-std::size_t countedLines(const std::vector<std::string> &lines) {
-    if (!lines.empty() && lines.back().empty())
-        return lines.size() - 1;
-    return lines.size();
-}
-} // namespace
-
-std::vector<std::string> TableText::lines() const {
-    return {lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(countedLines(lines_))};
-}
-
-std::string TableText::text() const {
-    std::string out = bytes("\r\n");
-    if (!out.empty())
-        out.resize(out.size() - 2); // no break after the last line
-    return out;
-}
-
-void TableText::addLines(std::string_view text, std::string_view lineBreak) {
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(lineBreak, from)) != std::string_view::npos;
-         from = at + lineBreak.size())
-        lines_.emplace_back(text.substr(from, at - from));
-    lines_.emplace_back(text.substr(from));
-}
-
-std::string TableText::bytes(std::string_view lineBreak) const {
-    const std::size_t count = countedLines(lines_);
-    std::size_t size = 0;
-    for (std::size_t i = 0; i < count; ++i)
-        size += lines_[i].size() + lineBreak.size();
-    std::string out;
-    out.reserve(size);
-    for (std::size_t i = 0; i < count; ++i) {
-        out += lines_[i];
-        out += lineBreak;
-    }
-    return out;
-}
 
 // ---- Number templates ------------------------------------------------------
 
@@ -85,8 +39,7 @@ namespace {
 // literal percent sign. Parsed once per table, then applied to every value.
 class NumberTemplate {
   public:
-    explicit NumberTemplate(std::string_view format)
-        : NumberTemplate(NumberStyle{std::string(format)}) {}
+    explicit NumberTemplate(std::string_view format) : NumberTemplate(NumberStyle{format}) {}
 
     explicit NumberTemplate(const NumberStyle &style) {
         const std::string_view format = style.format;
@@ -255,8 +208,6 @@ std::string formatNumber(const NumberStyle &style, std::int64_t value) {
     return out;
 }
 
-// ---- The writer ------------------------------------------------------------
-
 bool useWordForm(std::int32_t minimum, std::int32_t maximum) {
     // 64-bit difference: with extreme 32-bit inputs it would overflow.
     const std::int64_t span = std::int64_t{maximum} - std::int64_t{minimum};
@@ -271,139 +222,153 @@ std::vector<std::int64_t> roundTable(std::span<const long double> values) {
     return out;
 }
 
+// ---- TextOut -------------------------------------------------------------------
+
+TextOut::TextOut(Receiver receive) : receive_(std::move(receive)), buffer_(std::size_t{1} << 16) {}
+
+void TextOut::put(std::string_view text) {
+    while (!text.empty()) {
+        if (used_ == buffer_.size())
+            flush();
+        const std::size_t n = std::min(text.size(), buffer_.size() - used_);
+        std::copy_n(text.data(), n, buffer_.data() + used_);
+        used_ += n;
+        text.remove_prefix(n);
+    }
+}
+
+void TextOut::flush() {
+    if (used_ == 0)
+        return;
+    lastFlushed_ = buffer_[used_ - 1];
+    flushedAny_ = true;
+    const std::size_t n = used_;
+    used_ = 0;
+    receive_(std::string_view(buffer_.data(), n));
+}
+
+// ---- One table -------------------------------------------------------------------
+
 namespace {
 
-// Collects text in a small buffer and hands it to the string in pieces: the
-// string grows without being zero-filled first, and values are written with
-// plain stores instead of one resize each.
-class ChunkedText {
-  public:
-    ChunkedText(std::string &out, std::size_t largestPiece)
-        : out_(out), buffer_(std::max<std::size_t>(1 << 16, 2 * largestPiece)) {}
-    ~ChunkedText() { flush(); }
-    ChunkedText(const ChunkedText &) = delete;
-    ChunkedText &operator=(const ChunkedText &) = delete;
-
-    void put(std::string_view text) {
-        if (text.size() > buffer_.size() - used_) {
-            flush();
-            if (text.size() > buffer_.size()) {
-                out_.append(text);
-                return;
-            }
+// Replaces every "%<key>" in text by value; other "%" sequences stay.
+std::string substitute(std::string text, char key, std::string_view value) {
+    for (std::size_t at = 0; (at = text.find('%', at)) != std::string::npos;) {
+        if (at + 1 < text.size() && text[at + 1] == key) {
+            text.replace(at, 2, value);
+            at += value.size();
+        } else {
+            at += 2;
         }
-        std::copy(text.begin(), text.end(), buffer_.data() + used_);
-        used_ += text.size();
     }
-    // Room for `size` characters (at most largestPiece), to be ended by done().
-    char *room(std::size_t size) {
-        if (size > buffer_.size() - used_)
-            flush();
-        return buffer_.data() + used_;
-    }
-    void done(char *end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
-    void flush() {
-        out_.append(buffer_.data(), used_);
-        used_ = 0;
-    }
+    return text;
+}
 
-  private:
-    std::string &out_;
-    std::vector<char> buffer_;
-    std::size_t used_ = 0;
+// Everything writeTable derives from the row and the choices, with the
+// row's line break in place of every "\n".
+struct Layout {
+    std::string first;     // prefix and directive, "%d" replaced
+    std::string separator; // between values on a line
+    std::string nextLine;  // end of a full line, the break, the next line's start
+    std::string suffix;
+    std::size_t perLine; // values on a full line; more than all for one line
+    bool blankAfterFullTable;
+    NumberTemplate number;
 };
+
+Layout layoutOf(std::size_t n, const FormatRow &row, const TableChoices &choices) {
+    const std::int32_t perLine = choices.perLine.value_or(row.itemsPerLine);
+    if (perLine < 1)
+        throw std::invalid_argument("itemsPerLine must be at least 1");
+    const TableOpening opening = tableOpening(row, choices.label, choices.type);
+    const std::string_view directive = choices.width      ? directiveFor(row, *choices.width)
+                                       : choices.wordForm ? row.wordDirective
+                                                          : row.byteDirective;
+    const std::string_view lineBreak = row.lineBreak;
+    std::string first = opening.prefix + std::string(directive);
+    if (const std::size_t at = first.find("%d"); at != std::string::npos)
+        first.replace(at, 2, std::to_string(n));
+    NumberTemplate number(NumberStyle{
+        .format = choices.wordForm ? row.wordFormat : row.byteFormat,
+        .width = choices.width,
+        .negatives = row.negatives,
+        .lowercase = choices.lowercaseHex,
+    });
+    number.breakLinesWith(lineBreak);
+    return Layout{
+        .first = withLineBreak(first, lineBreak),
+        .separator = withLineBreak(row.separator, lineBreak),
+        .nextLine = withLineBreak(row.lineEnd, lineBreak) + std::string(lineBreak) +
+                    withLineBreak(opening.indent + std::string(directive), lineBreak),
+        .suffix = withLineBreak(row.suffix, lineBreak),
+        // A one-line table never fills a line.
+        .perLine = row.oneLine ? n + 1 : static_cast<std::size_t>(perLine),
+        .blankAfterFullTable = row.editorLayout,
+        .number = std::move(number),
+    };
+}
 
 } // namespace
 
-void appendTableText(std::span<const std::int64_t> values, const TableLayout &layout,
-                     std::string_view lineBreak, std::string &out) {
-    if (layout.itemsPerLine < 1)
-        throw std::invalid_argument("itemsPerLine must be at least 1");
-    NumberTemplate number(layout.number);
-    number.breakLinesWith(lineBreak);
+TableOpening tableOpening(const FormatRow &row, std::string_view label, std::string_view type) {
+    std::string prefix = substitute(substitute(std::string(row.prefix), 's', label), 't', type);
+    std::string indent = row.indent.empty()
+                             ? std::string(std::max<std::size_t>(prefix.size(), 1), ' ')
+                             : std::string(row.indent);
+    return {std::move(prefix), std::move(indent)};
+}
+
+void writeTable(std::span<const std::int64_t> values, const FormatRow &row,
+                const TableChoices &choices, TextOut &out) {
     const std::size_t n = values.size();
-    // A one-line table never fills a line.
-    const std::size_t perLine =
-        layout.oneLine ? n + 1 : static_cast<std::size_t>(layout.itemsPerLine);
-
-    std::string first = layout.prefix + layout.directive;
-    if (const std::size_t at = first.find("%d"); at != std::string::npos)
-        first.replace(at, 2, std::to_string(n));
-    const auto text = [&](std::string_view s) { return withLineBreak(s, lineBreak); };
-    first = text(first);
-    const std::string separator = text(layout.separator);
-    // The end of a full line, the line break and the start of the next one.
-    const std::string nextLine = text(layout.lineEnd) + text(layout.lineEndTail) +
-                                 std::string(lineBreak) + text(layout.indent + layout.directive);
-    const std::string suffix = text(layout.suffix);
-
-    // Room for the whole table from its longest value, so it grows once.
-    const auto [lo, hi] = n > 0 ? widenedBy(values, {values[0], values[0]}) : ValueRange{0, 0};
-    const std::size_t lines = n / perLine + 1;
-    out.reserve(out.size() + first.size() + n * (number.longestBetween(lo, hi) + separator.size()) +
-                lines * nextLine.size() + suffix.size() + lineBreak.size() + 1);
-
-    ChunkedText chunks(out, number.maxLength());
-    chunks.put(first);
+    const Layout layout = layoutOf(n, row, choices);
+    const NumberTemplate &number = layout.number;
     const std::size_t valueRoom = number.maxLength();
+    // A value that does not fit the room at once (only a template with
+    // long literal text makes one) goes out through a string.
+    std::string wide;
+
+    out.put(layout.first);
     std::size_t onLine = 0; // values on this line so far; (j + 1) % perLine without a division
     bool blankLine = false;
     for (std::size_t j = 0; j < n; ++j) {
-        chunks.done(number.write(chunks.room(valueRoom), values[j]));
+        if (valueRoom <= TextOut::kMaxRoom) [[likely]] {
+            out.done(number.write(out.room(valueRoom), values[j]));
+        } else {
+            wide.clear();
+            number.append(wide, values[j]);
+            out.put(wide);
+        }
         const bool last = j + 1 == n;
-        const bool full = ++onLine == perLine;
+        const bool full = ++onLine == layout.perLine;
         if (full)
             onLine = 0;
         if (!last && !full)
-            chunks.put(separator);
+            out.put(layout.separator);
         if (full && !last)
-            chunks.put(nextLine);
+            out.put(layout.nextLine);
         else if (full && layout.blankAfterFullTable)
             // A table that fills its last line exactly ends in a line
             // holding one blank, after the suffix.
             blankLine = true;
     }
-    chunks.put(suffix);
+    out.put(layout.suffix);
     if (blankLine) {
-        chunks.put(lineBreak);
-        chunks.put(" ");
+        out.put(row.lineBreak);
+        out.put(" ");
     }
 }
 
-void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, TableText &memo) {
-    std::string text;
-    appendTableText(values, layout, "\n", text);
-    memo.addLines(text, "\n");
-}
-
-TableLayout tableLayout(const ExportFormat &format, bool wordForm) {
-    return TableLayout{
-        .prefix = format.prefix,
-        .indent = format.indent,
-        .directive = wordForm ? format.wordDirective : format.byteDirective,
-        .itemsPerLine = format.itemsPerLine,
-        .separator = format.separator,
-        .lineEnd = format.lineEnd,
-        .lineEndTail = format.lineEndTail,
-        .suffix = format.suffix,
-        .number = NumberStyle{.format = wordForm ? format.wordFormat : format.byteFormat},
-        .blankAfterFullTable = true,
-        .oneLine = format.oneLine,
-    };
-}
-
-void writeTableText(std::span<const long double> values, const FormatRow &row, std::int32_t minimum,
-                    std::int32_t maximum, TableText &memo) {
-    // Rounded first, so a value that cannot be converted leaves the previous
-    // text in place.
-    std::string text = exportText(roundTable(values), row, minimum, maximum, TextOptions{});
-    // The text ends in a break unless its last line is empty, which the
-    // memo does not count either way.
-    if (text.ends_with(row.lineBreak))
-        text.resize(text.size() - row.lineBreak.size());
-    TableText out;
-    out.addLines(text, row.lineBreak);
-    memo = std::move(out);
+std::size_t tableSizeBound(std::span<const std::int64_t> values, const FormatRow &row,
+                           const TableChoices &choices) {
+    const std::size_t n = values.size();
+    const Layout layout = layoutOf(n, row, choices);
+    // No value is longer than the longer of the extremes' texts.
+    const auto [lo, hi] = n > 0 ? widenedBy(values, {values[0], values[0]}) : ValueRange{0, 0};
+    const std::size_t lines = n / layout.perLine + 1;
+    return layout.first.size() +
+           n * (layout.number.longestBetween(lo, hi) + layout.separator.size()) +
+           lines * layout.nextLine.size() + layout.suffix.size() + row.lineBreak.size() + 1;
 }
 
 } // namespace brevolin

@@ -1,9 +1,11 @@
-// Turning a table into source text: the memo (text buffer) and the writer.
+// Writing one table of values in a row of the format table: number
+// templates, the line layout, and the buffer the text goes out through.
 #pragma once
 
 #include "ExportFormats.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,32 +13,6 @@
 #include <vector>
 
 namespace brevolin {
-
-// The hidden text buffer between writing and saving or copying. One table
-// line is one memo line; a last line that is empty counts as no line.
-class TableText {
-  public:
-    void clear() { lines_.clear(); }
-    void add(std::string line) { lines_.push_back(std::move(line)); }
-    std::string &line(std::size_t i) { return lines_.at(i); }
-    std::size_t rawLineCount() const { return lines_.size(); }
-
-    // Adds the pieces of text between the line breaks as lines, the last
-    // piece too (an empty one as an empty line).
-    void addLines(std::string_view text, std::string_view lineBreak);
-
-    // The lines as the memo counts them (a last empty line dropped).
-    std::vector<std::string> lines() const;
-    // Lines joined by CR LF, none after the last: what the clipboard gets.
-    std::string text() const;
-    // Every line followed by CR LF: what a file gets.
-    std::string fileBytes() const { return bytes("\r\n"); }
-    // Every line followed by the given line break.
-    std::string bytes(std::string_view lineBreak) const;
-
-  private:
-    std::vector<std::string> lines_;
-};
 
 // The text with every "\n" in it replaced by the line break.
 std::string withLineBreak(std::string_view text, std::string_view lineBreak);
@@ -55,7 +31,7 @@ std::string formatNumber(std::string_view format, std::int64_t value);
 
 // How one value is spelled: a number template and what a width asks of it.
 struct NumberStyle {
-    std::string format{}; // "%d", "$%x", "0%.4xh", ...
+    std::string_view format{}; // "%d", "$%x", "0%.4xh", ...
     // Without a width the template's own digits are written and hex shows a
     // negative value as its 64-bit two's complement. With one, hex has
     // exactly the width's digits and the wrap is in the width.
@@ -67,38 +43,6 @@ struct NumberStyle {
 // Applies a style to one value.
 std::string formatNumber(const NumberStyle &style, std::int64_t value);
 
-// Everything the writer puts around the values of one table.
-struct TableLayout {
-    std::string prefix; // "%d" is replaced by the number of values
-    std::string indent;
-    std::string directive;
-    std::int32_t itemsPerLine = 16;
-    std::string separator;
-    std::string lineEnd;
-    std::string lineEndTail;
-    std::string suffix;
-    NumberStyle number;
-    // A table that fills its last line exactly is followed by a line holding
-    // one blank, as the editor writes it.
-    bool blankAfterFullTable = true;
-    // No line breaks at all, whatever itemsPerLine says.
-    bool oneLine = false;
-};
-
-// The editor's layout of a table in the given record: byte or word form
-// (directive and number template), the templates' own digits, and a line
-// holding one blank after a table that fills its last line.
-TableLayout tableLayout(const ExportFormat &format, bool wordForm);
-
-// Appends the lines of one table to memo; a "\n" in any text of the layout
-// starts a new line.
-void appendTable(std::span<const std::int64_t> values, const TableLayout &layout, TableText &memo);
-
-// Appends the lines of one table to out, joined by lineBreak (none after the
-// last line); a "\n" in any text of the layout is a line break too.
-void appendTableText(std::span<const std::int64_t> values, const TableLayout &layout,
-                     std::string_view lineBreak, std::string &out);
-
 // Nearest whole numbers, ties to even; raises "Invalid floating point
 // operation" for a value that has none in 64 bits.
 std::vector<std::int64_t> roundTable(std::span<const long double> values);
@@ -106,12 +50,78 @@ std::vector<std::int64_t> roundTable(std::span<const long double> values);
 // Byte form when maximum - minimum <= 256 and maximum <= 255, else word form.
 bool useWordForm(std::int32_t minimum, std::int32_t maximum);
 
-// Writes the table into memo (its old lines replaced) in one of the editor's
-// rows, exactly as the generator writes that row without options (see
-// exportText). Values are rounded half to even into 64 bits; a value that
-// cannot be raises "Invalid floating point operation" and the memo keeps its
-// old text.
-void writeTableText(std::span<const long double> values, const FormatRow &row, std::int32_t minimum,
-                    std::int32_t maximum, TableText &memo);
+// Text handed on in pieces: collected in a buffer and given to the receiver
+// whenever the buffer is full and at flush(), in order. The receiver may
+// append to a string or write to a file; it never sees an empty piece.
+class TextOut {
+  public:
+    using Receiver = std::function<void(std::string_view piece)>;
+    // The most room() hands out at once.
+    static constexpr std::size_t kMaxRoom = 1024;
+
+    explicit TextOut(Receiver receive);
+    TextOut(const TextOut &) = delete;
+    TextOut &operator=(const TextOut &) = delete;
+
+    void put(std::string_view text);
+    // Room for up to `size` (at most kMaxRoom) characters; done(end) keeps
+    // what was written up to end.
+    char *room(std::size_t size) {
+        if (size > buffer_.size() - used_)
+            flush();
+        return buffer_.data() + used_;
+    }
+    void done(char *end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void flush();
+
+    // Whether anything has been written, and the last character written.
+    bool empty() const { return used_ == 0 && !flushedAny_; }
+    char last() const { return used_ > 0 ? buffer_[used_ - 1] : lastFlushed_; }
+
+  private:
+    Receiver receive_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+    bool flushedAny_ = false;
+    char lastFlushed_ = '\0';
+};
+
+// What one table is written with beyond its row: the label and element type
+// for "%s" and "%t", and the width, form and line length the run chose.
+struct TableChoices {
+    std::string_view label{};
+    std::string_view type{};
+    // None: the editor's form, its directive and the templates' own digits.
+    std::optional<DataWidth> width{};
+    // The word template (and, without a width, the word directive).
+    bool wordForm = false;
+    // Values on a full line; none: the row's own.
+    std::optional<std::int32_t> perLine{};
+    bool lowercaseHex = false;
+};
+
+// The row's first text with the label and type put in ("%d" stays, for the
+// number of values), and what opens every later line: the row's indent, or
+// as many blanks as that prefix has characters (at least one), so that a
+// "%d" counts as two whatever number later replaces it.
+struct TableOpening {
+    std::string prefix;
+    std::string indent;
+};
+TableOpening tableOpening(const FormatRow &row, std::string_view label, std::string_view type);
+
+// Writes one table: the prefix and directive, the values joined by the
+// separator, a full line ending in lineEnd and a line break, every later
+// line opened by the indent and directive, the suffix after the last value
+// and, in the editor's layout, a line holding one blank after a table that
+// fills its last line. A "\n" in any text of the row is a line break. Ends
+// without a line break. Throws std::invalid_argument for fewer than one
+// value per line or a bad number template.
+void writeTable(std::span<const std::int64_t> values, const FormatRow &row,
+                const TableChoices &choices, TextOut &out);
+
+// An upper bound of the characters writeTable writes.
+std::size_t tableSizeBound(std::span<const std::int64_t> values, const FormatRow &row,
+                           const TableChoices &choices);
 
 } // namespace brevolin

@@ -2,7 +2,9 @@
 # Installs the Debian packages one need asks for, and nothing more:
 #   setup.sh run      building and running the editor and the generator
 #   setup.sh test     the above, plus GoogleTest, the round-trip toolchains,
-#                     the X test tools, the install validators and clang-format
+#                     the X test tools, the install validators (the shells
+#                     whose completions are typed in tmux, lintian for the
+#                     package) and clang-format
 #   setup.sh format   clang-format only (`make format`, `make format-check`)
 #   setup.sh asan     the test set (the sanitizers come with the compiler)
 #   setup.sh fuzz     the test set plus clang and libFuzzer
@@ -24,6 +26,7 @@ test_packages=(
   perl python3
   desktop-file-utils appstream groff-base bash-completion shared-mime-info libxml2-utils
   clang-format
+  zsh fish tmux dpkg-dev file lintian
 )
 fuzz_packages=(clang libclang-rt-14-dev libfuzzer-14-dev)
 bench_packages=(libbenchmark-dev python3-numpy)

@@ -47,7 +47,10 @@ QString droppedDesign(const QMimeData *data) {
     if (!url.isLocalFile())
         return {};
     const QString path = url.toLocalFile();
-    return path.endsWith(QStringLiteral(".brevolin"), Qt::CaseInsensitive) ? path : QString();
+    return path.endsWith(QString::fromUtf8(kDesignSuffix.data(), qsizetype(kDesignSuffix.size())),
+                         Qt::CaseInsensitive)
+               ? path
+               : QString();
 }
 
 // The editor's controls hold less than a design file may: the generator's
@@ -56,8 +59,9 @@ void checkEditorRanges(const Design &design, const std::string &path) {
     const auto fail = [&](const std::string &field, const std::string &what) {
         throw DesignError(path + ": field \"" + field + "\": " + what);
     };
-    if (design.points > 32768)
-        fail("points", std::to_string(design.points) + " is out of the editor's range 1..32768");
+    if (design.points > kEditorMaxPoints)
+        fail("points", std::to_string(design.points) + " is out of the editor's range " +
+                           std::to_string(kMinPoints) + ".." + std::to_string(kEditorMaxPoints));
     if (design.format < 0 || design.format >= kFormatCount)
         fail("format", "\"" + std::string(formatRow(design.format).cliName) +
                            "\" is a format of the generator only; the editor writes csv, 6502, "
@@ -168,7 +172,9 @@ std::optional<QString> MainWindow::runDesignDialog(bool forSaving) {
     const QString typed = dialog.selectedFiles().constFirst();
     if (!forSaving)
         return typed;
-    return savePathFor(typed, QFileInfo::exists(typed), QStringLiteral("brevolin"));
+    return savePathFor(
+        typed, QFileInfo::exists(typed),
+        QString::fromUtf8(kDesignSuffix.data() + 1, qsizetype(kDesignSuffix.size()) - 1));
 }
 
 void MainWindow::openDesign() {
@@ -188,11 +194,7 @@ bool MainWindow::writeDesign(const QString &path) {
         transaction.add(QFile::encodeName(path).toStdString(), text);
         transaction.commit();
     } catch (const FileWriteError &e) {
-        QString message = path + QStringLiteral(": ") + QString::fromLocal8Bit(e.reason());
-        if (!e.oldContentsNote().empty())
-            message += QStringLiteral(" (") + QString::fromLocal8Bit(e.oldContentsNote()) +
-                       QLatin1Char(')');
-        reportError(message);
+        reportError(QString::fromLocal8Bit(e.describe(path.toLocal8Bit().toStdString())));
         return false;
     }
     // From now on the noise is the saved one, whatever is edited.

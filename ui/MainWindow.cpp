@@ -320,21 +320,21 @@ void MainWindow::createOutputControls() {
     ui_.minimumLabel = dragLabel(QStringLiteral("Min Value:"), QRect(446, 490, 68, 16));
     ui_.minimumEdit = new NumberField(this);
     ui_.minimumEdit->setGeometry(518, 485, 72, 24);
-    ui_.minimumEdit->setRange(-32768, 32768);
+    ui_.minimumEdit->setRange(-kValueLimit, kValueLimit);
     ui_.minimumEdit->setValue(0);
     ui_.minimumEdit->setFont(arial(12));
 
     ui_.maximumLabel = dragLabel(QStringLiteral("Max Value:"), QRect(443, 519, 72, 16));
     ui_.maximumEdit = new NumberField(this);
     ui_.maximumEdit->setGeometry(518, 515, 72, 22);
-    ui_.maximumEdit->setRange(-32768, 32768);
+    ui_.maximumEdit->setRange(-kValueLimit, kValueLimit);
     ui_.maximumEdit->setValue(255);
     ui_.maximumEdit->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
 
     ui_.pointsLabel = dragLabel(QStringLiteral("No. Points:"), QRect(606, 490, 68, 16));
     ui_.pointsEdit = new NumberField(this);
     ui_.pointsEdit->setGeometry(678, 485, 72, 24);
-    ui_.pointsEdit->setRange(1, 32768);
+    ui_.pointsEdit->setRange(kMinPoints, kEditorMaxPoints);
     ui_.pointsEdit->setValue(256);
     ui_.pointsEdit->setFont(arial(12));
     ui_.minimumEdit->onCommit = [this] {

@@ -9,10 +9,10 @@
 #include "Design.h"
 #include "DesignDocument.h"
 #include "ExportFormats.h"
+#include "GeneratorExport.h"
 #include "Random.h"
 #include "SampleArray.h"
 #include "Sampling.h"
-#include "TableWriter.h"
 #include "WaveSlot.h"
 #include "platform/PixelPainter.h"
 

@@ -2,9 +2,9 @@
 // slots generated, written as text in each format and taken as one string.
 // Target: well under 5 ms per export.
 #include "ExportFormats.h"
+#include "GeneratorExport.h"
 #include "Random.h"
 #include "Sampling.h"
-#include "TableWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +59,7 @@ void BM_ExportFinal(benchmark::State &state) {
     for (auto _ : state) {
         mix.generate();
         writeTableText(mix.masterTable.values(), row, kMinimum, kMaximum, memo);
-        std::string text = memo.text();
+        const std::string text = memo.text();
         size = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -84,7 +84,7 @@ void BM_WriteTableText(benchmark::State &state) {
     TableText memo;
     for (auto _ : state) {
         writeTableText(mix.masterTable.values(), row, kMinimum, kMaximum, memo);
-        benchmark::DoNotOptimize(memo.rawLineCount());
+        benchmark::DoNotOptimize(memo.fileBytes().data());
     }
     state.SetLabel(std::string(row.cliName));
 }

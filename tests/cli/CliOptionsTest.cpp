@@ -1,4 +1,6 @@
 #include "CliOptions.h"
+#include "HelpText.h"
+#include "OptionTable.h"
 #include "TerminalPlot.h"
 #include "TextLines.h"
 
@@ -146,6 +148,20 @@ TEST(CommandLine, Conventions) {
         }
     }
     EXPECT_EQ(parseCommandLine({"-h"}).action, Action::Help);
+    EXPECT_EQ(parseCommandLine({"-V"}).action, Action::Version);
+    EXPECT_EQ(parseCommandLine({"--vers"}).action, Action::Version);
+    EXPECT_EQ(*parseCommandLine({"-ot.s"}).output, "t.s");
+    EXPECT_EQ(*parseCommandLine({"--out", "t.s"}).output, "t.s");
+    // Abbreviations act like the whole name, left to right with the rest.
+    const CliOptions abbreviated = parseCommandLine(
+        {"--wav", "2", "--poi=16", "--form", "c-stdint-hex", "--lower", "--wave", "3", "--st"});
+    EXPECT_EQ(abbreviated.design.slots[1].pattern, 3);
+    EXPECT_EQ(abbreviated.design.points, 16);
+    EXPECT_EQ(abbreviated.design.format, findAnyFormat("c-stdint-hex"));
+    EXPECT_TRUE(abbreviated.lowercaseHex);
+    EXPECT_TRUE(abbreviated.design.stretch);
+    // --header's command line is the one typed, abbreviations and all.
+    EXPECT_EQ(abbreviated.arguments[0], "--wav");
     EXPECT_EQ(*parseCommandLine({"--output", "t.s"}).output, "t.s");
     EXPECT_EQ(*parseCommandLine({"--output=t.s"}).output, "t.s");
     // --seed reads numbers as --points does.
@@ -154,6 +170,33 @@ TEST(CommandLine, Conventions) {
     EXPECT_EQ(parseCommandLine({"--points", " +5"}).design.points, 5);
     for (const char *seed : {"-5", "+-5", "++5", "5x", "", " ", "18446744073709551616"})
         EXPECT_THROW(parseCommandLine({"--seed", seed}), UsageError) << seed;
+}
+
+// Messages name an abbreviated option in full, a short one as typed, and the
+// first problem from the left.
+TEST(CommandLine, MessagesNameTheOptionMeant) {
+    const struct {
+        std::vector<std::string> args;
+        const char *message;
+    } rows[] = {
+        {{"--poi", "x"}, "--points: 'x' is not a whole number"},
+        {{"--poi", "x", "--frob"}, "--points: 'x' is not a whole number"},
+        {{"--frob", "--poi", "x"}, "unknown option '--frob'"},
+        {{"-o", ""}, "-o needs a file name"},
+        {{"--out="}, "--output needs a file name"},
+        {{"--sa", ""}, "--save-design needs a file name"},
+        {{"--pre=1"}, "--preview takes no value"},
+        {{"--pn", "x"}, "option '--pn' is ambiguous (--png, --png-size)"},
+        {{"-x"}, "unknown option '-x'"},
+    };
+    for (const auto &row : rows) {
+        try {
+            parseCommandLine(row.args);
+            ADD_FAILURE() << "accepted " << row.message;
+        } catch (const UsageError &e) {
+            EXPECT_EQ(std::string(e.what()), row.message);
+        }
+    }
 }
 
 TEST(CommandLine, ControlCharactersInValuesAreShownEscaped) {
@@ -303,15 +346,13 @@ TEST(Documentation, NamesEveryOptionAndFormat) {
     readme << in.rdbuf();
     ASSERT_FALSE(readme.str().empty()) << BREVOLIN_README;
     const std::string help = helpText();
-    for (const char *option :
-         {"--wave",          "--points",     "--min",        "--max",      "--format",
-          "--stretch",       "--seed",       "-o",           "--output",   "-h",
-          "--help",          "--version",    "--hex-width",  "--label",    "--per-line",
-          "--lowercase-hex", "--split lohi", "--header",     "--binary",   "--width",
-          "--endian",        "--preview",    "--png",        "--png-size", "--list-patterns",
-          "--list-formats",  "--design",     "--save-design"}) {
-        EXPECT_NE(help.find(option), std::string::npos) << option;
-        EXPECT_NE(readme.str().find(std::string("`") + option), std::string::npos) << option;
+    for (const OptionRow &row : optionTable()) {
+        EXPECT_NE(help.find(optionHead(row)), std::string::npos) << row.name;
+        EXPECT_NE(readme.str().find("`" + std::string(row.name)), std::string::npos) << row.name;
+        if (row.shortName != 0) {
+            EXPECT_NE(readme.str().find("`-" + std::string(1, row.shortName)), std::string::npos)
+                << row.shortName;
+        }
     }
     for (int i = 0; i < kAllFormatCount; ++i) {
         std::string name(formatRow(i).cliName);
@@ -446,4 +487,29 @@ TEST(TerminalPlot, DotsLandWhereTheValuesAre) {
     EXPECT_NE(flat[1].find("\u2809"), std::string::npos) << flat[1];
     EXPECT_EQ(flat[0].find("\u2809"), std::string::npos) << flat[0];
     EXPECT_EQ(plotTable({}, 80), "(no values)\n");
+}
+
+// Without UTF-8 the same plot in ASCII: one dot column and two dot rows a
+// character.
+TEST(TerminalPlot, PlainCharactersWhereTheTerminalIsNotUtf8) {
+    // The falling ramp again: 21 cells are 21 dot columns, two lines 4 dot rows.
+    const std::vector<std::string> lines =
+        splitLines(plotTable(std::vector<std::int64_t>{7, 5, 2, 0}, 24, 2, PlotCharacters::Plain));
+    ASSERT_EQ(lines.size(), 3u);
+    // 7 on dot row 0 (upper dot of line 0), 5 on row 1, 2 on row 2, 0 on row 3;
+    // the steps between them drawn as lines.
+    EXPECT_EQ(lines[0], "7 +'''''':.....         ");
+    EXPECT_EQ(lines[1], "0 +           ''''':....");
+    EXPECT_EQ(lines[2], "4 values; max 7 at index 0, min 0 at index 3");
+    std::vector<std::int64_t> values;
+    for (int i = 0; i < 1000; ++i)
+        values.push_back(i % 77);
+    for (const int columns : {24, 80, 1000}) {
+        const std::string plot = plotTable(values, columns, 12, PlotCharacters::Plain);
+        for (const std::string &line : splitLines(plot))
+            EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) {
+                return c >= 0x20 && c < 0x7F;
+            })) << line;
+        EXPECT_EQ(splitLines(plot)[5].size(), static_cast<std::size_t>(columns));
+    }
 }

@@ -262,7 +262,7 @@ TEST_F(CliDesign, GeneratorCommandMakesTheSameBytesAsTheDesign) {
     }
     {
         Design d; // settings at their minimums, a name with a comma, csv
-        for (int k = 0; k < kDesignSlotCount; ++k) {
+        for (int k = 0; k < kSlotCount; ++k) {
             for (const SlotSetting &s : kSlotSettings)
                 d.slots[static_cast<std::size_t>(k)].*s.member = s.minimum;
             d.slots[static_cast<std::size_t>(k)].pattern = 10 * k + 1;

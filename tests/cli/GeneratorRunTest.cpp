@@ -119,7 +119,11 @@ TEST_F(CliRun, ListsAndHelp) {
     EXPECT_NE(formats.out.find("34\tjson\tJSON (a plain array)\n"), std::string::npos);
     EXPECT_EQ(std::count(formats.out.begin(), formats.out.end(), '\n'), 35);
     EXPECT_EQ(run("--help").status, 0);
-    EXPECT_EQ(run("--version").out, "brevolin-cli 1.0\n");
+    // The version, then who holds the rights and on what terms; -V says the same.
+    const RunResult version = run("--version");
+    EXPECT_EQ(version.out, "brevolin-cli 1.0\nCopyright (C) 1991-2004 Orvat\n"
+                           "Licence: proprietary; all rights reserved.\n");
+    EXPECT_EQ(run("-V").out, version.out);
 }
 
 // ---- the generator's options ---------------------------------------------------
@@ -258,20 +262,35 @@ TEST_F(CliRun, ValueOutsideTheWidthFailsAndWritesNoFile) {
 TEST_F(CliRun, PreviewGoesToStandardErrorOnly) {
     const std::string table = "--wave 'Complete Sinus' --points 50 --format c";
     const RunResult plain = run(table);
-    ::setenv("COLUMNS", "60", 1);
-    const RunResult shown = run("--preview " + table);
-    ::unsetenv("COLUMNS");
-    ASSERT_EQ(shown.status, 0) << shown.err;
-    EXPECT_EQ(shown.out, plain.out);
-    EXPECT_NE(shown.err.find("50 values; max 255 at index 13, min 0 at index 37"),
-              std::string::npos)
-        << shown.err;
-    // Sized to COLUMNS: the top line is 60 characters wide.
-    const std::string top = shown.err.substr(0, shown.err.find('\n'));
-    EXPECT_EQ(std::count_if(top.begin(), top.end(),
-                            [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }),
-              60)
-        << top;
+    // Braille in a UTF-8 locale; plain ASCII in any other, or in one that is
+    // not installed.
+    const struct {
+        const char *locale;
+        bool braille;
+    } locales[] = {{"C.UTF-8", true}, {"C", false}, {"xx_NO.UTF-8", false}};
+    for (const auto &l : locales) {
+        ::setenv("COLUMNS", "60", 1);
+        ::setenv("LC_ALL", l.locale, 1);
+        const RunResult shown = run("--preview " + table);
+        ::unsetenv("COLUMNS");
+        ::unsetenv("LC_ALL");
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(shown.out, plain.out);
+        EXPECT_NE(shown.err.find("50 values; max 255 at index 13, min 0 at index 37"),
+                  std::string::npos)
+            << shown.err;
+        // Sized to COLUMNS: the top line is 60 characters wide.
+        const std::string top = shown.err.substr(0, shown.err.find('\n'));
+        EXPECT_EQ(
+            std::count_if(top.begin(), top.end(),
+                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }),
+            60)
+            << top;
+        const bool ascii = std::all_of(shown.err.begin(), shown.err.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        EXPECT_EQ(ascii, !l.braille) << l.locale << "\n" << shown.err;
+        EXPECT_EQ(top.find(l.braille ? "255 \u2524" : "255 +"), 0u) << l.locale << ": " << top;
+    }
 }
 
 TEST_F(CliRun, PngIsWrittenOnlyWhenEverythingSucceeded) {

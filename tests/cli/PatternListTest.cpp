@@ -42,9 +42,10 @@ std::size_t longestName() {
 TEST(PatternList, PreviewLinesHoldIndexNameAndPlot) {
     // "NN  NAME  PLOT": the names padded to the longest.
     const std::size_t lead = longestName() + 6;
-    for (const bool utf8 : {true, false}) {
+    for (const PlotCharacters characters : {PlotCharacters::Braille, PlotCharacters::Plain}) {
         for (const int columns : {80, 132}) {
-            const std::vector<std::string> lines = splitLines(patternPreviewText(columns, utf8));
+            const std::vector<std::string> lines =
+                splitLines(patternPreviewText(columns, characters));
             ASSERT_EQ(lines.size(), static_cast<std::size_t>(kPatternCount) + 1);
             for (int i = 0; i < kPatternCount; ++i) {
                 const std::string &line = lines[static_cast<std::size_t>(i)];
@@ -54,7 +55,7 @@ TEST(PatternList, PreviewLinesHoldIndexNameAndPlot) {
                 EXPECT_EQ(line.substr(0, lead), head) << line;
                 EXPECT_EQ(displayWidth(line), static_cast<std::size_t>(columns)) << line;
                 const std::string plot = plotOf(line, lead);
-                if (utf8) {
+                if (characters == PlotCharacters::Braille) {
                     // Braille only: U+2800 to U+28FF, three bytes each.
                     ASSERT_EQ(plot.size() % 3, 0u) << line;
                     for (std::size_t b = 0; b < plot.size(); b += 3)
@@ -73,13 +74,15 @@ TEST(PatternList, PreviewLinesHoldIndexNameAndPlot) {
         }
     }
     // A narrow terminal still gets a plot of some width.
-    const std::vector<std::string> narrow = splitLines(patternPreviewText(20, false));
+    const std::vector<std::string> narrow =
+        splitLines(patternPreviewText(20, PlotCharacters::Plain));
     EXPECT_EQ(narrow[0].size(), lead + kMinListPlotCells) << narrow[0];
 }
 
 TEST(PatternList, PlotsFollowTheCurves) {
     const std::size_t lead = longestName() + 6;
-    const std::vector<std::string> lines = splitLines(patternPreviewText(100, false));
+    const std::vector<std::string> lines =
+        splitLines(patternPreviewText(100, PlotCharacters::Plain));
     // Where three curves are high and low, in eighths of their one phase.
     const struct {
         int pattern;
@@ -97,7 +100,8 @@ TEST(PatternList, PlotsFollowTheCurves) {
     }
     // And no two patterns look alike in braille.
     std::set<std::string> plots;
-    const std::vector<std::string> braille = splitLines(patternPreviewText(100, true));
+    const std::vector<std::string> braille =
+        splitLines(patternPreviewText(100, PlotCharacters::Braille));
     for (int i = 0; i < kPatternCount; ++i)
         EXPECT_TRUE(plots.insert(plotOf(braille[static_cast<std::size_t>(i)], lead)).second)
             << braille[static_cast<std::size_t>(i)];
@@ -110,14 +114,16 @@ TEST(PatternList, TheProgramListsByTheLocale) {
     const struct {
         const char *locale;
         bool utf8;
-    } rows[] = {{"C.UTF-8", true}, {"C", false}, {"en_US.ISO-8859-1", false}};
+    } rows[] = {{"C.UTF-8", true}, {"C", false}, {"POSIX", false}};
     for (const auto &row : rows) {
         const test::RunResult r =
             test::runShell(std::string("COLUMNS=90 LC_ALL=") + row.locale + " " +
                            BREVOLIN_CLI_PATH + " --list-patterns --preview");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.out, patternPreviewText(90, row.utf8)) << row.locale;
+        EXPECT_EQ(r.out, patternPreviewText(90, row.utf8 ? PlotCharacters::Braille
+                                                         : PlotCharacters::Plain))
+            << row.locale;
     }
     const test::RunResult plain =
         test::runShell(std::string(BREVOLIN_CLI_PATH) + " --list-patterns");

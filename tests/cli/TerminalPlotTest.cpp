@@ -1,5 +1,5 @@
-// The one-line plot and the question every plot asks first: braille or plain
-// characters.
+// The one-line plot, and the question every plot asks first: braille or
+// plain characters.
 #include "TerminalPlot.h"
 #include "TextLines.h"
 
@@ -37,8 +37,9 @@ TEST(PlotLine, DotsSitAtTheValuesHeights) {
         {"squeezed", {0, 1, 2, 3, 3, 2, 1, 0}, 1, "\u28FF", "|"},
     };
     for (const auto &row : rows) {
-        EXPECT_EQ(plotLine(row.values, row.cells, true), row.braille) << row.name;
-        EXPECT_EQ(plotLine(row.values, row.cells, false), row.plain) << row.name;
+        EXPECT_EQ(plotLine(row.values, row.cells, PlotCharacters::Braille), row.braille)
+            << row.name;
+        EXPECT_EQ(plotLine(row.values, row.cells, PlotCharacters::Plain), row.plain) << row.name;
     }
 }
 
@@ -47,39 +48,15 @@ TEST(PlotLine, AlwaysTheWidthAsked) {
     for (int i = 0; i < 1000; ++i)
         values.push_back((i * 7919) % 251 - (i == 500 ? 100000 : 0));
     for (const int cells : {1, 16, 37, 200}) {
-        const std::string braille = plotLine(values, cells, true);
+        const std::string braille = plotLine(values, cells, PlotCharacters::Braille);
         EXPECT_EQ(displayWidth(braille), static_cast<std::size_t>(cells));
-        const std::string plain = plotLine(values, cells, false);
+        const std::string plain = plotLine(values, cells, PlotCharacters::Plain);
         ASSERT_EQ(plain.size(), static_cast<std::size_t>(cells));
         EXPECT_EQ(plain.find_first_not_of(" '-._|"), std::string::npos) << plain;
     }
     // Nothing to plot still fills its place; a place of no width stays empty.
-    EXPECT_EQ(plotLine({}, 3, true), "   ");
-    EXPECT_EQ(plotLine(values, 0, true), "");
-}
-
-TEST(Locale, CodesetDecidesUtf8) {
-    const struct {
-        const char *name;
-        bool utf8;
-    } rows[] = {
-        {"en_GB.UTF-8", true},
-        {"C.UTF-8", true},
-        {"C.utf8", true},
-        {"de_DE.utf8@euro", true},
-        {"sr_RS.UTF-8@latin", true},
-        {"C", false},
-        {"POSIX", false},
-        {"en_US", false},
-        {"en_US.ISO-8859-1", false},
-        {"ja_JP.eucJP", false},
-        {"tr_TR.UTF-16", false},
-        {"en_US.UTF8X", false},
-        {"utf8", false},
-        {"", false},
-    };
-    for (const auto &row : rows)
-        EXPECT_EQ(localeNameIsUtf8(row.name), row.utf8) << row.name;
+    EXPECT_EQ(plotLine({}, 3, PlotCharacters::Braille), "   ");
+    EXPECT_EQ(plotLine(values, 0, PlotCharacters::Braille), "");
 }
 
 #ifndef _WIN32
@@ -112,28 +89,34 @@ class LocaleEnvironment {
 
 } // namespace
 
-TEST(Locale, TheFirstSetVariableWins) {
+// The one question every plot asks: the locale the environment names, the
+// first set of LC_ALL, LC_CTYPE and LANG, as the C library reads them.
+TEST(Locale, TheFirstSetVariableDecides) {
     const struct {
         const char *lcAll, *lcCtype, *lang;
         bool utf8;
     } rows[] = {
         {nullptr, nullptr, nullptr, false},
-        {nullptr, nullptr, "en_GB.UTF-8", true},
-        {nullptr, "C", "en_GB.UTF-8", false},
+        {nullptr, nullptr, "C.UTF-8", true},
+        {nullptr, "C", "C.UTF-8", false},
         {"C.UTF-8", "C", "C", true},
         {"C", "C.UTF-8", "C.UTF-8", false},
+        {"POSIX", nullptr, nullptr, false},
         // An empty variable counts as not set.
         {"", "", "C.UTF-8", true},
-        {"", "POSIX", "C.UTF-8", false},
+        // A locale that is not installed writes ASCII.
+        {"xx_YY.UTF-8", nullptr, nullptr, false},
     };
     LocaleEnvironment environment;
     for (const auto &row : rows) {
         environment.set("LC_ALL", row.lcAll);
         environment.set("LC_CTYPE", row.lcCtype);
         environment.set("LANG", row.lang);
-        EXPECT_EQ(localeIsUtf8(), row.utf8)
+        EXPECT_EQ(terminalTakesUtf8(), row.utf8)
             << (row.lcAll ? row.lcAll : "-") << " " << (row.lcCtype ? row.lcCtype : "-") << " "
             << (row.lang ? row.lang : "-");
+        EXPECT_EQ(terminalPlotCharacters(),
+                  row.utf8 ? PlotCharacters::Braille : PlotCharacters::Plain);
     }
 }
 #endif

@@ -98,3 +98,14 @@ TEST(Random, SeedSetsTheStateAndUseClockLeavesDeterministicMode) {
 TEST(Random, ProgramRandomIsOneInstance) {
     EXPECT_EQ(&programRandom(), &programRandom());
 }
+
+// The generator is splitmix64: from state 0 it gives the published first
+// outputs of that sequence, so the seeds in saved designs keep their noise.
+TEST(Random, IsSplitmix64) {
+    Random r;
+    r.seed(0);
+    EXPECT_EQ(r.bits(), 0xE220A8397B1DCDAFULL);
+    EXPECT_EQ(r.bits(), 0x6E789E6AA1B965F4ULL);
+    EXPECT_EQ(r.bits(), 0x06C45D188009454FULL);
+    EXPECT_EQ(splitmixFinish(0x9E3779B97F4A7C15ULL), 0xE220A8397B1DCDAFULL);
+}

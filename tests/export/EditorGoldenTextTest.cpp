@@ -1,8 +1,8 @@
 // Whole exported files compared byte for byte with reviewed copies in
 // golden/ (see GoldenFile.h).
 #include "ExportFormats.h"
+#include "GeneratorExport.h"
 #include "GoldenFile.h"
-#include "TableWriter.h"
 
 #include <gtest/gtest.h>
 

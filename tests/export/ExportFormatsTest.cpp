@@ -1,6 +1,7 @@
-// The output formats, row by row, and the record each one applies.
+// The output formats, row by row, and the opening the writer makes of each.
 #include "ExportFormats.h"
 #include "GoldenFile.h"
+#include "TableWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
-// Every column of a row and the record the editor applies from it, one
-// "name: value" line each.
+// Every column of a row and the prefix and indent the writer makes of it,
+// one "name: value" line each.
 std::string describe(int index, const FormatRow &row) {
     std::ostringstream out;
     out << "[" << index << "]\n";
@@ -65,26 +66,16 @@ std::string describe(int index, const FormatRow &row) {
     number("negatives", static_cast<int>(row.negatives));
     number("unicodeEscapes", row.unicodeEscapes);
 
-    const ExportFormat f = applyFormat(row);
-    text("applied.prefix", f.prefix);
-    text("applied.indent", f.indent);
-    text("applied.byteDirective", f.byteDirective);
-    text("applied.wordDirective", f.wordDirective);
-    number("applied.itemsPerLine", f.itemsPerLine);
-    text("applied.byteFormat", f.byteFormat);
-    text("applied.wordFormat", f.wordFormat);
-    text("applied.separator", f.separator);
-    text("applied.lineEnd", f.lineEnd);
-    text("applied.lineEndTail", f.lineEndTail);
-    text("applied.suffix", f.suffix);
-    number("applied.oneLine", f.oneLine);
+    const TableOpening opening = tableOpening(row, row.label, row.types[0]);
+    text("applied.prefix", opening.prefix);
+    text("applied.indent", opening.indent);
     return out.str();
 }
 
 // The texts the user sees and the tools read (names, box items, hints,
 // save filters, directives, templates), checked once by hand in
 // golden/format-table.txt, so that an edit to any row shows as a diff.
-TEST(FormatTable, EveryRowAndItsAppliedRecordAsReviewed) {
+TEST(FormatTable, EveryRowAndItsOpeningAsReviewed) {
     std::string all;
     for (int i = 0; i < kAllFormatCount; ++i)
         all += describe(i, formatRow(i)) + "\n";
@@ -93,14 +84,24 @@ TEST(FormatTable, EveryRowAndItsAppliedRecordAsReviewed) {
 
 TEST(FormatTable, IndentFollowsTheStoredPrefixWithAtLeastOneBlank) {
     FormatRow row = formatTable[5];
-    row.prefix = "";
-    EXPECT_EQ(applyFormat(row).indent, " ");
-    row.prefix = "%d";
-    EXPECT_EQ(applyFormat(row).indent, "  ");
-    row.prefix = "X";
-    EXPECT_EQ(applyFormat(row).indent, " ");
-    row.prefix = "tab%dle";
-    EXPECT_EQ(applyFormat(row).indent, "       ");
+    const struct {
+        std::string_view prefix, label, indent;
+    } cases[] = {
+        {"", "sinus", " "},
+        {"%d", "sinus", "  "},
+        {"X", "sinus", " "},
+        {"tab%dle", "sinus", "       "},
+        // The label is put in before the prefix is measured.
+        {"int %s[] = {", "sinus", std::string_view("               ")},
+        {"int %s[] = {", "a_longer_name", std::string_view("                       ")},
+    };
+    for (const auto &c : cases) {
+        row.prefix = c.prefix;
+        EXPECT_EQ(tableOpening(row, c.label, "").indent, c.indent) << c.prefix << " " << c.label;
+    }
+    // A row's own indent stands whatever the prefix.
+    row.indent = "    ";
+    EXPECT_EQ(tableOpening(row, "a_longer_name", "").indent, "    ");
 }
 
 TEST(FormatTable, FindFormatIgnoresCaseAndRejectsUnknownNames) {

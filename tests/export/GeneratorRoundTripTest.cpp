@@ -70,46 +70,59 @@ constexpr Range kBytesAndWords[] = {kSignedByte, kByte, kSignedWord, kWord};
 
 class GeneratorRoundTrip : public RoundTrip {
   protected:
-    // Writes the table in a format to `name`, runs the tool and reads the
-    // binary it makes (little or big endian) back in the table's reading.
-    void assemble(const std::string &format, const Range &range, const std::string &name,
+    // Writes a table of each range in a format, one after the other (labels
+    // t0, t1, ..., the header on each, lower-case hex in the one range that
+    // asks for it) to `name`, runs the tool once and reads the binary it
+    // makes (little or big endian) back, each table in its own reading.
+    template <std::size_t N>
+    void assemble(const std::string &format, const Range (&ranges)[N], const std::string &name,
                   const std::string &command, bool big = false, const std::string &before = "",
-                  bool lowercase = false) {
-        SCOPED_TRACE(format + ", " + std::to_string(range.bytes) + "-byte values");
-        const Ints values = spread(range.lo, range.hi);
-        TextOptions o = withHeader();
-        o.lowercaseHex = lowercase;
-        const std::string text = exportText(values, formatRow(findAnyFormat(format)), 0, 0, o);
-        put(name, before + text);
+                  int lowercaseBytes = 0) {
+        SCOPED_TRACE(format);
+        std::string text = before;
+        std::vector<Ints> tables;
+        for (std::size_t k = 0; k < N; ++k) {
+            tables.push_back(spread(ranges[k].lo, ranges[k].hi));
+            TextOptions o = withHeader();
+            o.label = "t" + std::to_string(k);
+            o.lowercaseHex = ranges[k].bytes == lowercaseBytes;
+            text += exportText(tables.back(), formatRow(findAnyFormat(format)), 0, 0, o);
+        }
+        put(name, text);
         ASSERT_TRUE(run(command)) << text.substr(0, 400);
         const std::string bin = file("t.bin");
-        const bool isSigned = range.lo < 0;
-        EXPECT_EQ(big ? bigEndian(bin, range.bytes, isSigned) : unpack(bin, range.bytes, isSigned),
-                  values);
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < N; ++k) {
+            const Range &r = ranges[k];
+            SCOPED_TRACE(std::to_string(r.lo) + ".." + std::to_string(r.hi));
+            const std::size_t size = tables[k].size() * static_cast<std::size_t>(r.bytes);
+            const std::string part = bin.substr(std::min(at, bin.size()), size);
+            at += size;
+            const bool isSigned = r.lo < 0;
+            EXPECT_EQ(big ? bigEndian(part, r.bytes, isSigned) : unpack(part, r.bytes, isSigned),
+                      tables[k]);
+        }
+        EXPECT_EQ(at, bin.size());
     }
 };
 
 TEST_F(GeneratorRoundTrip, Ca65) {
     REQUIRE_TOOL("ca65", "cc65");
     for (const char *format : {"ca65", "ca65-hex"})
-        for (const Range &r : kEveryWidth)
-            assemble(format, r, "t.s", "ca65 -o t.o t.s && ld65 -t none -o t.bin t.o", false, "",
-                     r.bytes == 2);
+        assemble(format, kEveryWidth, "t.s", "ca65 -o t.o t.s && ld65 -t none -o t.bin t.o", false,
+                 "", 2);
 }
 
 TEST_F(GeneratorRoundTrip, Acme) {
     REQUIRE_TOOL("acme", "acme");
     for (const char *format : {"acme", "acme-hex"})
-        for (const Range &r : kEveryWidth)
-            assemble(format, r, "t.a", "acme -f plain -o t.bin t.a", false, "*=0\n", r.bytes == 1);
+        assemble(format, kEveryWidth, "t.a", "acme -f plain -o t.bin t.a", false, "*=0\n", 1);
 }
 
 TEST_F(GeneratorRoundTrip, SixtyFourTass) {
     REQUIRE_TOOL("64tass", "64tass");
     for (const char *format : {"64tass", "64tass-hex"})
-        for (const Range &r : kEveryWidth)
-            assemble(format, r, "t.s", "64tass --quiet --nostart -o t.bin t.s", false, "",
-                     r.bytes == 4);
+        assemble(format, kEveryWidth, "t.s", "64tass --quiet --nostart -o t.bin t.s", false, "", 4);
 }
 
 // GNU as reads Motorola syntax ("$" hex, "*" comments) in its MRI mode only;
@@ -117,18 +130,16 @@ TEST_F(GeneratorRoundTrip, SixtyFourTass) {
 TEST_F(GeneratorRoundTrip, M68000WithGnuAs) {
     REQUIRE_TOOL("m68k-linux-gnu-as", "binutils-m68k-linux-gnu");
     for (const char *format : {"68000", "68000-hex"})
-        for (const Range &r : kEveryWidth)
-            assemble(format, r, "t.s",
-                     "m68k-linux-gnu-as --mri -o t.o t.s && "
-                     "m68k-linux-gnu-objcopy -O binary -j .text t.o t.bin",
-                     true, "", r.bytes == 2);
+        assemble(format, kEveryWidth, "t.s",
+                 "m68k-linux-gnu-as --mri -o t.o t.s && "
+                 "m68k-linux-gnu-objcopy -O binary -j .text t.o t.bin",
+                 true, "", 2);
 }
 
 TEST_F(GeneratorRoundTrip, Z80WithZ80asm) {
     REQUIRE_TOOL("z80asm", "z80asm");
     for (const char *format : {"z80", "z80-hex", "z80-defb", "z80-defb-hex"})
-        for (const Range &r : kBytesAndWords)
-            assemble(format, r, "t.asm", "z80asm -o t.bin t.asm", false, "", r.bytes == 1);
+        assemble(format, kBytesAndWords, "t.asm", "z80asm -o t.bin t.asm", false, "", 1);
 }
 
 TEST_F(GeneratorRoundTrip, SplitTablesAssembleToTheBinarySplit) {
@@ -143,11 +154,14 @@ TEST_F(GeneratorRoundTrip, SplitTablesAssembleToTheBinarySplit) {
     }
 }
 
-// Languages: the program prints the array, one value a line.
+// Languages: one file holds a table of every range (labels from `label`),
+// and its program prints them all, one value a line.
 struct Language {
     const char *format;
     const char *file;
-    std::function<std::string(const std::string &text)> program;
+    const char *label; // "%d": the table's number
+    std::function<std::string(const std::string &tables, const std::vector<std::string> &labels)>
+        program;
     const char *command;
 };
 
@@ -155,30 +169,35 @@ TEST_F(GeneratorRoundTrip, CRustPythonAndJson) {
     REQUIRE_TOOL("gcc", "gcc");
     REQUIRE_TOOL("rustc", "rustc");
     REQUIRE_TOOL("python3", "python3");
-    const auto cProgram = [](const std::string &text) {
-        return text + "#include <stdio.h>\nint main(void) {\n"
-                      "    for (unsigned i = 0; i < sizeof sinus / sizeof sinus[0]; i++)\n"
-                      "        printf(\"%lld\\n\", (long long)sinus[i]);\n    return 0;\n}\n";
+    const auto cProgram = [](const std::string &tables, const std::vector<std::string> &labels) {
+        std::string loops;
+        for (const std::string &l : labels)
+            loops += "    for (unsigned i = 0; i < sizeof " + l + " / sizeof " + l +
+                     "[0]; i++)\n        printf(\"%lld\\n\", (long long)" + l + "[i]);\n";
+        return tables + "#include <stdio.h>\nint main(void) {\n" + loops + "    return 0;\n}\n";
     };
-    const auto rustProgram = [](const std::string &text) {
-        return "#![deny(warnings)]\n" + text +
-               "fn main() {\n    for v in SINUS.iter() {\n        println!(\"{}\", v);\n    }\n}\n";
+    const auto rustProgram = [](const std::string &tables, const std::vector<std::string> &labels) {
+        std::string loops;
+        for (const std::string &l : labels)
+            loops += "    for v in " + l + ".iter() {\n        println!(\"{}\", v);\n    }\n";
+        return "#![deny(warnings)]\n" + tables + "fn main() {\n" + loops + "}\n";
     };
-    const auto pythonProgram = [](const std::string &text) {
-        return text + "print('\\n'.join(str(v) for v in sinus))\n";
+    const auto pythonProgram = [](const std::string &tables,
+                                  const std::vector<std::string> &labels) {
+        std::string all;
+        for (const std::string &l : labels)
+            all += (all.empty() ? "" : " + ") + l;
+        return tables + "print('\\n'.join(str(v) for v in " + all + "))\n";
     };
     const Language languages[] = {
-        {"c-stdint", "t.c", cProgram,
+        {"c-stdint", "t.c", "t%d", cProgram,
          "gcc -std=c99 -pedantic -Wall -Wextra -Werror -o t t.c && ./t"},
-        {"c-stdint-hex", "t.c", cProgram,
+        {"c-stdint-hex", "t.c", "t%d", cProgram,
          "gcc -std=c99 -pedantic -Wall -Wextra -Werror -o t t.c && ./t"},
-        {"rust", "t.rs", rustProgram, "rustc -o t t.rs && ./t"},
-        {"rust-hex", "t.rs", rustProgram, "rustc -o t t.rs && ./t"},
-        {"python", "t.py", pythonProgram, "python3 t.py"},
-        {"python-hex", "t.py", pythonProgram, "python3 t.py"},
-        {"json", "t.json", [](const std::string &text) { return text; },
-         "python3 -c 'import json; print(\"\\n\".join(str(v) for v in "
-         "json.load(open(\"t.json\"))))'"},
+        {"rust", "t.rs", "T%d", rustProgram, "rustc -o t t.rs && ./t"},
+        {"rust-hex", "t.rs", "T%d", rustProgram, "rustc -o t t.rs && ./t"},
+        {"python", "t.py", "t%d", pythonProgram, "python3 t.py"},
+        {"python-hex", "t.py", "t%d", pythonProgram, "python3 t.py"},
     };
     // Every typed element: u8, i8, u16, i16, i32 (and u32).
     const Range ranges[] = {{0, 255, 1},
@@ -187,21 +206,43 @@ TEST_F(GeneratorRoundTrip, CRustPythonAndJson) {
                             {-32768, 32767, 2},
                             {-2147483648LL, 2147483647, 4},
                             {0, 4294967295LL, 4}};
-    for (const Language &l : languages) {
-        for (const Range &r : ranges) {
-            SCOPED_TRACE(std::string(l.format) + " " + std::to_string(r.lo) + ".." +
-                         std::to_string(r.hi));
-            const Ints values = spread(r.lo, r.hi, 100);
-            TextOptions o = std::string(l.format) == "json" ? TextOptions{} : withHeader();
-            const std::string text =
-                exportText(values, formatRow(findAnyFormat(l.format)), 0, 0, o);
-            put(l.file, l.program(text));
-            ASSERT_TRUE(run(l.command)) << text.substr(0, 400);
-            Ints got;
-            ASSERT_TRUE(parseInts(output(), "", got));
-            EXPECT_EQ(got, values);
-        }
+    std::vector<Ints> tables;
+    Ints all;
+    for (const Range &r : ranges) {
+        tables.push_back(spread(r.lo, r.hi, 100));
+        all.insert(all.end(), tables.back().begin(), tables.back().end());
     }
+    for (const Language &l : languages) {
+        SCOPED_TRACE(l.format);
+        std::string text;
+        std::vector<std::string> labels;
+        for (std::size_t k = 0; k < tables.size(); ++k) {
+            std::string label = l.label;
+            label.replace(label.find("%d"), 2, std::to_string(k));
+            TextOptions o = withHeader();
+            o.label = label;
+            text += exportText(tables[k], formatRow(findAnyFormat(l.format)), 0, 0, o);
+            labels.push_back(label);
+        }
+        put(l.file, l.program(text, labels));
+        ASSERT_TRUE(run(l.command)) << text.substr(0, 400);
+        Ints got;
+        ASSERT_TRUE(parseInts(output(), "", got));
+        EXPECT_EQ(got, all);
+    }
+
+    // A JSON text is one array: a file each, read by one program.
+    std::string files;
+    for (std::size_t k = 0; k < tables.size(); ++k) {
+        const std::string name = "t" + std::to_string(k) + ".json";
+        put(name, exportText(tables[k], formatRow(findAnyFormat("json")), 0, 0, {}));
+        files += (files.empty() ? "\"" : ", \"") + name + "\"";
+    }
+    ASSERT_TRUE(run("python3 -c 'import json; print(\"\\n\".join(str(v) for f in [" + files +
+                    "] for v in json.load(open(f))))'"));
+    Ints got;
+    ASSERT_TRUE(parseInts(output(), "", got));
+    EXPECT_EQ(got, all);
 }
 
 // The editor's ten rows with the same hostile header, through their tools:

@@ -4,7 +4,7 @@
 
 #include "ExportFormats.h"
 #include "FileWriter.h"
-#include "TableWriter.h"
+#include "GeneratorExport.h"
 
 #include <gtest/gtest.h>
 

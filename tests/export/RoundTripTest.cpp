@@ -29,41 +29,63 @@ TEST_F(RoundTrip, Csv) {
     EXPECT_EQ(got, t.expected);
 }
 
-TEST_F(RoundTrip, Asm6502With64tass) {
-    REQUIRE_TOOL("64tass", "64tass");
-    const struct {
-        int row;
-        const Table *table;
-        int width;
-    } cases[] = {
-        {1, &bytes(), 1}, {1, &unsignedWords(), 2}, {2, &bytes(), 1}, {2, &unsignedWords(), 2}};
-    for (const auto &c : cases) {
+// The files as the editor saves them, several in one run of the tool: each
+// file is included as it stands, its label SINUS made local to it (a block
+// in 64tass, a macro in nasm), and the binary read back table by table.
+struct SavedTable {
+    int row;
+    const Table *table;
+    int width;
+    bool isSigned;
+};
+
+// The tables one after the other in a binary, each in its width and reading.
+template <std::size_t N> void expectTables(const SavedTable (&cases)[N], const std::string &bin) {
+    std::size_t at = 0;
+    for (const SavedTable &c : cases) {
         SCOPED_TRACE("row " + std::to_string(c.row) + ", " + std::to_string(c.width) +
                      "-byte values");
-        save(c.row, *c.table, "t.asm");
-        ASSERT_TRUE(run("64tass --quiet --nostart -o t.bin t.asm"));
-        EXPECT_EQ(unpack(file("t.bin"), c.width, false), c.table->expected);
+        const std::size_t size = c.table->expected.size() * static_cast<std::size_t>(c.width);
+        EXPECT_EQ(unpack(bin.substr(std::min(at, bin.size()), size), c.width, c.isSigned),
+                  c.table->expected);
+        at += size;
     }
+    EXPECT_EQ(at, bin.size());
+}
+
+TEST_F(RoundTrip, Asm6502With64tass) {
+    REQUIRE_TOOL("64tass", "64tass");
+    const SavedTable cases[] = {{1, &bytes(), 1, false},
+                                {1, &unsignedWords(), 2, false},
+                                {2, &bytes(), 1, false},
+                                {2, &unsignedWords(), 2, false}};
+    std::string main;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const std::string name = "t" + std::to_string(k) + ".asm";
+        save(cases[k].row, *cases[k].table, name);
+        main += "b" + std::to_string(k) + " .block\n.include \"" + name + "\"\n.bend\n";
+    }
+    put("main.asm", main);
+    ASSERT_TRUE(run("64tass --quiet --nostart -o t.bin main.asm"));
+    expectTables(cases, file("t.bin"));
 }
 
 TEST_F(RoundTrip, AsmX86WithNasm) {
     REQUIRE_TOOL("nasm", "nasm");
-    const struct {
-        int row;
-        const Table *table;
-        int width;
-        bool isSigned;
-    } cases[] = {{3, &bytes(), 1, false},
-                 {3, &signedWords(), 2, true},
-                 {4, &bytes(), 1, false},
-                 {4, &unsignedWords(), 2, false}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE("row " + std::to_string(c.row) + ", " + std::to_string(c.width) +
-                     "-byte values");
-        save(c.row, *c.table, "t.asm");
-        ASSERT_TRUE(run("nasm -f bin -o t.bin t.asm"));
-        EXPECT_EQ(unpack(file("t.bin"), c.width, c.isSigned), c.table->expected);
+    const SavedTable cases[] = {{3, &bytes(), 1, false},
+                                {3, &signedWords(), 2, true},
+                                {4, &bytes(), 1, false},
+                                {4, &unsignedWords(), 2, false}};
+    std::string main;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const std::string name = "t" + std::to_string(k) + ".asm";
+        save(cases[k].row, *cases[k].table, name);
+        main += "%define SINUS table" + std::to_string(k) + "\n%include \"" + name +
+                "\"\n%undef SINUS\n";
     }
+    put("main.asm", main);
+    ASSERT_TRUE(run("nasm -f bin -o t.bin main.asm"));
+    expectTables(cases, file("t.bin"));
 }
 
 TEST_F(RoundTrip, CWithGcc) {

@@ -1,8 +1,10 @@
-// The table text writer: number templates, byte/word form, line layout and
-// the memo's clipboard and file views.
+// The table text writer: number templates, byte/word form, line layout,
+// the buffer the text goes out through, and the editor's clipboard and file
+// views of the text.
 #include "TableWriter.h"
 #include "Errors.h"
 #include "ExportFormats.h"
+#include "GeneratorExport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +24,35 @@ const FormatRow &format(int row) {
     return formatTable[static_cast<std::size_t>(row)];
 }
 
-// A made-up record written in the editor's layout, into a fresh memo.
-TableText writeRecord(const ExportFormat &f, std::int32_t minimum, std::int32_t maximum,
-                      const std::vector<long double> &values) {
-    TableText memo;
-    appendTable(roundTable(values), tableLayout(f, useWordForm(minimum, maximum)), memo);
-    return memo;
+// The pieces of text between the breaks, the last one too.
+Lines split(std::string_view text, std::string_view lineBreak) {
+    Lines lines;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(lineBreak, from)) != std::string_view::npos;
+         from = at + lineBreak.size())
+        lines.emplace_back(text.substr(from, at - from));
+    lines.emplace_back(text.substr(from));
+    return lines;
+}
+
+// The lines of a file's bytes, each ended by CR LF.
+Lines linesOf(const std::string &fileBytes) {
+    Lines lines = split(fileBytes, "\r\n");
+    EXPECT_EQ(lines.back(), "") << "no CR LF after the last line";
+    lines.pop_back();
+    return lines;
+}
+
+// One table of a made-up row, with the row's label, in byte or word form
+// from the minimum and maximum.
+Lines writeRecord(const FormatRow &row, std::int32_t minimum, std::int32_t maximum,
+                  const std::vector<long double> &values) {
+    std::string text;
+    TextOut out([&](std::string_view piece) { text.append(piece); });
+    writeTable(roundTable(values), row,
+               TableChoices{.label = row.label, .wordForm = useWordForm(minimum, maximum)}, out);
+    out.flush();
+    return split(text, row.lineBreak);
 }
 
 std::vector<long double> count(int n, int from = 0) {
@@ -37,11 +62,16 @@ std::vector<long double> count(int n, int from = 0) {
     return v;
 }
 
-TableText write(int row, std::int32_t minimum, std::int32_t maximum,
-                const std::vector<long double> &values) {
+TableText memoOf(int row, std::int32_t minimum, std::int32_t maximum,
+                 const std::vector<long double> &values) {
     TableText memo;
     writeTableText(values, format(row), minimum, maximum, memo);
     return memo;
+}
+
+Lines write(int row, std::int32_t minimum, std::int32_t maximum,
+            const std::vector<long double> &values) {
+    return linesOf(memoOf(row, minimum, maximum, values).fileBytes());
 }
 
 // ---- number templates -------------------------------------------------------
@@ -108,25 +138,21 @@ TEST(WordForm, ChosenFromMinimumAndMaximumOnly) {
 
 TEST(WordForm, PicksDirectiveAndNumberFormatForTheWholeTable) {
     const std::vector<long double> values = {1, 2, 3, 4, 5, 6, 1000};
-    EXPECT_EQ(write(1, 0, 255, values).lines(),
-              (Lines{"SINUS .byte 1,2,3,4,5,6", "      .byte 1000"}));
-    EXPECT_EQ(write(1, 0, 256, values).lines(),
-              (Lines{"SINUS .word 1,2,3,4,5,6", "      .word 1000"}));
-    EXPECT_EQ(write(2, -1, 255, values).lines(),
+    EXPECT_EQ(write(1, 0, 255, values), (Lines{"SINUS .byte 1,2,3,4,5,6", "      .byte 1000"}));
+    EXPECT_EQ(write(1, 0, 256, values), (Lines{"SINUS .word 1,2,3,4,5,6", "      .word 1000"}));
+    EXPECT_EQ(write(2, -1, 255, values),
               (Lines{"SINUS .byte $01,$02,$03,$04,$05,$06", "      .byte $3E8"}));
-    EXPECT_EQ(write(2, -2, 255, values).lines(),
+    EXPECT_EQ(write(2, -2, 255, values),
               (Lines{"SINUS .word $0001,$0002,$0003,$0004,$0005,$0006", "      .word $03E8"}));
-    EXPECT_EQ(write(3, 0, 256, values).lines(), (Lines{"SINUS dw 1,2,3,4,5,6,1000"}));
-    EXPECT_EQ(write(4, 0, 255, values).lines(),
-              (Lines{"SINUS db 001h,002h,003h,004h,005h,006h,03E8h"}));
+    EXPECT_EQ(write(3, 0, 256, values), (Lines{"SINUS dw 1,2,3,4,5,6,1000"}));
+    EXPECT_EQ(write(4, 0, 255, values), (Lines{"SINUS db 001h,002h,003h,004h,005h,006h,03E8h"}));
     // Decimal rows without directives look the same in both forms.
-    EXPECT_EQ(write(5, 0, 255, values).lines(), write(5, 0, 256, values).lines());
+    EXPECT_EQ(write(5, 0, 255, values), write(5, 0, 256, values));
 }
 
 TEST(WordForm, HexValuesAtTheEdgesOfFormat2) {
-    EXPECT_EQ(write(2, 0, 255, {260, -5}).lines(), (Lines{"SINUS .byte $104,$FFFFFFFFFFFFFFFB"}));
-    EXPECT_EQ(write(2, 0, 1000, {1000, -1000}).lines(),
-              (Lines{"SINUS .word $03E8,$FFFFFFFFFFFFFC18"}));
+    EXPECT_EQ(write(2, 0, 255, {260, -5}), (Lines{"SINUS .byte $104,$FFFFFFFFFFFFFFFB"}));
+    EXPECT_EQ(write(2, 0, 1000, {1000, -1000}), (Lines{"SINUS .word $03E8,$FFFFFFFFFFFFFC18"}));
 }
 
 // ---- layout -------------------------------------------------------------------
@@ -143,7 +169,7 @@ class Layout : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(Layout, WritesExactLines) {
     const LayoutCase &c = GetParam();
-    EXPECT_EQ(write(c.row, c.minimum, c.maximum, c.values).lines(), c.lines);
+    EXPECT_EQ(write(c.row, c.minimum, c.maximum, c.values), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,8 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<LayoutCase> &info) { return std::string(info.param.name); });
 
 TEST(TableText, DelphiPrefixGrowsWithTheCountButIndentStaysAt35) {
-    const TableText memo = write(9, 0, 255, count(256));
-    const Lines lines = memo.lines();
+    const Lines lines = write(9, 0, 255, count(256));
     ASSERT_EQ(lines.size(), 17u); // 16 full lines and the single-blank line
     EXPECT_EQ(lines[0].substr(0, 37), "sinus : array[1..256] of Integer = (0");
     EXPECT_EQ(lines[1].substr(0, 38), std::string(35, ' ') + "16,");
@@ -228,7 +253,7 @@ TEST(TableText, DelphiPrefixGrowsWithTheCountButIndentStaysAt35) {
     EXPECT_EQ(lines[16], " ");
 
     // With 10 to 99 values the first line's values start in column 35 too.
-    const Lines two = write(9, 0, 255, count(20)).lines();
+    const Lines two = write(9, 0, 255, count(20));
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].find('('), 34u);
     EXPECT_EQ(two[1], std::string(35, ' ') + "16,17,18,19);");
@@ -240,44 +265,85 @@ TEST(TableText, CsvIsOneLineHoweverLong) {
     for (const int n : {65534, 65535, 65536, 131070, 200000}) {
         SCOPED_TRACE(n);
         const std::vector<long double> values = count(n);
-        const TableText memo = write(0, 0, 255, values);
+        const TableText memo = memoOf(0, 0, 255, values);
         std::string expected;
         for (int k = 0; k < n; ++k)
             expected += (k ? "," : "") + std::to_string(k);
-        EXPECT_EQ(memo.lines(), Lines{expected});
+        EXPECT_EQ(linesOf(memo.fileBytes()), Lines{expected});
         EXPECT_EQ(memo.fileBytes(), expected + "\r\n");
         EXPECT_EQ(memo.text(), expected);
     }
     // The one-line rule is the CSV row's own: a made-up row with the same
     // line length still breaks.
-    ExportFormat f = applyFormat(formatTable[0]);
-    f.oneLine = false;
-    f.itemsPerLine = 3;
-    EXPECT_EQ(writeRecord(f, 0, 255, count(4)).lines(), (Lines{"0,1,2", " 3"}));
+    FormatRow row = formatTable[0];
+    row.oneLine = false;
+    row.itemsPerLine = 3;
+    EXPECT_EQ(writeRecord(row, 0, 255, count(4)), (Lines{"0,1,2", " 3"}));
 }
 
-TEST(TableText, EveryFieldOfAFormatIsUsed) {
-    // A made-up dialect so that lineEndTail and a non-comma separator show.
-    ExportFormat f;
-    f.prefix = "T%d:";
-    f.indent = "..";
-    f.byteDirective = "b ";
-    f.wordDirective = "w ";
-    f.itemsPerLine = 2;
-    f.byteFormat = "<%d>";
-    f.wordFormat = "[%.3x]";
-    f.separator = ";";
-    f.lineEnd = "+";
-    f.lineEndTail = "\\";
-    f.suffix = "!";
+TEST(TableText, EveryFieldOfARowIsUsed) {
+    // A made-up dialect so that a line end, a non-comma separator and the
+    // label show.
+    FormatRow row;
+    row.prefix = "%s%d:";
+    row.label = "T";
+    row.indent = "..";
+    row.byteDirective = "b ";
+    row.wordDirective = "w ";
+    row.itemsPerLine = 2;
+    row.byteFormat = "<%d>";
+    row.wordFormat = "[%.3x]";
+    row.separator = ";";
+    row.lineEnd = "+\\";
+    row.suffix = "!";
+    row.editorLayout = true;
 
-    EXPECT_EQ(writeRecord(f, 0, 255, count(5)).lines(),
+    EXPECT_EQ(writeRecord(row, 0, 255, count(5)),
               (Lines{"T5:b <0>;<1>+\\", "..b <2>;<3>+\\", "..b <4>!"}));
-    EXPECT_EQ(writeRecord(f, 0, 256, count(4, 9)).lines(),
+    EXPECT_EQ(writeRecord(row, 0, 256, count(4, 9)),
               (Lines{"T4:w [009];[00A]+\\", "..w [00B];[00C]!", " "}));
+    // Only the editor's layout adds the line holding one blank.
+    row.editorLayout = false;
+    EXPECT_EQ(writeRecord(row, 0, 256, count(4, 9)),
+              (Lines{"T4:w [009];[00A]+\\", "..w [00B];[00C]!"}));
 
-    f.itemsPerLine = 0;
-    EXPECT_THROW(writeRecord(f, 0, 255, count(4)), std::invalid_argument);
+    row.itemsPerLine = 0;
+    EXPECT_THROW(writeRecord(row, 0, 255, count(4)), std::invalid_argument);
+}
+
+// The text reaches the receiver in order and whole, in pieces that are
+// never empty, also when one put() is larger than the buffer.
+TEST(TextOut, HandsOnEveryCharacterInOrder) {
+    std::vector<std::string> pieces;
+    TextOut out([&](std::string_view piece) { pieces.emplace_back(piece); });
+    EXPECT_TRUE(out.empty());
+    out.flush();
+    EXPECT_TRUE(pieces.empty());
+    std::string expected;
+    for (int k = 0; k < 30000; ++k) {
+        const std::string number = std::to_string(k) + ",";
+        if (k % 2 == 0) {
+            out.put(number);
+        } else {
+            char *at = out.room(TextOut::kMaxRoom);
+            out.done(std::copy(number.begin(), number.end(), at));
+        }
+        expected += number;
+    }
+    const std::string big(200000, 'x');
+    out.put(big);
+    expected += big;
+    EXPECT_FALSE(out.empty());
+    EXPECT_EQ(out.last(), 'x');
+    out.flush();
+    EXPECT_EQ(out.last(), 'x');
+    std::string joined;
+    for (const std::string &p : pieces) {
+        EXPECT_FALSE(p.empty());
+        joined += p;
+    }
+    EXPECT_GT(pieces.size(), 3u);
+    EXPECT_EQ(joined, expected);
 }
 
 TEST(TableText, UnconvertibleValueRaisesAndKeepsTheOldText) {
@@ -306,33 +372,39 @@ TEST(TableText, UnconvertibleValueRaisesAndKeepsTheOldText) {
 // ---- memo: clipboard text and file bytes ------------------------------------
 
 TEST(TableText, ClipboardTextAndFileBytes) {
-    const TableText c32 = write(5, 0, 255, count(32));
+    const TableText c32 = memoOf(5, 0, 255, count(32));
     const std::string l1 = "int sinus[] = {0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,";
     const std::string l2 = "               16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31};";
     EXPECT_EQ(c32.text(), l1 + "\r\n" + l2 + "\r\n ");
     EXPECT_EQ(c32.fileBytes(), l1 + "\r\n" + l2 + "\r\n \r\n");
 
-    const TableText one = write(9, 0, 1000, {0, 499.5L, 1000.5L});
+    const TableText one = memoOf(9, 0, 1000, {0, 499.5L, 1000.5L});
     EXPECT_EQ(one.text(), "sinus : array[1..3] of Integer = (0,500,1000);");
     EXPECT_EQ(one.fileBytes(), "sinus : array[1..3] of Integer = (0,500,1000);\r\n");
 
-    const TableText csvEmpty = write(0, 0, 255, {});
-    EXPECT_EQ(csvEmpty.rawLineCount(), 1u); // one empty line, which the memo does not count
+    // One empty line, which gets no line break.
+    const TableText csvEmpty = memoOf(0, 0, 255, {});
     EXPECT_EQ(csvEmpty.text(), "");
     EXPECT_EQ(csvEmpty.fileBytes(), "");
 }
 
-TEST(TableText, OnlyALastEmptyLineIsDropped) {
+// Empty lines keep their breaks, except a last one: made-up rows whose
+// prefix holds an empty line and whose suffix ends in one.
+TEST(TableText, OnlyALastEmptyLineGetsNoBreak) {
+    FormatRow row = formatTable[5];
+    row.prefix = "a\n\nb";
+    row.suffix = "\n";
     TableText memo;
-    memo.add("a");
-    memo.add("");
-    memo.add("b");
-    memo.add("");
-    EXPECT_EQ(memo.lines(), (Lines{"a", "", "b"}));
-    EXPECT_EQ(memo.text(), "a\r\n\r\nb");
+    writeTableText({}, row, 0, 255, memo);
     EXPECT_EQ(memo.fileBytes(), "a\r\n\r\nb\r\n");
-    memo.clear();
-    EXPECT_EQ(memo.rawLineCount(), 0u);
+    EXPECT_EQ(memo.text(), "a\r\n\r\nb");
+    row.suffix = "";
+    writeTableText({}, row, 0, 255, memo);
+    EXPECT_EQ(memo.fileBytes(), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(memo.text(), "a\r\n\r\nb");
+    row.prefix = "";
+    writeTableText({}, row, 0, 255, memo);
+    EXPECT_EQ(memo.fileBytes(), "");
     EXPECT_EQ(memo.text(), "");
 }
 
@@ -340,7 +412,7 @@ TEST(TableText, WriterReplacesThePreviousText) {
     TableText memo;
     writeTableText(count(40), format(1), 0, 255, memo);
     writeTableText(std::vector<long double>{1, 2}, format(5), 0, 255, memo);
-    EXPECT_EQ(memo.lines(), (Lines{"int sinus[] = {1,2};"}));
+    EXPECT_EQ(linesOf(memo.fileBytes()), (Lines{"int sinus[] = {1,2};"}));
 }
 
 } // namespace

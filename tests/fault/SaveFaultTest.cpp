@@ -4,10 +4,10 @@
 #include "AsWriter.h"
 #include "UiTestSupport.h"
 
+#include "GeneratorExport.h"
 #include "MainWindow.h"
 #include "Random.h"
 #include "SampleArray.h"
-#include "TableWriter.h"
 #include "platform/NumberField.h"
 
 #include <QAction>

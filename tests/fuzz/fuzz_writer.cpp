@@ -1,10 +1,12 @@
 // The table text writer fed arbitrary tables (NaN, infinities, values beyond
 // 64 bits, any 80-bit pattern) in every editor format, byte and word form.
-// Allowed: the text, or a BrevolinError that leaves the memo's old text.
+// Allowed: the text (ASCII, every line ended by CR LF, the clipboard's copy
+// the same without the last one), or a BrevolinError that leaves the memo's
+// old text.
 #include "Errors.h"
 #include "ExportFormats.h"
 #include "FuzzInput.h"
-#include "TableWriter.h"
+#include "GeneratorExport.h"
 
 #include <cmath>
 #include <cstdio>
@@ -80,15 +82,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const FormatRow &format = formatTable[formatIndex];
     TableText memo;
-    memo.add("old text");
+    writeTableText(std::vector<long double>{1, 2, 3}, formatTable[8], 0, 255, memo);
+    const std::string old = memo.fileBytes();
     try {
         writeTableText(values, format, minimum, maximum, memo);
-        require(memo.rawLineCount() > 0, "a written table has lines");
-        require(memo.lines().empty() || memo.lines()[0] != "old text", "old text replaced");
+        const std::string &bytes = memo.fileBytes();
+        require(bytes != old, "old text replaced");
+        // Only an empty CSV table is no line at all.
+        require(bytes.empty() ? format.oneLine && count == 0 : bytes.ends_with("\r\n"),
+                "every line ends in CR LF");
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            require(static_cast<unsigned char>(bytes[i]) < 0x80, "ASCII only");
+            require(bytes[i] != '\n' || (i > 0 && bytes[i - 1] == '\r'), "no bare line feed");
+        }
+        require(memo.text() == bytes.substr(0, bytes.size() - (bytes.empty() ? 0 : 2)),
+                "the clipboard's text is the file's without the last line end");
     } catch (const BrevolinError &) {
         require(!representable, "a table of ordinary values fails");
-        require(memo.rawLineCount() == 1 && memo.line(0) == "old text",
-                "a failed write keeps the memo");
+        require(memo.fileBytes() == old, "a failed write keeps the memo");
     }
     return 0;
 }

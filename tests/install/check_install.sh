@@ -32,7 +32,11 @@ expected=(
   bin/brevolin-cli
   share/man/man1/brevolin-cli.1
   share/bash-completion/completions/brevolin-cli
-  share/doc/brevolin/patterns.png
+  share/zsh/site-functions/_brevolin-cli
+  share/fish/vendor_completions.d/brevolin-cli.fish
+  share/doc/brevolin/README.md
+  share/doc/brevolin/example.brevolin
+  share/doc/brevolin/docs/patterns.png
 )
 if [ "$editor" = 1 ]; then
   expected+=(
@@ -43,9 +47,11 @@ if [ "$editor" = 1 ]; then
     share/metainfo/$id.metainfo.xml
     share/mime/packages/$id.xml
     share/icons/hicolor/scalable/apps/$id.svg
+    share/icons/hicolor/scalable/mimetypes/application-x-brevolin-design.svg
   )
   for size in 16 22 24 32 48 64 128 256; do
-    expected+=(share/icons/hicolor/${size}x${size}/apps/$id.png)
+    expected+=(share/icons/hicolor/${size}x${size}/apps/$id.png
+      share/icons/hicolor/${size}x${size}/mimetypes/application-x-brevolin-design.png)
   done
 fi
 for f in "${expected[@]}"; do
@@ -61,8 +67,11 @@ done
 
 # The installed generator: its version, and --png with the renderer found
 # in libexec (nothing sits beside it in bin).
-version=$("$prefix/bin/brevolin-cli" --version)
-[[ $version =~ ^brevolin-cli\ [0-9]+\.[0-9]+ ]] || fail "--version says '$version'"
+version=$("$prefix/bin/brevolin-cli" --version | head -1)
+[[ $version =~ ^brevolin-cli\ [0-9]+\.[0-9]+$ ]] || fail "--version says '$version'"
+# The example design makes a table with the installed generator.
+"$prefix/bin/brevolin-cli" --design "$prefix/share/doc/brevolin/example.brevolin" >/dev/null ||
+  fail "the installed example design does not make a table"
 if [ "$editor" = 1 ]; then
   QT_QPA_PLATFORM=offscreen "$prefix/bin/brevolin-cli" --points 8 --png "$prefix/view.png" >/dev/null ||
     fail "installed brevolin-cli --png"
@@ -71,17 +80,37 @@ if [ "$editor" = 1 ]; then
 fi
 
 # The pattern sheet is the one kept in docs/.
-cmp -s "$prefix/share/doc/brevolin/patterns.png" "$(dirname "$0")/../../docs/patterns.png" ||
-  fail "share/doc/brevolin/patterns.png is not docs/patterns.png"
+cmp -s "$prefix/share/doc/brevolin/docs/patterns.png" "$(dirname "$0")/../../docs/patterns.png" ||
+  fail "share/doc/brevolin/docs/patterns.png is not docs/patterns.png"
 
-# Man pages: clean under groff's warnings, and the generated one has the
-# generator's options.
+# Manual pages: clean under groff's warnings at a narrow and a wide terminal
+# (tables through tbl), no line of the narrow one beyond its width, and the
+# generator's page made from its tables: every option, the 42 patterns, the
+# formats, and the sections a careful reader looks for.
 for page in "$prefix"/share/man/man1/*.1; do
-  check "man page" groff -man -ww -z "$page"
+  for width in 60 100; do
+    check "man page at $width columns" groff -t -man -ww -z -rLL=${width}n -Tutf8 "$page"
+  done
+  wide=$(groff -t -man -rLL=60n -rcR=1 -Tascii "$page" 2>/dev/null | col -bx | awk 'length($0) > 60')
+  [ -z "$wide" ] || fail "$(basename "$page") at 60 columns has longer lines: $wide"
 done
-grep -q -- '\\-\\-png' "$prefix/share/man/man1/brevolin-cli.1" || fail "brevolin-cli.1 lacks the options"
+cli_page=$(groff -t -man -rLL=80n -rcR=1 -Tutf8 "$prefix/share/man/man1/brevolin-cli.1" 2>/dev/null | col -b)
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS PATTERNS FORMATS "THE DESIGN FILE" "EXIT STATUS" \
+  ENVIRONMENT FILES EXAMPLES COPYRIGHT "SEE ALSO"; do
+  grep -q "^$section\$" <<<"$cli_page" || fail "brevolin-cli.1 has no $section section"
+done
+for words in -- --png-size "-o, --output FILE" "-V, --version" "41   Bonus F(x): Blunted peak" \
+  "32   Arachnid (phobia'd?)" "34   json" COLUMNS TMPDIR '"brevolin-design": 1' "128+N"; do
+  grep -qF -- "$words" <<<"$cli_page" || fail "brevolin-cli.1 does not show '$words'"
+done
 grep -q "Brevolin ${version#brevolin-cli }" "$prefix/share/man/man1/brevolin-cli.1" ||
   fail "brevolin-cli.1 lacks the version"
+if [ "$editor" = 1 ]; then
+  editor_page=$(groff -man -rLL=80n -rcR=1 -Tutf8 "$prefix/share/man/man1/brevolin.1" 2>/dev/null | col -b)
+  for words in "Brevolin.conf" "*.brevolin" "example.brevolin"; do
+    grep -qF -- "$words" <<<"$editor_page" || fail "brevolin.1 does not name $words"
+  done
+fi
 
 # Bash completion: it registers itself and completes options and formats.
 completion=$prefix/share/bash-completion/completions/brevolin-cli
@@ -96,14 +125,28 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
       COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
       COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
       _brevolin_cli brevolin-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
-      printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@"
+      printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$@" 2>/dev/null
   }
   [[ $'\n'$(complete_line brevolin-cli --pn)$'\n' == *$'\n--png\n'* ]] || fail "no --png for --pn"
   [ "$(complete_line brevolin-cli --format 65 | sort | tr '\n' ' ')" = "6502 6502-hex " ] ||
     fail "--format 65 completes to '$(complete_line brevolin-cli --format 65)'"
   [ "$(complete_line brevolin-cli --wave Compl)" = "Complete Sinus" ] ||
     fail "--wave Compl completes to '$(complete_line brevolin-cli --wave Compl)'"
+  # Exactly the names that work: the 42 patterns and expr=, each taken by the
+  # generator as it is offered.
+  offered=$(complete_line brevolin-cli --wave '')
+  wanted=$("$prefix/bin/brevolin-cli" --list-patterns | grep -v '^expr=' | cut -f2; echo expr=)
+  [ "$offered" = "$wanted" ] || fail "--wave offers: $offered"
+  while IFS= read -r name; do
+    spec="$name,phases=2"
+    [ "$name" = expr= ] && spec='phases=2,expr=sin(x*pi/90)'
+    "$prefix/bin/brevolin-cli" --wave "$spec" --points 2 >/dev/null 2>&1 ||
+      fail "the generator refuses the offered --wave '$spec'"
+  done <<<"$offered"
 fi
+command -v zsh >/dev/null && check "zsh completion syntax" zsh -n "$prefix/share/zsh/site-functions/_brevolin-cli"
+command -v fish >/dev/null &&
+  check "fish completion syntax" fish --no-execute "$prefix/share/fish/vendor_completions.d/brevolin-cli.fish"
 
 if [ "$editor" = 1 ]; then
   check "desktop entry" desktop-file-validate "$prefix/share/applications/$id.desktop"
@@ -117,16 +160,22 @@ if [ "$editor" = 1 ]; then
   cp -r "$prefix/share/mime/." "$data/mime/"
   XDG_DATA_DIRS=$data check "MIME database" update-mime-database "$data/mime"
   grep -q 'application/x-brevolin-design:\*\.brevolin' "$data/mime/globs2" || fail "*.brevolin not in the MIME globs"
+  grep -qx 'application/x-brevolin-design:application-x-brevolin-design' "$data/mime/icons" ||
+    fail "the design type names no icon of its own"
   rm -rf "$data"
   grep -q '^MimeType=application/x-brevolin-design;$' "$prefix/share/applications/$id.desktop" ||
     fail "the desktop entry does not open the design MIME type"
   # Every icon is the size its folder says, and the SVG is well-formed XML.
   for size in 16 22 24 32 48 64 128 256; do
-    png=$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png
-    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
-    [ "$dims" = "${size}x${size}" ] || fail "$size icon is $dims"
+    for png in "$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png" \
+      "$prefix/share/icons/hicolor/${size}x${size}/mimetypes/application-x-brevolin-design.png"; do
+      dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
+      [ "$dims" = "${size}x${size}" ] || fail "$png is $dims"
+    done
   done
   check "scalable icon" xmllint --noout "$prefix/share/icons/hicolor/scalable/apps/$id.svg"
+  check "scalable design icon" xmllint --noout \
+    "$prefix/share/icons/hicolor/scalable/mimetypes/application-x-brevolin-design.svg"
 fi
 
 if [ "$failures" -ne 0 ]; then

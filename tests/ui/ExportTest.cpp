@@ -4,10 +4,10 @@
 
 #include "Errors.h"
 #include "ExportFormats.h"
+#include "GeneratorExport.h"
 #include "MainWindow.h"
 #include "Random.h"
 #include "Sampling.h"
-#include "TableWriter.h"
 #include "platform/BitmapView.h"
 #include "platform/ComboBoxes.h"
 #include "platform/NumberField.h"

@@ -10,7 +10,7 @@ inline constexpr char kMakerName[] = "Orvat";
 // Opened by the status bar's link label through the desktop's URL handler.
 inline constexpr char kMakerUrl[] = "http://www.orvat.example/";
 inline constexpr char kMakerUrlText[] = "www.orvat.example";
-inline constexpr char kRightsNotice[] = "\u00A9 1991-2004 Orvat";
+inline constexpr char kRightsNotice[] = "\u00A9 " BREVOLIN_COPYRIGHT;
 inline constexpr char kVersionText[] = "v" BREVOLIN_VERSION;
 
 // About box lines.
