@@ -30,14 +30,17 @@ measure() { "$python" "$here/measure.py" "$@"; }
 
 points=1048576
 echo "1,048,576 points, four slots, stretched CSV (taken in turn, $runs runs each):"
-measure "$runs" brevolin-cli "$cli" --points $points --wave 22,phases=3 \
+measure --peak "$runs" brevolin-cli "$cli" --points $points --wave 22,phases=3 \
   --wave 25,phases=5,shift=40,noise=30 --wave 40,invert --wave 41,start=30 \
   --min -32768 --max 32768 --stretch --format csv --seed 3 -o "$work/cli.csv" \
   -- plain-double "$build/plain_table" $points "$work/plain.csv" \
   -- numpy "$python" "$here/numpy_table.py" $points "$work/numpy.csv"
 
+# To a file the all-or-nothing write syncs the file and its folder, which is
+# waiting on the disk; to standard output it is the program alone.
 echo "256 points, whole process (taken in turn, $((runs * 20)) runs each):"
 measure $((runs * 20)) brevolin-cli "$cli" --points 256 -o "$work/small.txt" \
+  -- brevolin-cli-stdout "$cli" --points 256 \
   -- empty-program "$build/noop_program"
 
 if [ -x "$build/brevolin" ] && [ -x "$build/minimal_window" ] && [ -x "$build/map_time" ] &&
