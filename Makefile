@@ -75,11 +75,13 @@ package:
 	@$(MAKE) --no-print-directory build
 	@cd $(BUILD) && cpack -G DEB >/dev/null && ls package/*.deb
 
+# The benchmarks run in the tree `make package` ships from, so that they
+# measure exactly the programs users install (Release, static generator).
 bench:
 	@bash scripts/setup.sh bench
-	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-bench -j $(JOBS) --target benchmarks
-	@bash scripts/bench.sh build-bench
+	@$(MAKE) --no-print-directory build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@bash scripts/bench.sh $(BUILD)
 
 # Every test again under AddressSanitizer (with LeakSanitizer) and
 # UndefinedBehaviorSanitizer; the first report fails the run. Qt is not

@@ -7,6 +7,7 @@
 #include "Design.h"
 #include "GeneratorCommand.h"
 #include "GeneratorExport.h"
+#include "SampleArray.h"
 #include "TerminalPlot.h"
 #include "WaveSlot.h"
 
@@ -65,11 +66,11 @@ struct CliOptions {
     std::vector<std::string> arguments;
 };
 
-// What a run produces, all of it before any file is written.
+// What a run produces, all of it checked before any file is written. The
+// text is written from the values as it goes out, never held whole.
 struct Generated {
-    std::vector<std::int64_t> values; // the table, rounded
-    std::string text;                 // exported text; empty if writeText is false
-    bool writeText = true;            // false with --binary and no -o
+    WholeTable values;                // the table, rounded
+    std::optional<PreparedText> text; // none with --binary and no -o
     std::string binary;               // --binary bytes
 };
 

@@ -32,8 +32,7 @@ Generated runGenerator(const CliOptions &options) {
     Generated g;
     g.values = wholeMasterTable(design.points, design.minimum, design.maximum, design.slots,
                                 design.mixed, design.stretch, rng);
-    g.writeText = !options.binary || options.output;
-    if (g.writeText) {
+    if (!options.binary || options.output) {
         TextOptions text;
         text.width = options.hexWidth;
         text.label = options.label;
@@ -42,8 +41,7 @@ Generated runGenerator(const CliOptions &options) {
         text.splitLoHi = options.splitLoHi;
         if (options.header)
             text.header = headerLines(options);
-        g.text =
-            exportText(g.values, formatRow(design.format), design.minimum, design.maximum, text);
+        g.text.emplace(g.values, formatRow(design.format), design.minimum, design.maximum, text);
     }
     if (options.binary)
         g.binary = exportBinary(g.values, options.binaryWidth, options.bigEndian.value_or(false),

@@ -36,14 +36,18 @@ std::optional<std::string> RunOutputs::sameFileTwice() const {
            " name the same file";
 }
 
-void RunOutputs::write(std::string_view text, std::string_view binary, std::string_view png,
+void RunOutputs::write(const PreparedText *text, std::string_view binary, std::string_view png,
                        std::string_view design) const {
     FileTransaction transaction;
-    for (const Planned &p : planned_)
-        transaction.add(p.path, p.what == Planned::Text     ? text
-                                : p.what == Planned::Binary ? binary
-                                : p.what == Planned::Png    ? png
-                                                            : design);
+    for (const Planned &p : planned_) {
+        if (p.what == Planned::Text && text != nullptr)
+            transaction.add(p.path, [text](const TextOut::Receiver &put) { text->writeTo(put); });
+        else
+            transaction.add(p.path, p.what == Planned::Binary   ? binary
+                                    : p.what == Planned::Png    ? png
+                                    : p.what == Planned::Design ? design
+                                                                : std::string_view());
+    }
     transaction.commit();
 }
 

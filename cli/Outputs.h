@@ -22,8 +22,9 @@ class RunOutputs {
     // A one-line usage message when two outputs name the same file.
     std::optional<std::string> sameFileTwice() const;
 
-    // Writes them all as one transaction. Throws FileWriteError.
-    void write(std::string_view text, std::string_view binary, std::string_view png,
+    // Writes them all as one transaction, the text as it is made. Throws
+    // FileWriteError.
+    void write(const PreparedText *text, std::string_view binary, std::string_view png,
                std::string_view design = {}) const;
 
   private:

@@ -110,7 +110,7 @@ int main(int argc, char **argv) {
             png = renderPng(options);
         const std::string design =
             options.saveDesign ? brevolin::designToJson(options.design) : std::string();
-        outputs.write(g.text, g.binary, png, design);
+        outputs.write(g.text ? &*g.text : nullptr, g.binary, png, design);
         if (options.preview && !writePlot(g.values))
             return 1;
         return 0;

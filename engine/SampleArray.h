@@ -5,6 +5,9 @@
 #include "Extended.h"
 
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace brevolin {
@@ -45,5 +48,24 @@ class SampleArray {
     [[noreturn]] static void rangeError();
     std::vector<Extended> values_;
 };
+
+// An allocator that leaves new elements uninitialised, for tables that are
+// written whole right after they are sized: no pass of zeros first.
+template <typename T> class UninitialisedAllocator : public std::allocator<T> {
+  public:
+    template <typename U> struct rebind { using other = UninitialisedAllocator<U>; };
+    UninitialisedAllocator() noexcept = default;
+    template <typename U> UninitialisedAllocator(const UninitialisedAllocator<U> &) noexcept {}
+
+    template <typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <typename U, typename... Args> void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <typename T> using UninitialisedVector = std::vector<T, UninitialisedAllocator<T>>;
+
+// A table of whole numbers, as the generator writes it.
+using WholeTable = UninitialisedVector<std::int64_t>;
 
 } // namespace brevolin

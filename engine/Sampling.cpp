@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -100,6 +101,15 @@ template <typename Job> void runJobs(int jobs, int workers, const Job &job) {
 // The first index of piece p of `parts` equal pieces of count.
 std::int32_t partStart(std::int32_t count, int p, int parts) {
     return static_cast<std::int32_t>(static_cast<std::int64_t>(count) * p / parts);
+}
+
+// Where each of `parts` pieces of a slot's table starts: its running point.
+std::vector<detail::RunningPoint> partStarts(const detail::SlotPlan &plan, std::int32_t count,
+                                             int parts) {
+    std::vector<std::int32_t> firsts;
+    for (int p = 0; p < parts; ++p)
+        firsts.push_back(partStart(count, p, parts));
+    return detail::pointsAt(plan, firsts);
 }
 
 // The mean of the mixed slots' samples at one index: their sum, added in
@@ -230,13 +240,15 @@ void sampleMix(std::int32_t count, std::int32_t low, std::int32_t high,
     if (count > 0 && slotCount > 0) {
         // The rounded samples, every slot in `workers` stretches; then each
         // slot's inversion and noise, in index order.
+        std::vector<std::vector<detail::RunningPoint>> starts;
+        for (const detail::SlotPlan &plan : mix.plans)
+            starts.push_back(partStarts(plan, count, workers));
         runJobs(workers * slotCount, workers, [&](int job) {
             const int s = job % slotCount;
             const int part = job / slotCount;
             const std::int32_t begin = partStart(count, part, workers);
             const std::int32_t end = partStart(count, part + 1, workers);
-            detail::RunningPoint at = detail::startOf(mix.plans[s]);
-            detail::advance(mix.plans[s], at, begin);
+            detail::RunningPoint at = starts[s][part];
             detail::roundedSamples(mix.plans[s], at, end - begin,
                                    &slotTables[mix.slots[s]].at(begin));
         });
@@ -253,14 +265,18 @@ void sampleMix(std::int32_t count, std::int32_t low, std::int32_t high,
 namespace {
 
 // Samples the mixed slots piece by piece and hands each piece's sums (in
-// slot order, starting from 0, as sampleMix adds them) to
-// sink(first, length, sums). Raises what sampleMix raises before it sizes its
-// master table; after the checks, prepare(number of mixed slots) runs once.
-template <typename Prepare, typename Sink>
+// slot order, starting from 0, as sampleMix adds them) on. Raises what
+// sampleMix raises before it sizes its master table; after the checks,
+// prepare(number of mixed slots) runs once. When every sample is a whole
+// number of halves (wholeFits), twice the sums are whole numbers, added in
+// 64-bit integers into wholeTarget(first) (a piece's own buffer when that is
+// null) and handed to wholeSink(first, length, twiceSums); otherwise the
+// extended sums go to sink(first, length, sums).
+template <typename Prepare, typename WholeTarget, typename WholeSink, typename Sink>
 void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
                const std::array<WaveSlot, kSlotCount> &slots,
                const std::array<bool, kSlotCount> &mixed, Random &rng, const Prepare &prepare,
-               const Sink &sink) {
+               const WholeTarget &wholeTarget, const WholeSink &wholeSink, const Sink &sink) {
     // The checks sampleMix's sizing of the slot tables makes.
     if (count < 0)
         raise(ErrorKind::RangeCheck);
@@ -282,19 +298,24 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
     for (const detail::SlotPlan &plan : mix.plans)
         if (plan.noisy && plan.noiseAmount > 256)
             workers = 1;
-    std::vector<std::vector<std::uint8_t>> drawn(static_cast<std::size_t>(slotCount));
+    std::vector<UninitialisedVector<std::uint8_t>> drawn(static_cast<std::size_t>(slotCount));
     if (workers > 1) {
         runJobs(slotCount, workers, [&](int s) {
             const detail::SlotPlan &plan = mix.plans[s];
             if (!plan.noisy)
                 return;
-            std::vector<std::uint8_t> &table = drawn[static_cast<std::size_t>(s)];
+            UninitialisedVector<std::uint8_t> &table = drawn[static_cast<std::size_t>(s)];
             table.resize(static_cast<std::size_t>(count));
             Random &r = mix.generators[s];
             for (std::uint8_t &d : table)
                 d = static_cast<std::uint8_t>(r.below(plan.noiseAmount));
         });
     }
+    // Each worker's stretch starts where the slots' running points are at its
+    // first index, known without walking there from index 0.
+    std::vector<std::vector<detail::RunningPoint>> starts;
+    for (const detail::SlotPlan &plan : mix.plans)
+        starts.push_back(partStarts(plan, count, workers));
 
     bool whole = true;
     for (const detail::SlotPlan &plan : mix.plans)
@@ -303,55 +324,61 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
         const std::int32_t begin = partStart(count, part, workers);
         const std::int32_t end = partStart(count, part + 1, workers);
         std::vector<detail::RunningPoint> at;
-        for (const detail::SlotPlan &plan : mix.plans) {
-            at.push_back(detail::startOf(plan));
-            detail::advance(plan, at.back(), begin);
-        }
-        std::vector<Extended> sum(kPiece);
-        std::vector<Extended> piece(kPiece);
+        for (int s = 0; s < slotCount; ++s)
+            at.push_back(starts[s][part]);
+        // The noise of slot s for the piece from `first`, in index order.
+        auto finish = [&](int s, std::int32_t first, std::int32_t len, auto *samples,
+                          auto &&finishWith) {
+            const detail::SlotPlan &plan = mix.plans[s];
+            if (workers > 1) {
+                // Only noisy slots have drawn values (and draw from them).
+                const auto &noise = drawn[static_cast<std::size_t>(s)];
+                std::size_t k = noise.empty() ? 0 : static_cast<std::size_t>(first);
+                finishWith(plan, len, samples, [&] { return noise[k++]; });
+            } else {
+                finishWith(plan, len, samples,
+                           [&] { return mix.generators[s].below(plan.noiseAmount); });
+            }
+        };
         if (whole) {
             // Twice every sample as a 64-bit integer: the same exact sums
             // without 80-bit loads and stores.
-            std::vector<std::int64_t> sum2(kPiece);
-            std::vector<std::int64_t> piece2(kPiece);
+            UninitialisedVector<std::int64_t> own(kPiece);
+            UninitialisedVector<std::int64_t> piece(kPiece);
+            const auto finishTwice = [](const detail::SlotPlan &plan, std::int32_t len,
+                                        std::int64_t *samples, auto &&draw) {
+                detail::finishTwice(plan, len, samples, draw);
+            };
             for (std::int32_t first = begin; first < end; first += kPiece) {
                 const std::int32_t len = std::min(kPiece, end - first);
-                std::fill_n(sum2.begin(), len, std::int64_t(0));
+                std::int64_t *sum = wholeTarget(first);
+                if (sum == nullptr)
+                    sum = own.data();
                 for (int s = 0; s < slotCount; ++s) {
-                    const detail::SlotPlan &plan = mix.plans[s];
-                    detail::roundedWhole(plan, at[s], len, piece2.data());
-                    if (workers > 1) {
-                        const std::vector<std::uint8_t> &noise = drawn[static_cast<std::size_t>(s)];
-                        std::size_t k = noise.empty() ? 0 : static_cast<std::size_t>(first);
-                        detail::finishTwice(plan, len, piece2.data(), [&] { return noise[k++]; });
-                    } else {
-                        detail::finishTwice(plan, len, piece2.data(), [&] {
-                            return mix.generators[s].below(plan.noiseAmount);
-                        });
-                    }
-                    for (std::int32_t i = 0; i < len; ++i)
-                        sum2[i] += piece2[i];
+                    // The first slot's samples are the sums so far.
+                    std::int64_t *samples = s == 0 ? sum : piece.data();
+                    detail::roundedWhole(mix.plans[s], at[s], len, samples);
+                    finish(s, first, len, samples, finishTwice);
+                    if (s > 0)
+                        for (std::int32_t i = 0; i < len; ++i)
+                            sum[i] += samples[i];
                 }
-                for (std::int32_t i = 0; i < len; ++i)
-                    sum[i] = static_cast<Extended>(sum2[i]) * 0.5L;
-                sink(first, len, sum.data());
+                wholeSink(first, len, sum);
             }
             return;
         }
+        std::vector<Extended> sum(kPiece);
+        std::vector<Extended> piece(kPiece);
+        const auto finishExtended = [](const detail::SlotPlan &plan, std::int32_t len,
+                                       Extended *samples, auto &&draw) {
+            detail::finishSamples(plan, len, samples, draw);
+        };
         for (std::int32_t first = begin; first < end; first += kPiece) {
             const std::int32_t len = std::min(kPiece, end - first);
             std::fill_n(sum.begin(), len, Extended(0));
             for (int s = 0; s < slotCount; ++s) {
-                const detail::SlotPlan &plan = mix.plans[s];
-                detail::roundedSamples(plan, at[s], len, piece.data());
-                if (workers > 1) {
-                    // Only noisy slots have drawn values (and draw from them).
-                    const std::vector<std::uint8_t> &noise = drawn[static_cast<std::size_t>(s)];
-                    std::size_t k = noise.empty() ? 0 : static_cast<std::size_t>(first);
-                    detail::finishSamples(plan, len, piece.data(), [&] { return noise[k++]; });
-                } else {
-                    detail::finishSamples(plan, len, piece.data(), mix.generators[s]);
-                }
+                detail::roundedSamples(mix.plans[s], at[s], len, piece.data());
+                finish(s, first, len, piece.data(), finishExtended);
                 for (std::int32_t i = 0; i < len; ++i)
                     sum[i] += piece[i];
             }
@@ -381,24 +408,153 @@ void sampleMixWithoutSlots(std::int32_t count, std::int32_t low, std::int32_t hi
             out = count > 0 ? &masterTable.at(0) : nullptr;
             mean.emplace(slotCount);
         },
+        [](std::int32_t) -> std::int64_t * { return nullptr; },
+        [&](std::int32_t first, std::int32_t len, const std::int64_t *twiceSum) {
+            for (std::int32_t i = 0; i < len; ++i)
+                out[first + i] = mean->ofTwice(twiceSum[i]);
+        },
         [&](std::int32_t first, std::int32_t len, const Extended *sum) {
             for (std::int32_t i = 0; i < len; ++i)
                 out[first + i] = (*mean)(sum[i]);
         });
 }
 
-std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t high,
-                                           const std::array<WaveSlot, kSlotCount> &slots,
-                                           const std::array<bool, kSlotCount> &mixed, bool stretch,
-                                           Random &rng) {
+namespace {
+
+// The nearest whole number to t / D, ties to even.
+template <std::int64_t D> std::int64_t roundedQuotient(std::int64_t t) {
+    std::int64_t q = t / D;
+    std::int64_t r = t % D;
+    if (r < 0) {
+        r += D;
+        --q;
+    }
+    if (2 * r > D || (2 * r == D && (q & 1) != 0))
+        ++q;
+    return q;
+}
+
+template <std::int64_t D> void roundQuotients(std::int64_t *v, std::int32_t len) {
+    for (std::int32_t i = 0; i < len; ++i)
+        v[i] = roundedQuotient<D>(v[i]);
+}
+
+// Replaces twice the sums by their rounded means: roundEven(mean.ofTwice(t))
+// for |t| < 2^62, in integers. With one, two or four slots the x87's
+// quotient is exact. With three it rounds t / 6, a whole number plus 0, 1/6,
+// 1/3, 1/2, 2/3 or 5/6 below 2^60 in magnitude, to 64 bits, which moves it
+// by at most 2^-5: never across a half, and an exact half is kept exactly.
+void roundMeans(std::int64_t *v, std::int32_t len, int mixCount, const MixMean &mean) {
+    switch (mixCount) {
+    case 1:
+        return roundQuotients<2>(v, len);
+    case 2:
+        return roundQuotients<4>(v, len);
+    case 3:
+        return roundQuotients<6>(v, len);
+    case 4:
+        return roundQuotients<8>(v, len);
+    default:
+        for (std::int32_t i = 0; i < len; ++i)
+            v[i] = detail::roundEvenX87(mean.ofTwice(v[i]));
+    }
+}
+
+// The stretch of twice the sums on the double road: a value is decided in
+// double only where a bound on its error proves the x87 road's rounding;
+// the rest (ties, mostly) take the x87 road.
+//
+// With u = 2^-53, M the larger magnitude of the extremes lo and hi, s their
+// spread: the mean e = t / 2n, lo and hi are each within uM of the exact
+// ones; e - lo and hi - lo within 2uM + us; so the quotient q = by (e - lo) / s
+// (|q| <= |by|) within u |by| (4M/s + 4), and q + bottom within one more
+// u (|by| + |bottom|). The x87 road's error has the same form with 2^-64.
+// A value is decided when its double result lies more than twice the sum
+// of both from the nearest half: then both round to the same whole number.
+class FastStretch {
+  public:
+    FastStretch(std::int64_t lowest, std::int64_t highest, int mixCount, std::int32_t minimum,
+                std::int32_t maximum)
+        : twoN_(2.0 * mixCount), by_(double(maximum) - double(minimum)), bottom_(minimum) {
+        constexpr double kExactInDouble = 0x1p53;
+        if (std::fabs(double(lowest)) >= kExactInDouble ||
+            std::fabs(double(highest)) >= kExactInDouble)
+            return;
+        lo_ = double(lowest) / twoN_;
+        const double hi = double(highest) / twoN_;
+        spread_ = hi - lo_;
+        const double largest = std::max(std::fabs(lo_), std::fabs(hi));
+        if (!(spread_ > 0) || largest > 0x1p30 * spread_)
+            return;
+        const double error =
+            0x1p-51 * (std::fabs(by_) * (4 * largest / spread_ + 6) + std::fabs(bottom_) + 1);
+        limit_ = 0.5 - error;
+        usable_ = error < 0.25;
+    }
+
+    // Stretches twice the sums in v[0..len-1] into their rounded results.
+    void apply(std::int64_t *v, std::int32_t len, const RangeStretch &exact,
+               const MixMean &mean) const {
+        if (!usable_) {
+            for (std::int32_t i = 0; i < len; ++i)
+                v[i] = exact(mean.ofTwice(v[i]));
+            return;
+        }
+        constexpr int kChunk = 256;
+        constexpr double kShifter = 0x1.8p52;
+        double whole[kChunk];
+        std::int64_t decided[kChunk];
+        for (std::int32_t first = 0; first < len; first += kChunk) {
+            const int n = static_cast<int>(std::min<std::int32_t>(kChunk, len - first));
+            std::int64_t *chunk = v + first;
+            for (int i = 0; i < n; ++i) {
+                const double e = double(chunk[i]) / twoN_;
+                const double t = (by_ * (e - lo_)) / spread_ + bottom_;
+                whole[i] = (t + kShifter) - kShifter; // nearest whole number for |t| < 2^51
+                decided[i] = std::fabs(t - whole[i]) < limit_;
+            }
+            for (int i = 0; i < n; ++i)
+                chunk[i] = decided[i] != 0 ? static_cast<std::int64_t>(whole[i])
+                                           : exact(mean.ofTwice(chunk[i]));
+        }
+    }
+
+  private:
+    double twoN_;
+    double by_;
+    double bottom_;
+    double lo_ = 0;
+    double spread_ = 0;
+    double limit_ = 0;
+    bool usable_ = false;
+};
+
+} // namespace
+
+WholeTable wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t high,
+                            const std::array<WaveSlot, kSlotCount> &slots,
+                            const std::array<bool, kSlotCount> &mixed, bool stretch, Random &rng) {
     // Every sum is a whole number of halves; twice it is kept, exactly, as a
     // 64-bit integer, and the mean (sum / n) made again from it when needed.
     // Any sum that is not (only settings far outside the editor's make
     // such) sends the whole table down the extended road instead.
     const Random before = rng;
-    std::vector<std::int64_t> twice;
+    WholeTable twice;
     std::optional<MixMean> mean;
+    int mixCount = 0;
     std::atomic<bool> exact{true};
+    // The extremes of twice the sums, gathered piece by piece.
+    std::mutex extremesLock;
+    std::int64_t lowest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t highest = std::numeric_limits<std::int64_t>::min();
+    auto takeIn = [&](std::int32_t len, const std::int64_t *sums) {
+        if (len <= 0)
+            return;
+        const auto [least, most] = std::minmax_element(sums, sums + len);
+        const std::lock_guard<std::mutex> hold(extremesLock);
+        lowest = std::min(lowest, *least);
+        highest = std::max(highest, *most);
+    };
     sumPieces(
         count, low, high, slots, mixed, rng,
         [&](int slotCount) {
@@ -407,22 +563,37 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
                 const std::array<SampleArray, kSlotCount> none{};
                 meanOfSlots(count, mixed, none, unused, 1); // raises as sampleMix
             }
-            twice.resize(static_cast<std::size_t>(count));
+            twice.resize(static_cast<std::size_t>(count)); // every element is written below
             mean.emplace(slotCount);
+            mixCount = slotCount;
+        },
+        [&](std::int32_t first) { return twice.data() + first; },
+        [&](std::int32_t, std::int32_t len, std::int64_t *sums) {
+            // Without a stretch a value needs nothing but its own sum.
+            if (stretch)
+                takeIn(len, sums);
+            else
+                roundMeans(sums, len, mixCount, *mean);
         },
         [&](std::int32_t first, std::int32_t len, const Extended *sum) {
             bool fits = true;
+            std::int64_t *out = twice.data() + first;
             for (std::int32_t i = 0; i < len; ++i) {
                 const Extended t = sum[i] * 2;
                 fits = fits && std::fabs(t) < 0x1p62L;
                 const auto whole = fits ? static_cast<std::int64_t>(t) : 0;
                 fits = fits && static_cast<Extended>(whole) == t;
-                twice[static_cast<std::size_t>(first + i)] = whole;
+                out[i] = whole;
             }
-            if (!fits)
+            if (!fits) {
                 exact.store(false, std::memory_order_relaxed);
+                return;
+            }
+            if (stretch)
+                takeIn(len, out);
+            else
+                roundMeans(out, len, mixCount, *mean);
         });
-    auto meanOf = [&](std::int64_t t) { return mean->ofTwice(t); };
 
     if (!exact.load()) {
         rng = before;
@@ -432,35 +603,29 @@ std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low,
             std::string minlabel;
             stretchToRange(low, high, masterTable, minlabel);
         }
-        std::vector<std::int64_t> out;
-        out.reserve(static_cast<std::size_t>(count));
-        for (const Extended v : masterTable.values())
-            out.push_back(roundEven(v));
+        WholeTable out(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i)
+            out[static_cast<std::size_t>(i)] = roundEven(masterTable.at(i));
         return out;
     }
-    // The element-wise steps below are independent: every core takes a stretch.
-    const int workers = workersFor(count, count);
-    auto eachStretch = [&](const auto &step) {
-        runJobs(workers, workers, [&](int part) {
-            const std::int32_t end = partStart(count, part + 1, workers);
-            for (std::int32_t i = partStart(count, part, workers); i < end; ++i)
-                step(twice[static_cast<std::size_t>(i)]);
-        });
-    };
-    if (!stretch) {
-        eachStretch([&](std::int64_t &v) { v = detail::roundEvenX87(meanOf(v)); });
+    if (!stretch)
         return twice;
-    }
     // stretchToRange on the means; the mean grows with the sum, so the extremes
     // are the means of the extreme sums.
     if (twice.empty())
         raise(ErrorKind::RangeCheck); // stretchToRange reads element 0
-    const auto [least, most] = std::minmax_element(twice.begin(), twice.end());
-    const RangeStretch stretchOf(low, high, meanOf(*least), meanOf(*most));
+    const RangeStretch stretchOf(low, high, mean->ofTwice(lowest), mean->ofTwice(highest));
     // Any other failure (none is possible for sums that fit) would be
     // raised after the stretches end, with the first of them.
-    stretchOf.checkSpread(meanOf(twice[0]));
-    eachStretch([&](std::int64_t &v) { v = stretchOf(meanOf(v)); });
+    stretchOf.checkSpread(mean->ofTwice(twice[0]));
+    const FastStretch fast(lowest, highest, mixCount, low, high);
+    // The values are independent: every core takes a stretch.
+    const int workers = workersFor(count, count);
+    runJobs(workers, workers, [&](int part) {
+        const std::int32_t begin = partStart(count, part, workers);
+        fast.apply(twice.data() + begin, partStart(count, part + 1, workers) - begin, stretchOf,
+                   *mean);
+    });
     return twice;
 }
 

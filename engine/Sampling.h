@@ -38,10 +38,9 @@ void sampleMixWithoutSlots(std::int32_t count, std::int32_t low, std::int32_t hi
 // stretched by stretchToRange(low, high) when `stretch`, every value rounded to
 // the nearest whole number (ties to even); the same numbers, generator state
 // and errors, without an extended table.
-std::vector<std::int64_t> wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t high,
-                                           const std::array<WaveSlot, kSlotCount> &slots,
-                                           const std::array<bool, kSlotCount> &mixed, bool stretch,
-                                           Random &rng);
+WholeTable wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t high,
+                            const std::array<WaveSlot, kSlotCount> &slots,
+                            const std::array<bool, kSlotCount> &mixed, bool stretch, Random &rng);
 
 // Threads that sampleMix and sampleMixWithoutSlots use for large tables: 0 (the default)
 // for one per core. Results are the same bits for any number.

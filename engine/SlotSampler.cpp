@@ -281,29 +281,67 @@ void referenceRun(const SlotPlan &p, RunningPoint &at, std::int32_t n, Out *out)
     at.a = a;
 }
 
+// The angle and amplitude of an exact plan in its units, and back.
+std::uint64_t angleUnits(const SlotPlan &p, Extended x) {
+    return static_cast<std::uint64_t>(std::ldexp(x, -p.angleExp));
+}
+std::int64_t ampUnits(const SlotPlan &p, Extended a) {
+    return static_cast<std::int64_t>(std::ldexp(a, -p.ampExp));
+}
+Extended angleOf(const SlotPlan &p, std::uint64_t units) {
+    return std::ldexp(static_cast<Extended>(units), p.angleExp);
+}
+Extended ampOf(const SlotPlan &p, std::int64_t units) {
+    return std::ldexp(static_cast<Extended>(units), p.ampExp);
+}
+
 template <typename Out> void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Out *out) {
     double xd[kBlock] = {};
     double ad[kBlock];
     double v[kBlock];
     const RunningPoint start = at;
-    Extended x = at.x;
-    Extended a = at.a;
-    bool inRange = true;
-    for (int i = 0; i < n; ++i) {
-        inRange = inRange && std::fabs(x) <= kMaxAngle;
-        xd[i] = static_cast<double>(x);
-        ad[i] = static_cast<double>(a);
-        x += p.angleStep;
-        if (x > 180)
-            x -= 180;
-        a += p.ampStep;
-    }
-    at.x = x;
-    at.a = a;
-    if (!inRange) {
-        RunningPoint again = start;
-        referenceRun(p, again, n, out);
-        return;
+    // An exact plan's steps: the same values, in whole units of 64-bit
+    // integers instead of on the x87. Its angle stays within 0..180.
+    std::uint64_t xUnits[kBlock];
+    std::int64_t aUnits[kBlock];
+    if (p.exactSteps) {
+        std::uint64_t x = angleUnits(p, at.x);
+        std::int64_t a = ampUnits(p, at.a);
+        const double xScale = std::ldexp(1.0, p.angleExp);
+        const double aScale = std::ldexp(1.0, p.ampExp);
+        for (int i = 0; i < n; ++i) {
+            xUnits[i] = x;
+            aUnits[i] = a;
+            // Rounded once, as the extended value would be.
+            xd[i] = static_cast<double>(x) * xScale;
+            ad[i] = static_cast<double>(a) * aScale;
+            x += p.angleStepUnits;
+            if (x > p.halfTurnUnits)
+                x -= p.halfTurnUnits;
+            a += p.ampStepUnits;
+        }
+        at.x = angleOf(p, x);
+        at.a = ampOf(p, a);
+    } else {
+        Extended x = at.x;
+        Extended a = at.a;
+        bool inRange = true;
+        for (int i = 0; i < n; ++i) {
+            inRange = inRange && std::fabs(x) <= kMaxAngle;
+            xd[i] = static_cast<double>(x);
+            ad[i] = static_cast<double>(a);
+            x += p.angleStep;
+            if (x > 180)
+                x -= 180;
+            a += p.ampStep;
+        }
+        at.x = x;
+        at.a = a;
+        if (!inRange) {
+            RunningPoint again = start;
+            referenceRun(p, again, n, out);
+            return;
+        }
     }
 
     Terms terms;
@@ -321,7 +359,9 @@ template <typename Out> void fastBlock(const SlotPlan &p, RunningPoint &at, int 
         // Decided only far from a half: false for NaN and huge t as well.
         decided[i] = (std::fabs(t) < 0x1p50) & (std::fabs(t - whole[i]) < limit);
     }
-    // The undecided ones (rare) are walked to again from the block's start.
+    // The undecided ones (rare) take the x87 road, at their point: an exact
+    // plan has it at hand, otherwise it is walked to again from the block's
+    // start.
     RunningPoint walk = start;
     int walked = 0;
     for (int i = 0; i < n; ++i) {
@@ -329,10 +369,61 @@ template <typename Out> void fastBlock(const SlotPlan &p, RunningPoint &at, int 
             out[i] = static_cast<Out>(static_cast<std::int64_t>(whole[i]));
             continue;
         }
-        advance(p, walk, i - walked);
-        walked = i;
+        if (p.exactSteps) {
+            walk = {angleOf(p, xUnits[i]), ampOf(p, aUnits[i])};
+        } else {
+            advance(p, walk, i - walked);
+            walked = i;
+        }
         out[i] = static_cast<Out>(referenceSample(p, walk.x, walk.a));
     }
+}
+
+// The value of an extended number as a whole number of units of 2^exp, the
+// largest exp that makes it whole (at most 0); false when it has none that
+// fits 63 bits.
+bool unitsOf(Extended v, int &exp) {
+    if (!std::isfinite(v))
+        return false;
+    if (v == 0) {
+        exp = 0;
+        return true;
+    }
+    int e = 0;
+    const Extended fraction = std::frexp(std::fabs(v), &e); // v = fraction * 2^e
+    auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    int low = e - 64; // v = significand * 2^low
+    while ((significand & 1) == 0) {
+        significand >>= 1;
+        ++low;
+    }
+    exp = std::min(low, 0);
+    return true;
+}
+
+// Decides whether the running angle and amplitude of a plan step exactly,
+// and sets their units. The angle must start within 0..180 and step by more
+// than 0 and at most 180, so that it stays within 0..360 before the turn
+// back; every value then fits 64 bits when 360 does in the unit.
+void planExactSteps(SlotPlan &p, std::int32_t count) {
+    int angleExp = 0;
+    int ampExp = 0;
+    if (!unitsOf(p.angleStep, angleExp) || !unitsOf(p.ampStep, ampExp))
+        return;
+    if (!(p.angleStep > 0 && p.angleStep <= 180 && p.x0 >= 0 && p.x0 <= 180) || angleExp < -54)
+        return;
+    // |a| <= |a0| + count * |ampStep|, whole units below 2^62.
+    const Extended ampLimit = std::ldexp(Extended(1), 62 + ampExp);
+    if (std::fabs(p.a0) + std::fabs(p.ampStep) * count >= ampLimit)
+        return;
+    p.angleExp = angleExp;
+    p.ampExp = ampExp;
+    p.angleStepUnits = static_cast<std::uint64_t>(std::ldexp(p.angleStep, -angleExp));
+    p.halfTurnUnits = static_cast<std::uint64_t>(std::ldexp(Extended(180), -angleExp));
+    p.startAngleUnits = static_cast<std::uint64_t>(std::ldexp(p.x0, -angleExp));
+    p.ampStepUnits = static_cast<std::int64_t>(std::ldexp(p.ampStep, -ampExp));
+    p.startAmpUnits = static_cast<std::int64_t>(std::ldexp(p.a0, -ampExp));
+    p.exactSteps = true;
 }
 
 } // namespace
@@ -358,6 +449,8 @@ SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const
             raise(ErrorKind::RangeCheck);
         p.pattern = slot.pattern;
     }
+
+    planExactSteps(p, count);
 
     p.range = checkedSub(high, low);
     p.span = patternMax - p.patternMin;
@@ -411,6 +504,36 @@ void advance(const SlotPlan &plan, RunningPoint &at, std::int64_t steps) {
     }
     at.x = x;
     at.a = a;
+}
+
+std::vector<RunningPoint> pointsAt(const SlotPlan &plan, std::span<const std::int32_t> indices) {
+    std::vector<RunningPoint> points;
+    points.reserve(indices.size());
+    if (plan.exactSteps) {
+        // After index 0 the angle has turned back into 1..180 degrees' units:
+        // the one value there that the exact sum of its steps leaves modulo
+        // half a turn.
+        using Wide = unsigned __int128;
+        for (const std::int32_t i : indices) {
+            if (i == 0) {
+                points.push_back(startOf(plan));
+                continue;
+            }
+            const Wide sum = Wide(plan.startAngleUnits) + Wide(plan.angleStepUnits) * Wide(i);
+            const auto x = static_cast<std::uint64_t>((sum - 1) % plan.halfTurnUnits + 1);
+            const std::int64_t a = plan.startAmpUnits + plan.ampStepUnits * std::int64_t(i);
+            points.push_back({angleOf(plan, x), ampOf(plan, a)});
+        }
+        return points;
+    }
+    RunningPoint at = startOf(plan);
+    std::int64_t walked = 0;
+    for (const std::int32_t i : indices) {
+        advance(plan, at, i - walked);
+        walked = i;
+        points.push_back(at);
+    }
+    return points;
 }
 
 namespace {

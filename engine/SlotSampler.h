@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace brevolin {
 
@@ -55,6 +57,20 @@ struct SlotPlan {
     // below 2^62, so twice it is exact in 64-bit integers (and the extended
     // arithmetic on it exact too).
     bool wholeFits = false;
+
+    // Every step of the running angle and amplitude is exact (so with a
+    // count that is a power of two, or a multiple of 3, 5 or 9 that
+    // divides 180 times the phases into few bits): the angle and amplitude
+    // are whole numbers of units of 2^angleExp and 2^ampExp, and the point
+    // at an index follows from the index alone.
+    bool exactSteps = false;
+    int angleExp = 0;
+    int ampExp = 0;
+    std::uint64_t angleStepUnits = 0;
+    std::uint64_t halfTurnUnits = 0; // 180 degrees
+    std::uint64_t startAngleUnits = 0;
+    std::int64_t ampStepUnits = 0;
+    std::int64_t startAmpUnits = 0;
 };
 
 // The checks and working values of a sampling, in the order sampling makes
@@ -69,6 +85,12 @@ struct RunningPoint {
 };
 RunningPoint startOf(const SlotPlan &plan);
 void advance(const SlotPlan &plan, RunningPoint &at, std::int64_t steps);
+
+// The running points at ascending indices, as advance() from index 0 gives
+// them: from each index alone when the plan's steps are exact, otherwise by
+// one walk from index 0 (so that pieces of a table start without each
+// walking up to its start).
+std::vector<RunningPoint> pointsAt(const SlotPlan &plan, std::span<const std::int32_t> indices);
 
 // The rounded samples (before inversion and noise) of n consecutive indices
 // from `at`, which moves on by n. Never raises for a plan that planSlot made.

@@ -328,6 +328,8 @@ enum class Way {
 struct Output {
     std::string path; // as given
     std::string_view bytes;
+    FileTransaction::Producer produce; // in bytes' place when set
+    std::string held;                  // produced bytes that must be whole at once
     Way way = Way::NewFile;
     std::string target; // the file acted on, links followed
     int fd = -1;        // Replace, InPlace: the target, open for writing; Descriptor: it
@@ -337,6 +339,14 @@ struct Output {
     std::string backup;   // InPlace: the old bytes
     bool touched = false; // InPlace: the file has been changed
 };
+
+// Writes the output's bytes, or its producer's pieces, to fd.
+void writeBytes(const Output &o, int fd) {
+    if (o.produce)
+        o.produce([&](std::string_view piece) { writeAll(fd, piece); });
+    else
+        writeAll(fd, o.bytes);
+}
 
 // Everything that can be known before anything is written: the kind of the
 // target and, for an existing file, that the user may write it.
@@ -448,7 +458,7 @@ void stage(Output &o, InterruptCleanup &cleanup, std::size_t index) {
     if (o.way != Way::NewFile && o.way != Way::Replace)
         return;
 
-    writeAll(o.tempFd, o.bytes);
+    writeBytes(o, o.tempFd);
     // After fchown, which clears the set-id bits.
     const mode_t mode = o.way == Way::Replace ? (o.old.st_mode & 07777) : (0666 & ~currentUmask());
     if (::fchmod(o.tempFd, mode) != 0)
@@ -464,7 +474,7 @@ void stage(Output &o, InterruptCleanup &cleanup, std::size_t index) {
 
 void writeDevice(Output &o) {
     if (o.way == Way::Descriptor) {
-        writeAll(o.fd, o.bytes);
+        writeBytes(o, o.fd);
         return;
     }
     int fd = openRetrying(o.path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
@@ -472,7 +482,7 @@ void writeDevice(Output &o) {
         fail(errno);
     try {
         SigpipeGuard guard;
-        writeAll(fd, o.bytes);
+        writeBytes(o, fd);
     } catch (...) {
         closeQuietly(fd);
         throw;
@@ -482,6 +492,12 @@ void writeDevice(Output &o) {
 }
 
 void rewriteInPlace(Output &o) {
+    // Written in two halves around the size check: the whole text first.
+    if (o.produce) {
+        o.produce([&](std::string_view piece) { o.held.append(piece); });
+        o.produce = nullptr;
+        o.bytes = o.held;
+    }
 #ifdef FALLOC_FL_KEEP_SIZE
     // Room for the longer text first, so that a full disk stops the write
     // before the first byte changes.
@@ -562,6 +578,13 @@ void FileTransaction::add(std::string path, std::string_view bytes) {
     Output o;
     o.path = std::move(path);
     o.bytes = bytes;
+    impl_->outputs.push_back(std::move(o));
+}
+
+void FileTransaction::add(std::string path, Producer produce) {
+    Output o;
+    o.path = std::move(path);
+    o.produce = std::move(produce);
     impl_->outputs.push_back(std::move(o));
 }
 

@@ -4,6 +4,7 @@
 #include "Errors.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,11 @@ class FileTransaction {
 
     // bytes must stay alive until commit() returns.
     void add(std::string path, std::string_view bytes);
+    // Bytes made while they are written: produce(put) calls put with every
+    // piece, in order, and runs once (a file rewritten in place holds its
+    // pieces first). A large text is never held whole.
+    using Producer = std::function<void(const std::function<void(std::string_view)> &put)>;
+    void add(std::string path, Producer produce);
     void commit();
 
   private:

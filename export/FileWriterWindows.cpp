@@ -131,11 +131,20 @@ enum class Way { NewFile, Replace, Device, Descriptor };
 struct Output {
     std::string path; // as given
     std::string_view bytes;
+    FileTransaction::Producer produce; // in bytes' place when set
     Way way = Way::NewFile;
     std::wstring target;
     DWORD standardHandle = 0;
     std::wstring temp; // the staged copy while it exists
 };
+
+// Writes the output's bytes, or its producer's pieces, to h.
+void writeBytes(const Output &o, HANDLE h) {
+    if (o.produce)
+        o.produce([&](std::string_view piece) { writeAll(h, piece); });
+    else
+        writeAll(h, o.bytes);
+}
 
 void inspect(Output &o) {
     if (o.path.empty())
@@ -210,7 +219,7 @@ void stage(Output &o) {
         fail(EEXIST);
     }
     try {
-        writeAll(h, o.bytes);
+        writeBytes(o, h);
         if (!FlushFileBuffers(h))
             failLast();
     } catch (...) {
@@ -226,7 +235,7 @@ void stage(Output &o) {
 
 void writeDevice(Output &o) {
     if (o.way == Way::Descriptor) {
-        writeAll(GetStdHandle(o.standardHandle), o.bytes);
+        writeBytes(o, GetStdHandle(o.standardHandle));
         return;
     }
     HANDLE h = CreateFileW(o.target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -234,7 +243,7 @@ void writeDevice(Output &o) {
     if (h == INVALID_HANDLE_VALUE)
         failLast();
     try {
-        writeAll(h, o.bytes);
+        writeBytes(o, h);
     } catch (...) {
         closeQuietly(h);
         throw;
@@ -259,6 +268,13 @@ void FileTransaction::add(std::string path, std::string_view bytes) {
     Output o;
     o.path = std::move(path);
     o.bytes = bytes;
+    impl_->outputs.push_back(std::move(o));
+}
+
+void FileTransaction::add(std::string path, Producer produce) {
+    Output o;
+    o.path = std::move(path);
+    o.produce = std::move(produce);
     impl_->outputs.push_back(std::move(o));
 }
 

@@ -2,7 +2,7 @@
 # Runs every benchmark binary of a build tree, one after the other, then the
 # whole-process comparison of the generator with a numpy script.
 set -euo pipefail
-build=${1:-build-bench}
+build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
 for b in "$build"/bench_*; do

@@ -29,7 +29,7 @@ test_packages=(
   zsh fish tmux dpkg-dev file lintian
 )
 fuzz_packages=(clang libclang-rt-14-dev libfuzzer-14-dev)
-bench_packages=(libbenchmark-dev python3-numpy)
+bench_packages=(libbenchmark-dev python3-numpy time xvfb xauth)
 format_packages=(clang-format)
 package_packages=(dpkg-dev file)
 # The cross toolchain and Wine for the Windows build and its tests

@@ -1,71 +1,58 @@
 #!/usr/bin/env bash
-# Whole processes side by side: brevolin-cli against a numpy script writing
-# the same 1,048,576-point, four-slot, stretched CSV table, and a 256-point
-# table against a C++ program that does nothing. Prints each one's best wall
-# time (and CPU time: on a busy machine the wall time mostly measures the
-# neighbours), its peak memory and the ratios.
+# Whole processes of the shipped build beside their floors, each pair taken
+# in turn within one run, so that the machine's load falls on both alike;
+# min and median of each, and their ratios (measure.py):
+#  - the 1,048,576-point, four-slot, stretched CSV: brevolin-cli against a
+#    plain double-precision C++ program making the same table without any
+#    attempt at exactness (plain_table.cpp), and against a numpy script;
+#    goals: CPU at most 1.3x the plain program's, peak memory at most 14 MB;
+#  - a 256-point table against a C++ program that does nothing (goal: at
+#    most 1.5x);
+#  - the editor's start until its main window is mapped against a minimal
+#    Qt Widgets window, under Xvfb (goal: at most 1.3x).
 set -euo pipefail
-build=${1:-build-bench}
+build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
-cli="$build/brevolin-cli"
-noop="$build/noop_program"
 python=/usr/bin/python3
-runs=${COMPARE_RUNS:-3}
+runs=${COMPARE_RUNS:-9}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work"; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true' EXIT
 
-for f in "$cli" "$noop"; do
+cli="$build/brevolin-cli"
+for f in "$cli" "$build/noop_program" "$build/plain_table"; do
   [ -x "$f" ] || { echo "compare: $f is missing (make bench builds it)"; exit 1; }
 done
 if ! "$python" -c 'import numpy' 2>/dev/null; then
   echo "compare: numpy is missing for $python (scripts/setup.sh installs python3-numpy)"
   exit 1
 fi
-
-# best_of N command...: prints "wall_seconds cpu_seconds peak_kb" of the run
-# with the smallest wall time.
-best_of() {
-  local n=$1; shift
-  local best=""
-  for _ in $(seq "$n"); do
-    local line
-    /usr/bin/time -o "$work/time" -f '%e %U %S %M' "$@" >/dev/null 2>&1
-    line=$(tail -n 1 "$work/time")
-    local wall user sys kb
-    read -r wall user sys kb <<<"$line"
-    local cpu
-    cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
-    if [ -z "$best" ] || awk -v a="$wall" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
-      best="$wall $cpu $kb"
-    fi
-  done
-  echo "$best"
-}
-
-# mean_ms N command...: mean wall time of one run in milliseconds.
-mean_ms() {
-  local n=$1; shift
-  local start end
-  start=$(date +%s%N)
-  for _ in $(seq "$n"); do "$@" >/dev/null 2>&1; done
-  end=$(date +%s%N)
-  awk -v s="$start" -v e="$end" -v n="$n" 'BEGIN { printf "%.2f", (e - s) / n / 1e6 }'
-}
+measure() { "$python" "$here/measure.py" "$@"; }
 
 points=1048576
-waves=(--wave 22,phases=3 --wave 25,phases=5,shift=40,noise=30 --wave 40,invert --wave 41,start=30)
-read -r cw cc ck <<<"$(best_of "$runs" "$cli" --points $points "${waves[@]}" --min -32768 --max 32768 \
-  --stretch --format csv --seed 3 -o "$work/cli.csv")"
-read -r nw nc nk <<<"$(best_of "$runs" "$python" "$here/numpy_table.py" $points "$work/numpy.csv")"
-echo "1,048,576 points, four slots, stretched CSV (best of $runs):"
-printf '  brevolin-cli   %6.2f s wall  %6.2f s cpu  %7.1f MB peak\n' "$cw" "$cc" "$(awk -v k="$ck" 'BEGIN{print k/1024}')"
-printf '  numpy script   %6.2f s wall  %6.2f s cpu  %7.1f MB peak\n' "$nw" "$nc" "$(awk -v k="$nk" 'BEGIN{print k/1024}')"
-awk -v a="$cw" -v b="$nw" -v c="$cc" -v d="$nc" -v k="$ck" 'BEGIN {
-  printf "  ratio cli/numpy: wall %.2f, cpu %.2f (goal at most 0.30); peak %.1f MB (goal at most 48)\n",
-    a / b, (d > 0 ? c / d : 0), k / 1024 }'
+echo "1,048,576 points, four slots, stretched CSV (taken in turn, $runs runs each):"
+measure --peak "$runs" brevolin-cli "$cli" --points $points --wave 22,phases=3 \
+  --wave 25,phases=5,shift=40,noise=30 --wave 40,invert --wave 41,start=30 \
+  --min -32768 --max 32768 --stretch --format csv --seed 3 -o "$work/cli.csv" \
+  -- plain-double "$build/plain_table" $points "$work/plain.csv" \
+  -- numpy "$python" "$here/numpy_table.py" $points "$work/numpy.csv"
 
-small=$(mean_ms 30 "$cli" --points 256 -o "$work/small.txt")
-floor=$(mean_ms 30 "$noop")
-echo "256 points, whole process (mean of 30):"
-awk -v a="$small" -v b="$floor" 'BEGIN {
-  printf "  brevolin-cli %.2f ms, empty C++ program %.2f ms: ratio %.2f (goal at most 2)\n", a, b, a / b }'
+# To a file the all-or-nothing write syncs the file and its folder, which is
+# waiting on the disk; to standard output it is the program alone.
+echo "256 points, whole process (taken in turn, $((runs * 20)) runs each):"
+measure $((runs * 20)) brevolin-cli "$cli" --points 256 -o "$work/small.txt" \
+  -- brevolin-cli-stdout "$cli" --points 256 \
+  -- empty-program "$build/noop_program"
+
+if [ -x "$build/brevolin" ] && [ -x "$build/minimal_window" ] && [ -x "$build/map_time" ] &&
+  command -v Xvfb >/dev/null; then
+  display=:$((90 + RANDOM % 500))
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  sleep 1
+  echo "Editor start until its main window is mapped, under Xvfb (taken in turn, $runs runs each):"
+  HOME="$work" XDG_CONFIG_HOME="$work/config" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+    measure "$runs" 'brevolin@' "$build/map_time" Brevolin "$build/brevolin" \
+    -- 'minimal-window@' "$build/map_time" "Minimal window" "$build/minimal_window"
+else
+  echo "Editor start: skipped (needs the editor, minimal_window, map_time and Xvfb)"
+fi

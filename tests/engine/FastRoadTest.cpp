@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 using namespace brevolin;
@@ -233,3 +235,58 @@ TEST(FastRoad, WildSettingsAgree) {
 }
 
 } // namespace
+
+// The running point at any index, which pieces of a table start from: from
+// the index alone when every step is exact, by one walk otherwise; either
+// way the very bits of walking there from index 0.
+TEST(PiecePoints, SameBitsAsWalkingFromIndexZero) {
+    struct Case {
+        std::int32_t phases, shift, start, end, count;
+        bool exact;
+    };
+    const Case cases[] = {
+        {1, 0, 100, 100, 1048576, true},  {3, 0, 100, 100, 1048576, true},
+        {5, 40, 100, 100, 1048576, true}, {16, 180, 30, 100, 1048576, true},
+        {1, 0, 1, 100, 65536, true},      {7, 13, 20, 90, 4096, true},
+        {2, 90, 100, 100, 360, true},     {9, 5, 50, 50, 160, true},
+        {9, 5, 50, 51, 128, true},        {9, 5, 50, 51, 160, false},
+        {1, 179, 100, 1, 3, true},        {1, 0, 100, 100, 1000, false},
+        {3, 17, 20, 90, 99999, false},    {16, 0, 100, 100, 7, false},
+        {2, 0, 30, 31, 340, false},       {16, 0, 100, 100, 8, false}, // a step of 360
+        {1, 200, 100, 100, 1024, false},  {-3, 10, 100, 100, 1024, false},
+        {4, 0, 100, 100, 1 << 24, true},  {1, 1, 1, 100, 3 << 20, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "phases " << c.phases << " shift " << c.shift << " ramp " << c.start << ".."
+                     << c.end << " count " << c.count);
+        WaveSlot slot;
+        slot.pattern = 3;
+        slot.phases = c.phases;
+        slot.phaseShift = c.shift;
+        slot.startPercent = c.start;
+        slot.endPercent = c.end;
+        const detail::SlotPlan plan = detail::planSlot(c.count, 0, 255, slot);
+        EXPECT_EQ(plan.exactSteps, c.exact);
+        std::vector<std::int32_t> indices{0, 1, 2, 3};
+        for (const std::int32_t d : {7, 5, 3, 2})
+            indices.push_back(c.count - c.count / d);
+        indices.push_back(c.count - 1);
+        std::sort(indices.begin(), indices.end());
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        while (!indices.empty() && indices.back() >= c.count)
+            indices.pop_back();
+        const std::vector<detail::RunningPoint> points = detail::pointsAt(plan, indices);
+        ASSERT_EQ(points.size(), indices.size());
+        detail::RunningPoint walk = detail::startOf(plan);
+        std::int32_t walked = 0;
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            detail::advance(plan, walk, indices[k] - walked);
+            walked = indices[k];
+            EXPECT_EQ(std::memcmp(&points[k].x, &walk.x, 10), 0)
+                << "angle at " << indices[k] << ": " << static_cast<double>(points[k].x)
+                << " against " << static_cast<double>(walk.x);
+            EXPECT_EQ(std::memcmp(&points[k].a, &walk.a, 10), 0) << "amplitude at " << indices[k];
+        }
+    }
+}

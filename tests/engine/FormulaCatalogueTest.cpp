@@ -229,7 +229,7 @@ TEST_P(FormulaSlotTable, SameTableAsTheRow) {
                   rng);
         Random rng2;
         rng2.useDeterministicClock(12345);
-        const std::vector<std::int64_t> whole = wholeMasterTable(
+        const WholeTable whole = wholeMasterTable(
             c.count, c.low, c.high, {s, other, WaveSlot{}, WaveSlot{}}, mixed, true, rng2);
         return std::tuple{slots[0].values(), final.values(), whole, rng.below(1 << 30)};
     };

@@ -43,8 +43,8 @@ Mix randomMix(std::uint64_t seed) {
     return m;
 }
 
-std::vector<std::int64_t> rounded(const SampleArray &table) {
-    std::vector<std::int64_t> out;
+WholeTable rounded(const SampleArray &table) {
+    WholeTable out;
     for (const Extended v : table.values())
         out.push_back(roundEven(v));
     return out;
@@ -213,3 +213,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The generator's stretch decides most values in double and the rest on the
+// x87 road: against stretchToRange on the x87 road's master table, every
+// value agrees, with mixes of one to four slots (halves, thirds, quarters)
+// and small ranges that put many values on exact halves.
+TEST_F(ParallelMix, WholeTableStretchAgreesWithTheX87StretchOnTies) {
+    struct Case {
+        std::int32_t count, low, high;
+    };
+    const Case cases[] = {
+        {4096, 0, 255},         {4096, 0, 3},      {6000, -2, 2}, {4096, 0, 1},        {999, 0, 7},
+        {40000, -32768, 32768}, {3 << 12, 255, 0}, {2048, 5, 6},  {4096, -1000, 1000}, {4096, 9, 9},
+    };
+    std::uint64_t design = 100;
+    for (const Case &c : cases) {
+        for (int slots = 1; slots <= kSlotCount; ++slots, ++design) {
+            SCOPED_TRACE(::testing::Message()
+                         << "design " << design << ", " << slots << " slots, count " << c.count);
+            Mix m = randomMix(design);
+            m.mixed = {};
+            for (int k = 0; k < slots; ++k)
+                m.mixed[k] = true;
+            setSamplingRoad(SamplingRoad::Reference);
+            std::array<SampleArray, kSlotCount> refSlots{};
+            SampleArray stretched;
+            Random refRng;
+            refRng.useDeterministicClock(design);
+            sampleMix(c.count, c.low, c.high, m.slots, m.mixed, refSlots, stretched, refRng);
+            setSamplingRoad(SamplingRoad::Fast);
+            std::string label;
+            bool flat = false;
+            try {
+                stretchToRange(c.low, c.high, stretched, label);
+            } catch (const BrevolinError &) {
+                flat = true;
+            }
+            Random rng;
+            rng.useDeterministicClock(design);
+            if (flat) {
+                EXPECT_THROW(wholeMasterTable(c.count, c.low, c.high, m.slots, m.mixed, true, rng),
+                             BrevolinError);
+                continue;
+            }
+            EXPECT_EQ(wholeMasterTable(c.count, c.low, c.high, m.slots, m.mixed, true, rng),
+                      rounded(stretched));
+        }
+    }
+}

@@ -85,17 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const Generated g = runGenerator(options);
         require(g.values.size() == static_cast<std::size_t>(options.design.points),
                 "one value per point");
-        require(g.writeText || !g.binary.empty(), "something to write");
-        if (options.header && g.writeText) {
+        require(g.text || !g.binary.empty(), "something to write");
+        if (options.header && g.text) {
+            const std::string text = g.text->text();
             // Both header lines are comments made only of what a comment keeps.
             const FormatRow &row = formatRow(options.design.format);
             std::size_t from = 0;
             for (int line = 0; line < 2; ++line) {
-                std::size_t end = g.text.find('\n', from);
+                std::size_t end = text.find('\n', from);
                 require(end != std::string::npos, "a header line");
-                if (end > from && g.text[end - 1] == '\r')
+                if (end > from && text[end - 1] == '\r')
                     --end;
-                const std::string_view comment(g.text.data() + from, end - from);
+                const std::string_view comment(text.data() + from, end - from);
                 require(comment.substr(0, row.comment.size()) == row.comment,
                         "header line opens a comment");
                 for (std::size_t at = row.comment.size(); at < comment.size();) {
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     require(kept != 0, "header holds only what a comment keeps");
                     at += kept;
                 }
-                from = g.text.find('\n', from) + 1;
+                from = text.find('\n', from) + 1;
             }
         }
     } catch (const BrevolinError &) {

@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool stretch = in.flag();
     Random wholeRng;
     wholeRng.useDeterministicClock(seed);
-    std::vector<std::int64_t> whole;
+    WholeTable whole;
     const auto wholeError = kindOf([&] {
         whole = wholeMasterTable(mixCount, low, high, waveSlots, mixed, stretch, wholeRng);
     });
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // What the generator made of the x87 road's table before: stretchToRange if
     // asked, then every value rounded.
     std::optional<ErrorKind> refWholeError = refError;
-    std::vector<std::int64_t> refWhole;
+    WholeTable refWhole;
     if (!refError) {
         refWholeError = kindOf([&] {
             if (stretch) {
