@@ -43,7 +43,7 @@ std::string patternPreviewText(int columns, PlotCharacters characters) {
         std::array<WaveSlot, kSlotCount> slots{};
         slots[0].pattern = i;
         Random rng;
-        const std::vector<std::int64_t> values =
+        const WholeTable values =
             wholeMasterTable(2 * cells, 0, 1000, slots, {true, false, false, false}, false, rng);
         std::string name(patternTable[i].name);
         name.resize(nameWidth, ' ');
