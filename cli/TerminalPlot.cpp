@@ -169,8 +169,11 @@ bool terminalTakesUtf8() {
     const locale_t asked = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (asked == static_cast<locale_t>(0))
         return false; // a locale that is not installed: the C library falls back to ASCII
-    const std::string_view codeset = ::nl_langinfo_l(CODESET, asked);
-    const bool utf8 = codeset == "UTF-8";
+    // Asked through this thread's locale: the static C library's
+    // nl_langinfo_l answers the C locale's codeset whatever it is given.
+    const locale_t before = ::uselocale(asked);
+    const bool utf8 = std::string_view(::nl_langinfo(CODESET)) == "UTF-8";
+    ::uselocale(before);
     ::freelocale(asked);
     return utf8;
 #endif
