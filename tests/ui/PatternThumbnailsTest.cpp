@@ -12,6 +12,7 @@
 #include "platform/ComboBoxes.h"
 
 #include <QAbstractItemView>
+#include <QByteArray>
 #include <QFontMetrics>
 #include <QTest>
 
@@ -122,14 +123,14 @@ TEST(PatternThumbnails, EveryItemHasItsCurve) {
     std::string formula = "sin(x*pi/45)";
     showPatternThumbnails(*box, kPatternCount, [&] { return formulaSlot(formula); });
     const QRgb base = box->view()->palette().color(QPalette::Base).rgb();
-    std::set<std::vector<uchar>> distinct;
+    std::set<QByteArray> distinct;
     for (int i = 0; i < kPatternCount; ++i) {
         const QImage image = thumbnailOf(*box, i);
         ASSERT_EQ(image.size(), kThumbnailSize) << i;
         EXPECT_EQ(pixelDifference(image, curveThumbnail(patternSlot(i), kThumbnailSize, base)), "")
             << i;
         distinct.insert(
-            std::vector<uchar>(image.constBits(), image.constBits() + image.sizeInBytes()));
+            QByteArray(reinterpret_cast<const char *>(image.constBits()), image.sizeInBytes()));
         // Not the icon the closed box would show.
         EXPECT_FALSE(box->itemData(i, Qt::DecorationRole).isValid()) << i;
     }
