@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 #ifdef _WIN32
@@ -157,6 +158,33 @@ int terminalColumns() {
     return 80;
 }
 
+#ifndef _WIN32
+namespace {
+
+// The locale name the C library reads for character types.
+std::string_view askedCharacterLocale() {
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char *value = std::getenv(variable); value != nullptr && *value != '\0')
+            return value;
+    return {};
+}
+
+// "language_TERRITORY.codeset@modifier" with the codeset UTF-8, spelt any way.
+bool namesUtf8(std::string_view locale) {
+    const auto dot = locale.find('.');
+    if (dot == std::string_view::npos)
+        return false;
+    const std::string_view codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+    std::string plain;
+    for (const char c : codeset)
+        if (c != '-')
+            plain += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return plain == "utf8";
+}
+
+} // namespace
+#endif
+
 bool terminalTakesUtf8() {
 #ifdef _WIN32
     DWORD mode = 0;
@@ -169,11 +197,10 @@ bool terminalTakesUtf8() {
     const locale_t asked = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
     if (asked == static_cast<locale_t>(0))
         return false; // a locale that is not installed: the C library falls back to ASCII
-    // Asked through this thread's locale: the static C library's
-    // nl_langinfo_l answers the C locale's codeset whatever it is given.
-    const locale_t before = ::uselocale(asked);
-    const bool utf8 = std::string_view(::nl_langinfo(CODESET)) == "UTF-8";
-    ::uselocale(before);
+    const std::string_view codeset = ::nl_langinfo_l(CODESET, asked);
+    // The static program finds the locale but cannot load its character set
+    // converter, and reports ASCII: the locale's own name says UTF-8 then.
+    const bool utf8 = codeset == "UTF-8" || namesUtf8(askedCharacterLocale());
     ::freelocale(asked);
     return utf8;
 #endif

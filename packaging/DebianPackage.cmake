@@ -5,6 +5,7 @@
 #   - manual pages and the README compressed with gzip -9n (reproducible)
 #   - the programs without their .comment and .note sections
 #   - zsh's completion where Debian's zsh looks for packages' completions
+#   - lintian's overrides, where lintian looks for a package's own
 set(root ${CPACK_TEMPORARY_DIRECTORY}/usr)
 if(NOT IS_DIRECTORY ${root})
   message(FATAL_ERROR "DebianPackage.cmake: no staging folder at ${root}")
@@ -13,6 +14,8 @@ set(doc ${root}/share/doc/brevolin)
 
 file(COPY_FILE ${CPACK_BREVOLIN_COPYRIGHT} ${doc}/copyright)
 file(COPY_FILE ${CPACK_BREVOLIN_SOURCE_DIR}/changelog ${doc}/changelog)
+file(MAKE_DIRECTORY ${root}/share/lintian/overrides)
+file(COPY_FILE ${CPACK_BREVOLIN_SOURCE_DIR}/lintian-overrides ${root}/share/lintian/overrides/brevolin)
 
 file(GLOB pages ${root}/share/man/man1/*.1)
 foreach(file IN LISTS pages ITEMS ${doc}/changelog ${doc}/README.md)

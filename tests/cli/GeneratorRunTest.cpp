@@ -614,8 +614,14 @@ TEST_F(CliRun, HeaderWithHostileProgramAndFileNames) {
 TEST_F(CliRun, GeneratorLinksNoQt) {
     const RunResult r = runShell(dir, std::string("readelf -d ") + BREVOLIN_CLI_PATH);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("(NEEDED)"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("libQt"), std::string::npos) << r.out;
+    // Linked statically (as released) it loads no library at all; the
+    // sanitizer builds link the C++ library and no more.
+    if (r.out.find("(NEEDED)") != std::string::npos)
+        EXPECT_NE(r.out.find("libstdc++"), std::string::npos) << r.out;
+    else
+        EXPECT_NE(r.out.find("PIE"), std::string::npos) << "a static program, loaded anywhere\n"
+                                                        << r.out;
 }
 
 TEST_F(CliRun, PngRendererIsLookedForBesideTheProgramThenInLibexec) {
