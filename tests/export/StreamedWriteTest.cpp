@@ -76,7 +76,12 @@ TEST_F(StreamedWrite, NewReplacedAndHardLinkedFilesGetEveryPieceOnce) {
     std::ofstream(at("linked.txt")) << "linked";
     std::error_code ec;
     fs::create_hard_link(at("linked.txt"), at("other-name.txt"), ec);
+#ifdef _WIN32
+    const bool linked =
+        false; // Windows replaces the name written; its other names keep the old text
+#else
     const bool linked = !ec; // a file with two names is rewritten in place
+#endif
     for (const char *name : {"new.txt", "old.txt", "linked.txt"}) {
         SCOPED_TRACE(name);
         text.runs = 0;
