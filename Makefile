@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: all setup configure build run test bench clean test-asan fuzz package windows format \
-	format-check
+	format-check gallery
 
 all: build
 
@@ -59,6 +59,14 @@ format:
 format-check:
 	@bash scripts/setup.sh format
 	@clang-format --dry-run -Werror $(FORMAT_FILES)
+
+# The pattern gallery (docs/patterns.png, docs/patterns/) drawn anew by the
+# build's painters and copied over docs/: after a painter changed on purpose,
+# run this and commit the pictures (the gallery test compares them).
+gallery:
+	@bash scripts/setup.sh run
+	@$(MAKE) --no-print-directory build
+	@cmake --build $(BUILD) --target gallery-refresh
 
 # A .deb of the programs in build/package/ (CPack; dependencies from
 # dpkg-shlibdeps).

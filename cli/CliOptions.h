@@ -8,6 +8,7 @@
 #include "GeneratorCommand.h"
 #include "GeneratorExport.h"
 #include "SampleArray.h"
+#include "TerminalPlot.h"
 #include "WaveSlot.h"
 
 #include <array>
@@ -108,6 +109,10 @@ std::vector<std::string> headerLines(const CliOptions &options);
 
 std::string helpText();
 std::string patternListText();
+// --list-patterns --preview: each pattern with a one-line plot of one phase,
+// the lines `columns` wide (the plot at least kMinListPlotCells).
+inline constexpr int kMinListPlotCells = 16;
+std::string patternPreviewText(int columns, PlotCharacters characters);
 std::string formatListText();
 
 } // namespace brevolin::cli

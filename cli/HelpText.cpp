@@ -7,19 +7,50 @@
 #include "ExportFormats.h"
 #include "PatternCatalogue.h"
 #include "Sampling.h"
+#include "TerminalPlot.h"
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 #include <vector>
 
 namespace brevolin::cli {
 
+namespace {
+constexpr std::string_view kFormulaListLine =
+    "expr=FORMULA\tyour own: a formula of x in degrees, e.g. expr=sin(x*pi/90) (see --help)\n";
+} // namespace
+
 std::string patternListText() {
     std::ostringstream out;
     for (int i = 0; i < kPatternCount; ++i)
         out << i << '\t' << patternTable[i].name << '\n';
-    out << "expr=FORMULA\tyour own: a formula of x in degrees, e.g. expr=sin(x*pi/90) (see "
-           "--help)\n";
+    out << kFormulaListLine;
+    return out.str();
+}
+
+std::string patternPreviewText(int columns, PlotCharacters characters) {
+    std::size_t nameWidth = 0;
+    for (const PatternRow &row : patternTable)
+        nameWidth = std::max(nameWidth, row.name.size());
+    // "NN  NAME  " comes before the plot.
+    const int lead = static_cast<int>(nameWidth) + 6;
+    const int cells =
+        std::max(kMinListPlotCells, std::clamp(columns, kMinPlotColumns, kMaxPlotColumns) - lead);
+    std::ostringstream out;
+    for (int i = 0; i < kPatternCount; ++i) {
+        // One phase of the pattern with a slot's defaults, a value per dot column.
+        std::array<WaveSlot, kSlotCount> slots{};
+        slots[0].pattern = i;
+        Random rng;
+        const WholeTable values =
+            wholeMasterTable(2 * cells, 0, 1000, slots, {true, false, false, false}, false, rng);
+        std::string name(patternTable[i].name);
+        name.resize(nameWidth, ' ');
+        out << (i < 10 ? " " : "") << i << "  " << name << "  "
+            << plotLine(values, cells, characters) << '\n';
+    }
+    out << kFormulaListLine;
     return out.str();
 }
 

@@ -192,7 +192,8 @@ constexpr OptionRow kOptions[] = {
      {},
      ValueHint::None,
      {},
-     "list the 42 patterns (and how to give a formula)",
+     "list the 42 patterns (and how to give a formula); with --preview, each with a one-line "
+     "plot of its curve",
      {}},
     {"--list-formats", 0, {}, {}, ValueHint::None, {}, "list the output formats", {}},
     {"--help", 'h', {}, {}, ValueHint::None, {}, "this text", {}},

@@ -33,29 +33,22 @@ void appendBraille(std::string &out, unsigned bits) {
     out += static_cast<char>(0x80 | (bits & 0x3F));
 }
 
-} // namespace
-
-std::string plotTable(std::span<const std::int64_t> values, int columns, int rows,
-                      PlotCharacters characters) {
+// The dots of a plot `cells` characters wide and `rows` high, a cell per
+// character, row by row: cellWidth x cellHeight dots each (bits as braille
+// has them for 2 x 4, bit 0 the upper and bit 1 the lower dot for 1 x 2).
+// Dot row 0 is the top and holds the table's greatest value; each dot column
+// spans the values it covers from their least to their greatest.
+std::vector<unsigned> dotGrid(std::span<const std::int64_t> values, int cells, int rows,
+                              PlotCharacters characters) {
     const bool braille = characters == PlotCharacters::Braille;
     const int cellWidth = braille ? 2 : 1;
     const int cellHeight = braille ? 4 : 2;
-    if (values.empty())
-        return "(no values)\n";
-    rows = std::clamp(rows, 2, kMaxPlotRows);
-    columns = std::clamp(columns, kMinPlotColumns, kMaxPlotColumns);
     const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
     const std::int64_t lo = *minIt, hi = *maxIt;
-    const std::string top = std::to_string(hi), bottom = std::to_string(lo);
-    const std::size_t labelWidth = std::max(top.size(), bottom.size());
-
-    // Label, a blank and the axis come before the cells.
-    const int cells = columns - static_cast<int>(labelWidth) - 2;
     const std::size_t n = values.size();
     const std::size_t dotColumns = static_cast<std::size_t>(cellWidth * cells);
     const int dotRows = cellHeight * rows;
 
-    // Dot row 0 is the top; the table's greatest value lies on it.
     auto dotRow = [&](std::int64_t v) {
         if (hi == lo)
             return dotRows / 2;
@@ -84,6 +77,43 @@ std::string plotTable(std::span<const std::int64_t> values, int columns, int row
                  x / static_cast<std::size_t>(cellWidth)] |=
                 braille ? kDotBit[x % 2][y % 4] : 1u << (y % 2);
     }
+    return grid;
+}
+
+// A braille cell's dots as one plain character at their height in the
+// cell's four dot rows, or a bar where they span three or four: a one-line
+// plot needs the four heights that plain cells of two dots do not have.
+char plainLineCell(unsigned bits) {
+    int top = 4, bottom = -1;
+    for (int y = 0; y < 4; ++y)
+        if (bits & (kDotBit[0][y] | kDotBit[1][y])) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    if (bottom < 0)
+        return ' ';
+    if (bottom - top >= 2)
+        return '|';
+    return "'-._"[(top + bottom) / 2];
+}
+
+} // namespace
+
+std::string plotTable(std::span<const std::int64_t> values, int columns, int rows,
+                      PlotCharacters characters) {
+    const bool braille = characters == PlotCharacters::Braille;
+    if (values.empty())
+        return "(no values)\n";
+    rows = std::clamp(rows, 2, kMaxPlotRows);
+    columns = std::clamp(columns, kMinPlotColumns, kMaxPlotColumns);
+    const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
+    const std::string top = std::to_string(*maxIt), bottom = std::to_string(*minIt);
+    const std::size_t labelWidth = std::max(top.size(), bottom.size());
+
+    // Label, a blank and the axis come before the cells.
+    const int cells = columns - static_cast<int>(labelWidth) - 2;
+    const std::size_t n = values.size();
+    const std::vector<unsigned> grid = dotGrid(values, cells, rows, characters);
 
     std::string out;
     for (int r = 0; r < rows; ++r) {
@@ -176,10 +206,25 @@ bool terminalTakesUtf8() {
 #endif
 }
 
+PlotCharacters terminalPlotCharacters() {
+    return terminalTakesUtf8() ? PlotCharacters::Braille : PlotCharacters::Plain;
+}
+
+std::string plotLine(std::span<const std::int64_t> values, int cells, PlotCharacters characters) {
+    if (values.empty() || cells <= 0)
+        return std::string(static_cast<std::size_t>(std::max(cells, 0)), ' ');
+    std::string out;
+    for (const unsigned bits : dotGrid(values, cells, 1, PlotCharacters::Braille)) {
+        if (characters == PlotCharacters::Braille)
+            appendBraille(out, bits);
+        else
+            out += plainLineCell(bits);
+    }
+    return out;
+}
+
 bool writePlot(std::span<const std::int64_t> values) {
-    const std::string plot =
-        plotTable(values, terminalColumns(), 12,
-                  terminalTakesUtf8() ? PlotCharacters::Braille : PlotCharacters::Plain);
+    const std::string plot = plotTable(values, terminalColumns(), 12, terminalPlotCharacters());
     return std::fwrite(plot.data(), 1, plot.size(), stderr) == plot.size() &&
            std::fflush(stderr) == 0;
 }

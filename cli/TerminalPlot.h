@@ -29,6 +29,15 @@ std::string plotTable(std::span<const std::int64_t> values, int columns, int row
 // Whether the user's locale (LC_ALL, LC_CTYPE, LANG) writes UTF-8; on Windows,
 // whether the console's output code page is UTF-8 (or standard error is no console).
 bool terminalTakesUtf8();
+// What every plot the generator prints is drawn in: braille where
+// terminalTakesUtf8(), plain characters elsewhere.
+PlotCharacters terminalPlotCharacters();
+
+// One line of `cells` characters and no "\n": braille dots (2 x 4 a
+// character), or in plain characters the same four heights (' - . _ from the
+// top, | where the dots span three or four). The largest value lies on the
+// top dot row, the smallest on the bottom one.
+std::string plotLine(std::span<const std::int64_t> values, int cells, PlotCharacters characters);
 
 // The width of the terminal on standard error: $COLUMNS, else the terminal's
 // own size, else 80.

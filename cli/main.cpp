@@ -85,7 +85,9 @@ int main(int argc, char **argv) {
                            "Copyright (C) " BREVOLIN_COPYRIGHT "\n"
                            "Licence: " BREVOLIN_LICENCE ".\n");
     case Action::ListPatterns:
-        return writeStdout(patternListText());
+        return writeStdout(options.preview
+                               ? patternPreviewText(terminalColumns(), terminalPlotCharacters())
+                               : patternListText());
     case Action::ListFormats:
         return writeStdout(formatListText());
     case Action::Generate:

@@ -4,6 +4,7 @@
 
 #include "FormulaField.h"
 #include "PatternCatalogue.h"
+#include "PatternThumbnails.h"
 #include "WavePainters.h"
 #include "platform/Application.h"
 #include "platform/BitmapView.h"
@@ -219,7 +220,10 @@ void MainWindow::createSlotEditor() {
     for (const PatternRow &row : patternTable)
         ui_.patternBox->addItem(QString::fromUtf8(row.name.data(), qsizetype(row.name.size())));
     ui_.patternBox->addItem(formulaItemText());
-    ui_.patternBox->setMaxVisibleItems(16);
+    // Ten rows with their pictures fit a small screen below or above the box.
+    ui_.patternBox->setMaxVisibleItems(10);
+    showPatternThumbnails(*ui_.patternBox, kFormulaItem,
+                          [this] { return offeredFormula(selectedSlot()); });
     ui_.patternBox->onChange = [this] { slotControlChanged(); };
     ui_.formulaField = new FormulaField(ui_.patternBox);
     ui_.formulaField->onEdit = [this] { formulaEdited(); };

@@ -328,6 +328,8 @@ class MainWindow : public QWidget {
     void showSlotCaption(int slot);
     // Shows or hides the formula field (with the slot's formula) over the pattern box.
     void showFormulaField(bool shown);
+    // The slot's formula, or the one its formula item brings back.
+    WaveSlot offeredFormula(int slot) const;
     void showFormulaError(const QString &message);
     // Copies what the slot editor's controls show into a slot.
     void readSlotControls(WaveSlot &slot) const;

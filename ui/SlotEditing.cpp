@@ -142,9 +142,7 @@ void MainWindow::slotControlChanged() {
     WaveSlot &s = design_.slots.at(slot);
     const bool formulaChosen = ui_.patternBox->itemIndex() == kFormulaItem;
     if (formulaChosen && !s.isFormula()) {
-        // The slot's last formula comes back; a first one is a plain sine.
-        const QString &last = formulaMemory_.at(slot);
-        s.formula = last.isEmpty() ? std::string(kFirstFormula) : last.toStdString();
+        s.formula = offeredFormula(slot).formula;
     } else if (!formulaChosen && s.isFormula()) {
         formulaMemory_.at(slot) = QString::fromStdString(s.formula);
     }
@@ -160,6 +158,16 @@ void MainWindow::slotControlChanged() {
         bar->setHint(QString::number(bar->position()));
     showSlotCaption(slot);
     regenerate();
+}
+
+WaveSlot MainWindow::offeredFormula(int slot) const {
+    WaveSlot s = design_.slots.at(slot);
+    if (!s.isFormula()) {
+        // The slot's last formula comes back; a first one is a plain sine.
+        const QString &last = formulaMemory_.at(slot);
+        s.formula = last.isEmpty() ? std::string(kFirstFormula) : last.toStdString();
+    }
+    return s;
 }
 
 void MainWindow::formulaEdited() {

@@ -43,14 +43,17 @@ for program in brevolin brevolin-cli brevolin-png-render; do
 done
 
 # -DBUILD_TESTING=OFF: no test or benchmark target at all, and the default
-# build links only the programs (and the tool that writes their manual page
-# and completions).
+# build links only the programs (and the tools that write their manual page
+# and completions, and the pattern gallery where its fonts are installed).
 cmake -S "$src" -B "$scratch/alone" -G Ninja -DBUILD_TESTING=OFF >"$scratch/log" 2>&1 ||
   { cat "$scratch/log" >&2; fail "configure without tests"; }
 linked=$(ninja -C "$scratch/alone" -t targets all | grep -E ': CXX_EXECUTABLE_LINKER' |
   sed 's/:.*//' | sort | tr '\n' ' ')
-[ "$linked" = "brevolin brevolin-cli brevolin-docs brevolin-png-render " ] ||
-  fail "-DBUILD_TESTING=OFF links '$linked'"
+expected="brevolin brevolin-cli brevolin-docs brevolin-png-render "
+if grep -q '^BREVOLIN_LIBERATION_SANS:FILEPATH=/' "$scratch/alone/CMakeCache.txt"; then
+  expected+="make-gallery "
+fi
+[ "$linked" = "$expected" ] || fail "-DBUILD_TESTING=OFF links '$linked'"
 ninja -C "$scratch/alone" -t commands all >"$scratch/alone-commands"
 if grep -E -- "$test_or_bench" "$scratch/alone-commands" >"$scratch/bad"; then
   fail "-DBUILD_TESTING=OFF builds tests or benchmarks:"

@@ -2,6 +2,7 @@
 #include "HelpText.h"
 #include "OptionTable.h"
 #include "TerminalPlot.h"
+#include "TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -432,23 +433,8 @@ TEST(CommandLine, BadOptionsAreUsageErrors) {
 
 // ---- --preview ----------------------------------------------------------------
 
-namespace {
-// Characters as a terminal counts them: UTF-8 continuation bytes are not.
-std::size_t displayWidth(const std::string &line) {
-    return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-std::vector<std::string> splitLines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1)
-        lines.push_back(text.substr(from, at - from));
-    EXPECT_EQ(from, text.size()) << "text does not end in a newline";
-    return lines;
-}
-} // namespace
+using test::displayWidth;
+using test::splitLines;
 
 TEST(TerminalPlot, FillsTheWidthAndMarksMinAndMax) {
     std::vector<std::int64_t> values;

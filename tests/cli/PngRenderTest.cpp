@@ -1,6 +1,7 @@
 // --png against the editor's own drawing: the file must hold, pixel for
 // pixel, what paintPlot and paintCutCorners paint for the same mix at the same size.
 #include "PatternCatalogue.h"
+#include "PixelDifference.h"
 #include "Random.h"
 #include "Sampling.h"
 #include "WavePainters.h"
@@ -17,6 +18,7 @@
 
 namespace fs = std::filesystem;
 using namespace brevolin;
+using brevolin::test::pixelDifference;
 
 namespace {
 
@@ -41,19 +43,6 @@ QImage editorMasterView(const Mix &mix, int w, int h) {
 int run(const std::string &args) {
     const std::string cmd = std::string(BREVOLIN_CLI_PATH) + " " + args + " >/dev/null";
     return std::system(cmd.c_str());
-}
-
-// Differing pixels, and the first of them.
-std::string compare(const QImage &got, const QImage &want) {
-    if (got.size() != want.size())
-        return "size " + std::to_string(got.width()) + "x" + std::to_string(got.height());
-    int count = 0;
-    std::string first;
-    for (int y = 0; y < want.height(); ++y)
-        for (int x = 0; x < want.width(); ++x)
-            if (got.pixel(x, y) != want.pixel(x, y) && count++ == 0)
-                first = " first at " + std::to_string(x) + "," + std::to_string(y);
-    return count == 0 ? "" : std::to_string(count) + " pixels differ" + first;
 }
 
 class PngView : public ::testing::Test {
@@ -82,7 +71,7 @@ TEST_F(PngView, MatchesTheEditorsMasterView) {
     mix.slots[1].invert = true;
     mix.mixed = {true, true, false, false};
     const QImage want = editorMasterView(mix, 360, 360);
-    EXPECT_EQ(compare(got.convertToFormat(QImage::Format_RGB32), want), "");
+    EXPECT_EQ(pixelDifference(got.convertToFormat(QImage::Format_RGB32), want), "");
 }
 
 TEST_F(PngView, OtherSizeAndSeededNoise) {
@@ -102,18 +91,20 @@ TEST_F(PngView, OtherSizeAndSeededNoise) {
     mix.mixed = {true, false, false, false};
     programRandom().useDeterministicClock(1234);
     const QImage want = editorMasterView(mix, 500, 240);
-    EXPECT_EQ(compare(got.convertToFormat(QImage::Format_RGB32), want), "");
+    EXPECT_EQ(pixelDifference(got.convertToFormat(QImage::Format_RGB32), want), "");
     // Another seed, or the numbers after the table's, draw another view, so
     // the check above can fail.
     programRandom().useDeterministicClock(1235);
-    EXPECT_NE(compare(got.convertToFormat(QImage::Format_RGB32), editorMasterView(mix, 500, 240)),
-              "");
+    EXPECT_NE(
+        pixelDifference(got.convertToFormat(QImage::Format_RGB32), editorMasterView(mix, 500, 240)),
+        "");
     programRandom().useDeterministicClock(1234);
     std::array<SampleArray, kSlotCount> slotTables;
     SampleArray table;
     sampleMix(100, -50, 50, mix.slots, mix.mixed, slotTables, table, programRandom());
-    EXPECT_NE(compare(got.convertToFormat(QImage::Format_RGB32), editorMasterView(mix, 500, 240)),
-              "");
+    EXPECT_NE(
+        pixelDifference(got.convertToFormat(QImage::Format_RGB32), editorMasterView(mix, 500, 240)),
+        "");
 }
 
 } // namespace

@@ -36,6 +36,7 @@ expected=(
   share/fish/vendor_completions.d/brevolin-cli.fish
   share/doc/brevolin/README.md
   share/doc/brevolin/example.brevolin
+  share/doc/brevolin/docs/patterns.png
 )
 if [ "$editor" = 1 ]; then
   expected+=(
@@ -77,6 +78,10 @@ if [ "$editor" = 1 ]; then
   [ "$(head -c 4 "$prefix/view.png" 2>/dev/null | tail -c 3)" = PNG ] || fail "installed --png wrote no PNG"
   rm -f "$prefix/view.png"
 fi
+
+# The pattern sheet is the one kept in docs/.
+cmp -s "$prefix/share/doc/brevolin/docs/patterns.png" "$(dirname "$0")/../../docs/patterns.png" ||
+  fail "share/doc/brevolin/docs/patterns.png is not docs/patterns.png"
 
 # Manual pages: clean under groff's warnings at a narrow and a wide terminal
 # (tables through tbl), no line of the narrow one beyond its width, and the

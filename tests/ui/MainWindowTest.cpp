@@ -213,9 +213,10 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
     EXPECT_EQ(chain, order);
 }
 
-// The pattern list drops down with at most 16 rows and a scroll bar, not
-// as a menu as tall as all 42 patterns.
-TEST_F(MainWindowTest, ThePatternListShowsSixteenRowsAndScrolls) {
+// The pattern list drops down with at most 10 rows (each with its
+// pattern's picture) and a scroll bar, not as a menu as tall as all 42
+// patterns.
+TEST_F(MainWindowTest, ThePatternListShowsTenRowsAndScrolls) {
     form->show();
     QApplication::setActiveWindow(form.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -224,8 +225,8 @@ TEST_F(MainWindowTest, ThePatternListShowsSixteenRowsAndScrolls) {
     ASSERT_TRUE(list->isVisible());
     const int row = list->sizeHintForRow(0);
     ASSERT_GT(row, 0);
-    EXPECT_LE(list->viewport()->height(), 16 * row);
-    EXPECT_GE(list->viewport()->height(), 15 * row);
+    EXPECT_LE(list->viewport()->height(), 10 * row);
+    EXPECT_GE(list->viewport()->height(), 9 * row);
     EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
     EXPECT_TRUE(list->verticalScrollBar()->isVisible());
     controlsOf(*form).patternBox->hidePopup();
