@@ -566,6 +566,69 @@ Extended FormulaExpression::operator()(Extended x) const noexcept {
     return stack[0];
 }
 
+FormulaExpression::Cost FormulaExpression::cost() const noexcept {
+    // Weights measured against a plain step on ordinary operands: powl
+    // takes about a hundred times as long, expl and logl about sixteen, the
+    // unit's fsin, fcos and fptan about twelve, and floor and ceil, which
+    // switch the rounding mode, two.
+    enum Kind { Plain, Rounding, Trig, ExpLog, WholePower, Powl, kKinds };
+    static constexpr const char *kNames[kKinds] = {
+        "plain steps",
+        "floors and ceilings",
+        "sines, cosines and tangents",
+        "exponentials and logarithms",
+        "powers with a whole exponent",
+        "powers with a fractional, large or computed exponent"};
+    std::int64_t count[kKinds] = {};
+    std::int64_t weight[kKinds] = {};
+    for (std::size_t i = 0; i < program_.size(); ++i) {
+        Kind kind = Plain;
+        std::int64_t w = 1;
+        switch (program_[i].op) {
+        case Op::Floor:
+        case Op::Ceil:
+            kind = Rounding, w = 2;
+            break;
+        case Op::Sin:
+        case Op::Cos:
+        case Op::Tan:
+            kind = Trig, w = 12;
+            break;
+        case Op::Exp:
+        case Op::Log:
+            kind = ExpLog, w = 16;
+            break;
+        case Op::Power: {
+            // The exponent is the operand just before: a written number,
+            // perhaps negated, is known now; anything else may need powl.
+            std::size_t e = i - 1;
+            if (program_[e].op == Op::Negate && e > 0)
+                --e;
+            const Extended n = std::fabs(program_[e].value);
+            if (program_[e].op == Op::Constant && n <= kWrittenOutPower && n == std::floor(n))
+                kind = WholePower, w = 2 + static_cast<std::int64_t>(n) / 4;
+            else
+                kind = Powl, w = 100;
+            break;
+        }
+        default:
+            break;
+        }
+        ++count[kind];
+        weight[kind] += w;
+    }
+    Cost cost;
+    for (int k = 0; k < kKinds; ++k) {
+        cost.total += weight[k];
+        if (weight[k] > cost.heaviestWeight) {
+            cost.heaviest = kNames[k];
+            cost.heaviestCount = count[k];
+            cost.heaviestWeight = weight[k];
+        }
+    }
+    return cost;
+}
+
 namespace {
 
 // Angles of the scan in millionths of a degree, so that each is one exact
@@ -573,6 +636,8 @@ namespace {
 constexpr std::int64_t kMicro = 1000000;
 constexpr std::int64_t kCoarseStep = 1000; // 1/1000 degree
 constexpr std::int64_t kPhaseEnd = 180 * kMicro;
+// The coarse pass and the two fine ones at most.
+constexpr std::int64_t kScanEvaluations = kPhaseEnd / kCoarseStep + 1 + 2 * (2 * kCoarseStep + 1);
 
 std::string degreesText(std::int64_t micro) {
     std::string text = std::to_string(micro / kMicro);
@@ -657,6 +722,15 @@ Formula Formula::parse(std::string_view text, const FormulaBounds &hand) {
     for (const auto &[bound, name] : {std::pair{hand.max, "max"}, std::pair{hand.min, "min"}})
         if (bound && !std::isfinite(*bound))
             throw FormulaError(Reason::Bounds, 0, std::string(name) + " is not a finite number");
+    // Weighed before the scan, which is where the time would go.
+    const FormulaExpression::Cost cost = formula.expression_.cost();
+    if (cost.total > kMaxCost)
+        throw FormulaError(Reason::TooCostly, 0,
+                           "formula too costly: its check would do " + std::to_string(cost.total) +
+                               " units of work at each of " + std::to_string(kScanEvaluations) +
+                               " angles, over the limit of " + std::to_string(kMaxCost) +
+                               " (most of it in " + std::to_string(cost.heaviestCount) + " " +
+                               cost.heaviest + ")");
     const PhaseExtremes extremes = scanPhase(formula.expression_);
     formula.max_ = hand.max ? *hand.max : roundToSixDigits(extremes.max);
     formula.min_ = hand.min ? *hand.min : roundToSixDigits(extremes.min);

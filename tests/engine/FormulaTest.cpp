@@ -349,6 +349,81 @@ INSTANTIATE_TEST_SUITE_P(
         DomainCase{"1+1e-9*sin(x*pi/90)", Reason::Flat, "flat"},
         DomainCase{"(x-90)*1e4930", Reason::Bounds, "max - min is too large"}));
 
+// --- Cost of the check ----------------------------------------------------------
+
+// n copies of term joined by '+'.
+std::string sumOf(const std::string &term, int n) {
+    std::string text = term;
+    for (int i = 1; i < n; ++i)
+        text += "+" + term;
+    return text;
+}
+
+struct CostCase {
+    const char *text;
+    std::int64_t cost;
+};
+
+// The weights that matter: a power is cheap only when its exponent is a
+// written whole number (perhaps negated) up to 32, which the evaluator
+// multiplies out; any other exponent may go through powl.
+TEST(FormulaCost, PowersAreHeavyUnlessTheExponentIsAWrittenWholeNumber) {
+    const CostCase cases[] = {
+        {"x", 1},       {"x+1", 3},      {"sin(x)", 13}, {"tan(x)", 13},   {"exp(x)", 17},
+        {"log(x)", 17}, {"floor(x)", 3}, {"x^2", 4},     {"x^-32", 13},    {"x^(2)", 4},
+        {"x^.5", 102},  {"x^x", 102},    {"2^x", 102},   {"x^(1+1)", 104}, {"x^33", 102},
+        {"x^2.5", 102}, {"x^-(2)", 5},   {"x^-x", 103},
+    };
+    for (const CostCase &c : cases)
+        EXPECT_EQ(FormulaExpression::compile(c.text).cost().total, c.cost) << c.text;
+}
+
+// The formula of the attack (4 KB of x^.5 terms) would take more than a
+// minute to scan; it is refused before the scan, which the undefined first
+// term shows: the scan would have named x = 0.
+TEST(FormulaCost, ACostlyFormulaIsRefusedBeforeTheScan) {
+    const std::string costly = sumOf("x^.5", 819);
+    ASSERT_LE(costly.size(), Formula::kMaxLength);
+    for (const std::string &text :
+         {costly, "sqrt(x-200)+" + sumOf("x^.5", 100), sumOf("sin(x)", 200), sumOf("x", 2048)}) {
+        const FormulaError e = errorOf([&] { Formula::parse(text); });
+        EXPECT_EQ(e.reason(), Reason::TooCostly) << text.substr(0, 40) << ": " << e.what();
+        EXPECT_EQ(e.column(), 0);
+        EXPECT_TRUE(std::string(e.what()).starts_with("formula too costly: ")) << e.what();
+        EXPECT_NE(std::string(e.what()).find("over the limit of 2048"), std::string::npos)
+            << e.what();
+    }
+    const std::string message = errorOf([&] { Formula::parse(costly); }).what();
+    EXPECT_NE(message.find("(most of it in 819 powers with a fractional, large or computed "
+                           "exponent)"),
+              std::string::npos)
+        << message;
+    // Refused also through the shared cache, which the editor and the
+    // generator both go through, and with hand bounds.
+    EXPECT_EQ(errorOf([&] { sharedFormula(costly, {.max = 1, .min = 0}); }).reason(),
+              Reason::TooCostly);
+}
+
+// Long formulas of ordinary terms stay well inside the limit: a thousand
+// characters of weighted sines, and a sum of plain steps just under it.
+TEST(FormulaCost, NormalLongFormulasAreChecked) {
+    std::string harmonics;
+    for (int k = 1; harmonics.size() < 1000; ++k)
+        harmonics += (k > 1 ? "+" : "") + std::string("sin(x*pi/90*") + std::to_string(k) + ")/" +
+                     std::to_string(k);
+    const Formula wave = Formula::parse(harmonics);
+    EXPECT_GT(wave.maxBound(), 0);
+    EXPECT_LT(wave.minBound(), 0);
+    // At the limit the scan runs (and here fails at once); one step more
+    // is refused.
+    std::string plain = "sqrt(x-200)";
+    for (std::int64_t c = 4; c < Formula::kMaxCost; c += 2)
+        plain += "+x";
+    ASSERT_EQ(FormulaExpression::compile(plain).cost().total, Formula::kMaxCost);
+    EXPECT_EQ(errorOf([&] { Formula::parse(plain); }).reason(), Reason::NotFinite);
+    EXPECT_EQ(errorOf([&] { Formula::parse("-" + plain); }).reason(), Reason::TooCostly);
+}
+
 TEST(FormulaBounds, ScanBoundsAreRoundedToSixDigits) {
     const Formula line = Formula::parse("x/7");
     EXPECT_EQ(line.maxBound(), 25.7143L); // 180/7 = 25.714285...
