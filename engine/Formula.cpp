@@ -493,9 +493,27 @@ FormulaExpression FormulaExpression::compile(std::string_view text) {
 }
 
 Extended FormulaExpression::operator()(Extended x) const noexcept {
+    std::int64_t unused = 0;
+    return evaluate<false>(x, unused);
+}
+
+Extended FormulaExpression::countingSpecial(Extended x, std::int64_t &special) const noexcept {
+    return evaluate<true>(x, special);
+}
+
+template <bool kCountSpecial>
+Extended FormulaExpression::evaluate(Extended x, std::int64_t &special) const noexcept {
     Extended stack[kMaxStack];
     Extended *top = stack; // next free place
     for (const Step &step : program_) {
+        if constexpr (kCountSpecial) {
+            // The result of the step before: the x87 takes its slow road
+            // for subnormal, infinite and undefined operands.
+            if (top != stack) {
+                const int kind = std::fpclassify(top[-1]);
+                special += kind == FP_SUBNORMAL || kind == FP_INFINITE || kind == FP_NAN;
+            }
+        }
         switch (step.op) {
         case Op::Constant:
             *top++ = step.value;
@@ -665,8 +683,30 @@ PhaseExtremes scanPhase(const FormulaExpression &expression) {
     Extended minValue = 0;
     std::int64_t maxAt = -1;
     std::int64_t minAt = -1;
+    // The work so far, with each step that met a subnormal, infinite or
+    // undefined value charged what the slow road costs (it slows the step
+    // that makes the value and the one that takes it), against the work
+    // that kMaxCost allows the whole scan.
+    const std::int64_t weight = expression.cost().total;
+    constexpr std::int64_t kSpecialWeight = 128;
+    constexpr std::int64_t kBudget = Formula::kMaxCost * kScanEvaluations;
+    std::int64_t spent = 0;
+    std::int64_t special = 0;
     auto visit = [&](std::int64_t micro) {
-        const Extended v = expression(static_cast<Extended>(micro) / kMicro);
+        std::int64_t met = 0;
+        const Extended v = expression.countingSpecial(static_cast<Extended>(micro) / kMicro, met);
+        special += met;
+        spent += weight + kSpecialWeight * met;
+        if (spent > kBudget)
+            throw FormulaError(FormulaError::Reason::TooCostly, 0,
+                               "formula too costly: by x = " + degreesText(micro) + ", " +
+                                   std::to_string(special) +
+                                   " of its steps met subnormal, infinite or undefined values, "
+                                   "each many times slower than a plain step, and its check "
+                                   "passed the limit of " +
+                                   std::to_string(Formula::kMaxCost) +
+                                   " units of work at each of " + std::to_string(kScanEvaluations) +
+                                   " angles");
         if (!std::isfinite(v))
             throw FormulaError(FormulaError::Reason::NotFinite, 0,
                                "the value at x = " + degreesText(micro) + " is " +

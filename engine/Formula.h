@@ -101,10 +101,18 @@ class FormulaExpression {
     };
     Cost cost() const noexcept;
 
+    // The value at x, adding to `special` how many steps take a
+    // subnormal, infinite or undefined operand (which the x87 handles many
+    // times slower than its weight).
+    Extended countingSpecial(Extended x, std::int64_t &special) const noexcept;
+
   private:
     friend class FormulaParser;
     friend class Formula;
     FormulaExpression() = default; // only an empty program, which nothing may run
+
+    template <bool kCountSpecial>
+    Extended evaluate(Extended x, std::int64_t &special) const noexcept;
 
     enum class Op : std::uint8_t {
         Constant,

@@ -424,6 +424,42 @@ TEST(FormulaCost, NormalLongFormulasAreChecked) {
     EXPECT_EQ(errorOf([&] { Formula::parse("-" + plain); }).reason(), Reason::TooCostly);
 }
 
+// Subnormal, infinite and undefined operands take the x87's slow road, far
+// above their step's weight: the scan charges each step that meets one,
+// so a formula cheap on paper but slow in fact stops within the limit's time.
+TEST(FormulaCost, SlowValuesCountAgainstTheLimitDuringTheScan) {
+    const struct {
+        const char *text;
+        Extended x;
+        std::int64_t special;
+    } counts[] = {
+        {"x+1", 1, 0},
+        {"x*1e-4900/1e40*2", 1, 1},              // a subnormal quotient, then doubled
+        {"1/(1/(0*x))+x", 1, 1},                 // 1/0 is infinite, its reciprocal 0
+        {"sqrt(-x)+1", 1, 1},                    // undefined
+        {"x*1e-4900/1e40+x*1e-4900/1e40", 1, 2}, // the last result is not taken by a step
+    };
+    for (const auto &c : counts) {
+        std::int64_t special = 0;
+        const FormulaExpression f = FormulaExpression::compile(c.text);
+        const Extended v = f.countingSpecial(c.x, special);
+        EXPECT_EQ(special, c.special) << c.text;
+        EXPECT_TRUE(sameBits(v, f(c.x)) || (std::isnan(v) && std::isnan(f(c.x)))) << c.text;
+    }
+
+    const std::string slow = sumOf("1/(1/(0*x))", 255);
+    ASSERT_LE(FormulaExpression::compile(slow).cost().total, Formula::kMaxCost);
+    const FormulaError e = errorOf([&] { Formula::parse(slow); });
+    EXPECT_EQ(e.reason(), Reason::TooCostly) << e.what();
+    EXPECT_TRUE(std::string(e.what()).starts_with("formula too costly: by x = ")) << e.what();
+    EXPECT_NE(std::string(e.what()).find("met subnormal, infinite or undefined values"),
+              std::string::npos)
+        << e.what();
+    // A few slow values over part of the phase are nothing: exp(-x*100)
+    // is subnormal from x = 113.6 on.
+    EXPECT_EQ(Formula::parse("exp(-x*100)+sin(x*pi/90)").minBound(), -1);
+}
+
 TEST(FormulaBounds, ScanBoundsAreRoundedToSixDigits) {
     const Formula line = Formula::parse("x/7");
     EXPECT_EQ(line.maxBound(), 25.7143L); // 180/7 = 25.714285...
