@@ -90,7 +90,8 @@ class FormulaExpression {
     // The work of one evaluation, in units of a plain step (an add, a load):
     // each step weighs what it costs on ordinary operands, from 1 for
     // arithmetic to 100 for a power through powl. Subnormal, infinite and
-    // undefined operands run slower than their weight on the x87.
+    // undefined operands run far slower than their weight on the x87; the
+    // scan charges those as it meets them (countingSpecial).
     struct Cost {
         std::int64_t total = 0;
         // The kind of step with the largest share of the total (for
@@ -193,7 +194,9 @@ std::shared_ptr<const Formula> sharedFormula(std::string_view text, const Formul
 // The extremes of one phase, unrounded. The scan is fixed and deterministic:
 // every 1/1000 degree from 0 to 180, then every 1/1000000 degree within
 // 1/1000 degree of the first point where each extreme was found. Throws
-// FormulaError (NotFinite) naming the first angle with a non-finite value.
+// FormulaError (NotFinite) naming the first angle with a non-finite value,
+// or (TooCostly) once the work, slow operands charged, passes what
+// Formula::kMaxCost allows the whole scan.
 struct PhaseExtremes {
     Extended max;
     Extended min;
