@@ -110,7 +110,8 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
             try {
                 o.design = readDesignFile(v);
             } catch (const DesignError &e) {
-                throw DesignFileError("--design " + std::string(e.what()));
+                // "FILE: ..." or "FILE:LINE:COLUMN: ...", as every file error says it.
+                throw DesignFileError(e.what());
             }
             wavesGiven = 0;
         } else if (name == "--save-design") {
