@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -188,18 +189,32 @@ TEST_F(CliRun, HeaderCommandMakesTheSameBytesAgain) {
         EXPECT_EQ(again.out, first.out);
     }
 
-    // Written to a file whose name needs quoting: running the header's
-    // command replaces it with the same bytes.
-    const fs::path file = dir / "it's a table.s";
-    const RunResult toFile =
-        run("--wave 'Whatever,noise=20' --seed 5 --format z80-hex --header -o " +
-            brevolin::cli::shellQuote(file.string()));
-    ASSERT_EQ(toFile.status, 0) << toFile.err;
-    const std::string bytes = readFile(file);
-    fs::remove(file);
-    const RunResult again = runShell(dir, headerCommand(bytes, ";"));
-    ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(readFile(file), bytes);
+    // Written to a file whose name needs quoting, or holds what Python would
+    // read as its source encoding ("coding=" or "coding:" in the first two
+    // lines): running the header's command replaces it with the same bytes.
+    const struct {
+        const char *file, *format, *comment;
+    } files[] = {
+        {"it's a table.s", "z80-hex", ";"},
+        {"transcoding=on.py", "python", "#"},
+        {"x -*- coding: latin-1 -*-.py", "python-hex", "#"},
+        {"coding:utf-8 'coding=x'.c", "c-stdint", "//"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.file);
+        const fs::path file = dir / f.file;
+        const RunResult toFile =
+            run(std::string("--wave 'Whatever,noise=20' --seed 5 --header --format ") + f.format +
+                " -o " + brevolin::cli::shellQuote(file.string()));
+        ASSERT_EQ(toFile.status, 0) << toFile.err;
+        const std::string bytes = readFile(file);
+        const std::string twoLines = bytes.substr(0, bytes.find('\n', bytes.find('\n') + 1));
+        EXPECT_FALSE(std::regex_search(twoLines, std::regex("coding[:=]"))) << twoLines;
+        fs::remove(file);
+        const RunResult again = runShell(dir, headerCommand(bytes, f.comment));
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(readFile(file), bytes);
+    }
 }
 
 TEST_F(CliRun, BinaryTableAloneOrBesideTheText) {
