@@ -1,5 +1,7 @@
 #include "Outputs.h"
 
+#include <cstring>
+
 namespace brevolin::cli {
 
 namespace {
@@ -52,8 +54,13 @@ void RunOutputs::write(const PreparedText *text, std::string_view binary, std::s
 }
 
 std::string describeWriteFailure(const FileWriteError &e) {
-    return e.describe(e.path() == kStandardOutput ? std::string_view("standard output")
-                                                  : std::string_view(e.path()));
+    // The system's own words, as a design file that cannot be read has them
+    // (the editor keeps its fixed texts).
+    std::string out = (e.path() == kStandardOutput ? std::string("standard output") : e.path()) +
+                      ": " + std::strerror(e.systemError());
+    if (!e.oldContentsNote().empty())
+        out += " (" + e.oldContentsNote() + ")";
+    return out;
 }
 
 } // namespace brevolin::cli

@@ -97,9 +97,10 @@ TEST_F(CliRun, UnwritableTargetNamesTheFileAndTheReason) {
         fs::path target;
         const char *reason;
     } cases[] = {
-        {dir / "missing" / "t.txt", "File not found"},
-        {dir / "loop-a", "Too many levels of symbolic links"}, // the system's words
-        {dir, "Is a folder"},
+        // The system's words, whatever the error.
+        {dir / "missing" / "t.txt", "No such file or directory"},
+        {dir / "loop-a", "Too many levels of symbolic links"},
+        {dir, "Is a directory"},
     };
     for (const auto &c : cases) {
         const RunResult r = run("-o " + c.target.string());
@@ -165,6 +166,17 @@ std::vector<std::int64_t> csvNumbers(const std::string &csv) {
 }
 
 } // namespace
+
+// Help and lists on a standard output that takes nothing: the system's words,
+// as every file error has them.
+TEST_F(CliRun, FullStandardOutputIsAFileError) {
+    for (const char *option : {"--help", "--list-formats"}) {
+        const RunResult r = runShell(dir, brevolin::cli::shellQuote(BREVOLIN_CLI_PATH) + " " +
+                                              option + " >/dev/full");
+        EXPECT_EQ(r.status, 1) << option;
+        EXPECT_EQ(r.err, "brevolin-cli: standard output: No space left on device.\n") << option;
+    }
+}
 
 TEST_F(CliRun, HeaderCommandMakesTheSameBytesAgain) {
     const struct {
@@ -365,10 +377,10 @@ TEST_F(CliRun, OneRunIsOneTransaction) {
         std::string option;
         std::string err;
     } cases[] = {
-        {"--binary /dev/full", "brevolin-cli: /dev/full: Disk full.\n"},
+        {"--binary /dev/full", "brevolin-cli: /dev/full: No space left on device.\n"},
         {"--binary " + (dir / "gone" / "t.bin").string(),
-         "brevolin-cli: " + (dir / "gone" / "t.bin").string() + ": File not found.\n"},
-        {"--binary " + dir.string(), "brevolin-cli: " + dir.string() + ": Is a folder.\n"},
+         "brevolin-cli: " + (dir / "gone" / "t.bin").string() + ": No such file or directory.\n"},
+        {"--binary " + dir.string(), "brevolin-cli: " + dir.string() + ": Is a directory.\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.option);
@@ -486,7 +498,7 @@ TEST_F(CliRun, WhatTheUserMayWriteDecidesNotTheFolder) {
         } else {
             EXPECT_EQ(readFile(file), "old text");
             EXPECT_EQ(readFile(errFile),
-                      "brevolin-cli: " + file.string() + ": File access denied.\n");
+                      "brevolin-cli: " + file.string() + ": Permission denied.\n");
         }
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"t.txt"});
     }
