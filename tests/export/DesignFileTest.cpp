@@ -113,6 +113,7 @@ struct BadDesign {
     template <std::size_t N, std::size_t M>
     constexpr BadDesign(const char *n, const char (&t)[N], const char (&m)[M])
         : name(n), text(t), message(m), length(N - 1) {}
+    friend void PrintTo(const BadDesign &d, std::ostream *out) { *out << d.name; }
 };
 
 class DesignFileRefuses : public testing::TestWithParam<BadDesign> {};
