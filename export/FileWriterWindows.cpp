@@ -375,5 +375,6 @@ findSameTarget(const std::vector<std::string> &paths) {
 
 // Nothing is rewritten in place here.
 void setInPlaceWriteHookForTest(void (*)()) {}
+void setTargetOpenedHookForTest(void (*)()) {}
 
 } // namespace brevolin

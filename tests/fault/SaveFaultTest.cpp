@@ -229,18 +229,17 @@ TEST_F(SaveFaultTest, LinksOwnerAndModeStayAsTheyWere) {
 
 TEST_F(SaveFaultTest, ADiskThatFillsHalfwayKeepsTheOldFile) {
     // A file size limit stops the write partway through, as a full disk does,
-    // even for root: the temporary is written and then dropped.
+    // even for root: the temporary is written and then dropped. SIGXFSZ keeps
+    // its default action, which would end the editor.
     controlsOf(*form).pointsEdit->setText(QStringLiteral("4000")); // well over 512 bytes of text
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit low = old;
     low.rlim_cur = 512;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
     const std::vector<QString> reports = saveTo(keep);
     ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Disk full.")});
+    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("File too large.")});
     expectKeptAsItWas();
 }
 
