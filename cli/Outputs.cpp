@@ -1,7 +1,5 @@
 #include "Outputs.h"
 
-#include <cstring>
-
 namespace brevolin::cli {
 
 namespace {
@@ -54,13 +52,8 @@ void RunOutputs::write(const PreparedText *text, std::string_view binary, std::s
 }
 
 std::string describeWriteFailure(const FileWriteError &e) {
-    // The system's own words, as a design file that cannot be read has them
-    // (the editor keeps its fixed texts).
-    std::string out = (e.path() == kStandardOutput ? std::string("standard output") : e.path()) +
-                      ": " + std::strerror(e.systemError());
-    if (!e.oldContentsNote().empty())
-        out += " (" + e.oldContentsNote() + ")";
-    return out;
+    return e.describe(e.path() == kStandardOutput ? std::string_view("standard output")
+                                                  : std::string_view(e.path()));
 }
 
 } // namespace brevolin::cli
