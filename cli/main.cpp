@@ -4,6 +4,7 @@
 #include "DesignFile.h"
 #include "Errors.h"
 #include "FileWriter.h"
+#include "Formula.h"
 #include "Outputs.h"
 #include "PngView.h"
 #include "TerminalPlot.h"
@@ -123,6 +124,10 @@ int main(int argc, char **argv) {
         std::cerr << "brevolin-cli: " << describeWriteFailure(e) << ".\n";
         return 1;
     } catch (const brevolin::BrevolinError &e) {
+        std::cerr << "brevolin-cli: " << e.what() << ".\n";
+        return 1;
+    } catch (const brevolin::FormulaError &e) {
+        // A formula slot's value found beyond its bounds while sampling.
         std::cerr << "brevolin-cli: " << e.what() << ".\n";
         return 1;
     } catch (const brevolin::ExportError &e) {

@@ -495,9 +495,27 @@ FormulaExpression FormulaExpression::compile(std::string_view text) {
 }
 
 Extended FormulaExpression::operator()(Extended x) const noexcept {
+    std::int64_t unused = 0;
+    return evaluate<false>(x, unused);
+}
+
+Extended FormulaExpression::countingSpecial(Extended x, std::int64_t &special) const noexcept {
+    return evaluate<true>(x, special);
+}
+
+template <bool kCountSpecial>
+Extended FormulaExpression::evaluate(Extended x, std::int64_t &special) const noexcept {
     Extended stack[kMaxStack];
     Extended *top = stack; // next free place
     for (const Step &step : program_) {
+        if constexpr (kCountSpecial) {
+            // The result of the step before: the x87 takes its slow road
+            // for subnormal, infinite and undefined operands.
+            if (top != stack) {
+                const int kind = std::fpclassify(top[-1]);
+                special += kind == FP_SUBNORMAL || kind == FP_INFINITE || kind == FP_NAN;
+            }
+        }
         switch (step.op) {
         case Op::Constant:
             *top++ = step.value;
@@ -568,6 +586,69 @@ Extended FormulaExpression::operator()(Extended x) const noexcept {
     return stack[0];
 }
 
+FormulaExpression::Cost FormulaExpression::cost() const noexcept {
+    // Weights measured against a plain step on ordinary operands: powl
+    // takes about a hundred times as long, expl and logl about sixteen, the
+    // unit's fsin, fcos and fptan about twelve, and floor and ceil, which
+    // switch the rounding mode, two.
+    enum Kind { Plain, Rounding, Trig, ExpLog, WholePower, Powl, kKinds };
+    static constexpr const char *kNames[kKinds] = {
+        "plain steps",
+        "floors and ceilings",
+        "sines, cosines and tangents",
+        "exponentials and logarithms",
+        "powers with a whole exponent",
+        "powers with a fractional, large or computed exponent"};
+    std::int64_t count[kKinds] = {};
+    std::int64_t weight[kKinds] = {};
+    for (std::size_t i = 0; i < program_.size(); ++i) {
+        Kind kind = Plain;
+        std::int64_t w = 1;
+        switch (program_[i].op) {
+        case Op::Floor:
+        case Op::Ceil:
+            kind = Rounding, w = 2;
+            break;
+        case Op::Sin:
+        case Op::Cos:
+        case Op::Tan:
+            kind = Trig, w = 12;
+            break;
+        case Op::Exp:
+        case Op::Log:
+            kind = ExpLog, w = 16;
+            break;
+        case Op::Power: {
+            // The exponent is the operand just before: a written number,
+            // perhaps negated, is known now; anything else may need powl.
+            std::size_t e = i - 1;
+            if (program_[e].op == Op::Negate && e > 0)
+                --e;
+            const Extended n = std::fabs(program_[e].value);
+            if (program_[e].op == Op::Constant && n <= kWrittenOutPower && n == std::floor(n))
+                kind = WholePower, w = 2 + static_cast<std::int64_t>(n) / 4;
+            else
+                kind = Powl, w = 100;
+            break;
+        }
+        default:
+            break;
+        }
+        ++count[kind];
+        weight[kind] += w;
+    }
+    Cost cost;
+    for (int k = 0; k < kKinds; ++k) {
+        cost.total += weight[k];
+        if (weight[k] > cost.heaviestWeight) {
+            cost.heaviest = kNames[k];
+            cost.heaviestCount = count[k];
+            cost.heaviestWeight = weight[k];
+        }
+    }
+    return cost;
+}
+
 namespace {
 
 // Angles of the scan in millionths of a degree, so that each is one exact
@@ -575,6 +656,8 @@ namespace {
 constexpr std::int64_t kMicro = 1000000;
 constexpr std::int64_t kCoarseStep = 1000; // 1/1000 degree
 constexpr std::int64_t kPhaseEnd = 180 * kMicro;
+// The coarse pass and the two fine ones at most.
+constexpr std::int64_t kScanEvaluations = kPhaseEnd / kCoarseStep + 1 + 2 * (2 * kCoarseStep + 1);
 
 std::string degreesText(std::int64_t micro) {
     std::string text = std::to_string(micro / kMicro);
@@ -602,8 +685,30 @@ PhaseExtremes scanPhase(const FormulaExpression &expression) {
     Extended minValue = 0;
     std::int64_t maxAt = -1;
     std::int64_t minAt = -1;
+    // The work so far, with each step that met a subnormal, infinite or
+    // undefined value charged what the slow road costs (it slows the step
+    // that makes the value and the one that takes it), against the work
+    // that kMaxCost allows the whole scan.
+    const std::int64_t weight = expression.cost().total;
+    constexpr std::int64_t kSpecialWeight = 128;
+    constexpr std::int64_t kBudget = Formula::kMaxCost * kScanEvaluations;
+    std::int64_t spent = 0;
+    std::int64_t special = 0;
     auto visit = [&](std::int64_t micro) {
-        const Extended v = expression(static_cast<Extended>(micro) / kMicro);
+        std::int64_t met = 0;
+        const Extended v = expression.countingSpecial(static_cast<Extended>(micro) / kMicro, met);
+        special += met;
+        spent += weight + kSpecialWeight * met;
+        if (spent > kBudget)
+            throw FormulaError(FormulaError::Reason::TooCostly, 0,
+                               "formula too costly: by x = " + degreesText(micro) + ", " +
+                                   std::to_string(special) +
+                                   " of its steps met subnormal, infinite or undefined values, "
+                                   "each many times slower than a plain step, and its check "
+                                   "passed the limit of " +
+                                   std::to_string(Formula::kMaxCost) +
+                                   " units of work at each of " + std::to_string(kScanEvaluations) +
+                                   " angles");
         if (!std::isfinite(v))
             throw FormulaError(FormulaError::Reason::NotFinite, 0,
                                "the value at x = " + degreesText(micro) + " is " +
@@ -659,6 +764,15 @@ Formula Formula::parse(std::string_view text, const FormulaBounds &hand) {
     for (const auto &[bound, name] : {std::pair{hand.max, "max"}, std::pair{hand.min, "min"}})
         if (bound && !std::isfinite(*bound))
             throw FormulaError(Reason::Bounds, 0, std::string(name) + " is not a finite number");
+    // Weighed before the scan, which is where the time would go.
+    const FormulaExpression::Cost cost = formula.expression_.cost();
+    if (cost.total > kMaxCost)
+        throw FormulaError(Reason::TooCostly, 0,
+                           "formula too costly: its check would do " + std::to_string(cost.total) +
+                               " units of work at each of " + std::to_string(kScanEvaluations) +
+                               " angles, over the limit of " + std::to_string(kMaxCost) +
+                               " (most of it in " + std::to_string(cost.heaviestCount) + " " +
+                               cost.heaviest + ")");
     const PhaseExtremes extremes = scanPhase(formula.expression_);
     formula.max_ = hand.max ? *hand.max : roundToSixDigits(extremes.max);
     formula.min_ = hand.min ? *hand.min : roundToSixDigits(extremes.min);

@@ -49,12 +49,14 @@ namespace brevolin {
 class FormulaError : public std::runtime_error {
   public:
     enum class Reason {
-        Syntax,    // the text does not parse
-        TooLong,   // longer than Formula::kMaxLength bytes
-        TooDeep,   // nested deeper than Formula::kMaxDepth
-        NotFinite, // infinite or undefined somewhere in the phase
-        Flat,      // largest and smallest value are equal
-        Bounds,    // hand-set bounds unusable
+        Syntax,      // the text does not parse
+        TooLong,     // longer than Formula::kMaxLength bytes
+        TooDeep,     // nested deeper than Formula::kMaxDepth
+        NotFinite,   // infinite or undefined somewhere in the phase
+        Flat,        // largest and smallest value are equal
+        Bounds,      // hand-set bounds unusable
+        TooCostly,   // checking it would take more work than Formula::kMaxCost allows
+        OutOfBounds, // a sampled value lies outside the bounds (see the sampler)
     };
 
     // column: 1-based, counted in characters (UTF-8), where the text goes
@@ -85,10 +87,33 @@ class FormulaExpression {
     // Number of program steps; at most one per token of the text.
     std::size_t size() const noexcept { return program_.size(); }
 
+    // The work of one evaluation, in units of a plain step (an add, a load):
+    // each step weighs what it costs on ordinary operands, from 1 for
+    // arithmetic to 100 for a power through powl. Subnormal, infinite and
+    // undefined operands run far slower than their weight on the x87; the
+    // scan charges those as it meets them (countingSpecial).
+    struct Cost {
+        std::int64_t total = 0;
+        // The kind of step with the largest share of the total (for
+        // messages): its name, how many there are and their weight in all.
+        const char *heaviest = "";
+        std::int64_t heaviestCount = 0;
+        std::int64_t heaviestWeight = 0;
+    };
+    Cost cost() const noexcept;
+
+    // The value at x, adding to `special` how many steps take a
+    // subnormal, infinite or undefined operand (which the x87 handles many
+    // times slower than its weight).
+    Extended countingSpecial(Extended x, std::int64_t &special) const noexcept;
+
   private:
     friend class FormulaParser;
     friend class Formula;
     FormulaExpression() = default; // only an empty program, which nothing may run
+
+    template <bool kCountSpecial>
+    Extended evaluate(Extended x, std::int64_t &special) const noexcept;
 
     enum class Op : std::uint8_t {
         Constant,
@@ -129,12 +154,18 @@ class Formula {
   public:
     static constexpr std::size_t kMaxLength = 4096; // bytes of text
     static constexpr int kMaxDepth = 64;            // brackets, signs, calls, ^ chains
+    // Most work per evaluation (FormulaExpression::cost) that the check of
+    // one phase takes on: it evaluates the formula at about 184000 angles,
+    // so this keeps it to a few seconds at worst, while formulas of a
+    // thousand characters of sines and arithmetic stay well inside.
+    static constexpr std::int64_t kMaxCost = 2048;
 
     // Parses text and scans one phase, 0..180 degrees (see scanPhase): any
     // angle where the value is not finite is an error; the bounds not given
     // by hand are the scan's extremes rounded to six significant digits.
     // Max below min is allowed (the wave comes out upside down); equal
-    // bounds are not. Throws FormulaError; nothing is kept on an error.
+    // bounds are not. A formula costlier than kMaxCost is refused before
+    // the scan (TooCostly). Throws FormulaError; nothing is kept on an error.
     static Formula parse(std::string_view text, const FormulaBounds &hand = {});
 
     Extended operator()(Extended x) const noexcept { return expression_(x); }
@@ -163,7 +194,9 @@ std::shared_ptr<const Formula> sharedFormula(std::string_view text, const Formul
 // The extremes of one phase, unrounded. The scan is fixed and deterministic:
 // every 1/1000 degree from 0 to 180, then every 1/1000000 degree within
 // 1/1000 degree of the first point where each extreme was found. Throws
-// FormulaError (NotFinite) naming the first angle with a non-finite value.
+// FormulaError (NotFinite) naming the first angle with a non-finite value,
+// or (TooCostly) once the work, slow operands charged, passes what
+// Formula::kMaxCost allows the whole scan.
 struct PhaseExtremes {
     Extended max;
     Extended min;

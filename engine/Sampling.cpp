@@ -1,6 +1,7 @@
 #include "Sampling.h"
 
 #include "Errors.h"
+#include "Formula.h"
 #include "SlotSampler.h"
 #include "X87Inline.h"
 
@@ -59,8 +60,9 @@ int workersFor(std::int64_t samples, std::int32_t count) {
 }
 
 // Runs job(0) .. job(jobs-1) on `workers` threads, the caller being one of
-// them. The jobs write disjoint data; an error in one is raised here after
-// all have finished.
+// them. The jobs write disjoint data; an error is raised here after all
+// have finished: the one of the lowest job, as one thread would meet it
+// first, so that the message does not depend on timing.
 template <typename Job> void runJobs(int jobs, int workers, const Job &job) {
     if (workers <= 1 || jobs <= 1) {
         for (int j = 0; j < jobs; ++j)
@@ -69,6 +71,7 @@ template <typename Job> void runJobs(int jobs, int workers, const Job &job) {
     }
     std::atomic<int> next{0};
     std::exception_ptr failure;
+    int failedJob = jobs;
     std::mutex failureLock;
     auto work = [&] {
         for (int j = next.fetch_add(1); j < jobs; j = next.fetch_add(1)) {
@@ -76,8 +79,10 @@ template <typename Job> void runJobs(int jobs, int workers, const Job &job) {
                 job(j);
             } catch (...) {
                 const std::lock_guard<std::mutex> hold(failureLock);
-                if (!failure)
+                if (j < failedJob) {
                     failure = std::current_exception();
+                    failedJob = j;
+                }
             }
         }
     };
@@ -96,6 +101,17 @@ template <typename Job> void runJobs(int jobs, int workers, const Job &job) {
         t.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// run(), with a formula's error from sampling naming the slot it came from.
+template <typename Run> void inSlot(int slot, const Run &run) {
+    try {
+        run();
+    } catch (const FormulaError &e) {
+        throw FormulaError(e.reason(), e.column(),
+                           std::string("slot ") + static_cast<char>('A' + slot) + ": " +
+                               e.detail());
+    }
 }
 
 // The first index of piece p of `parts` equal pieces of count.
@@ -174,7 +190,7 @@ MixPlan planMix(std::int32_t count, std::int32_t low, std::int32_t high,
         if (!mixed[k])
             continue;
         try {
-            mix.plans.push_back(detail::planSlot(count, low, high, slots[k]));
+            inSlot(k, [&] { mix.plans.push_back(detail::planSlot(count, low, high, slots[k])); });
         } catch (...) {
             mix.failure = std::current_exception();
             break;
@@ -249,8 +265,10 @@ void sampleMix(std::int32_t count, std::int32_t low, std::int32_t high,
             const std::int32_t begin = partStart(count, part, workers);
             const std::int32_t end = partStart(count, part + 1, workers);
             detail::RunningPoint at = starts[s][part];
-            detail::roundedSamples(mix.plans[s], at, end - begin,
-                                   &slotTables[mix.slots[s]].at(begin));
+            inSlot(mix.slots[s], [&] {
+                detail::roundedSamples(mix.plans[s], at, end - begin,
+                                       &slotTables[mix.slots[s]].at(begin));
+            });
         });
         runJobs(slotCount, workers, [&](int s) {
             detail::finishSamples(mix.plans[s], count, &slotTables[mix.slots[s]].at(0),
@@ -357,7 +375,8 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
                 for (int s = 0; s < slotCount; ++s) {
                     // The first slot's samples are the sums so far.
                     std::int64_t *samples = s == 0 ? sum : piece.data();
-                    detail::roundedWhole(mix.plans[s], at[s], len, samples);
+                    inSlot(mix.slots[s],
+                           [&] { detail::roundedWhole(mix.plans[s], at[s], len, samples); });
                     finish(s, first, len, samples, finishTwice);
                     if (s > 0)
                         for (std::int32_t i = 0; i < len; ++i)
@@ -377,7 +396,8 @@ void sumPieces(std::int32_t count, std::int32_t low, std::int32_t high,
             const std::int32_t len = std::min(kPiece, end - first);
             std::fill_n(sum.begin(), len, Extended(0));
             for (int s = 0; s < slotCount; ++s) {
-                detail::roundedSamples(mix.plans[s], at[s], len, piece.data());
+                inSlot(mix.slots[s],
+                       [&] { detail::roundedSamples(mix.plans[s], at[s], len, piece.data()); });
                 finish(s, first, len, piece.data(), finishExtended);
                 for (std::int32_t i = 0; i < len; ++i)
                     sum[i] += piece[i];

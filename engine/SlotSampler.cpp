@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "FastTrig.h"
+#include "Sampling.h"
 #include "X87Inline.h"
 
 #include <algorithm>
@@ -253,16 +254,53 @@ void patternValues(int pattern, const Terms &t, int n, double *v) {
 #undef KK90
 }
 
-// The x87 road for one sample: exactly the arithmetic of the reference.
+// Amplitude first, then map [patternMin, patternMax] onto [low, high].
+// span is never 0 for a catalogue row or a parsed formula, so plain
+// division is safe.
+inline Extended mapped(const SlotPlan &p, Extended v, Extended a) {
+    return ((((v * a) / 100) - p.patternMin) * p.range) / p.span + p.bottom;
+}
+
+// The x87 road for one sample of a catalogue row: exactly the arithmetic of
+// the reference. Bounded far inside 64 bits for any 32-bit inputs, so the
+// rounding cannot raise.
 inline std::int64_t referenceSample(const SlotPlan &p, Extended x, Extended a) {
-    const Extended v = p.f != nullptr ? p.f(x) : (*p.formula)(x);
-    // Amplitude first, then map [patternMin, patternMax] onto [low, high].
-    // span is never 0 for a catalogue row or a parsed formula, so plain
-    // division is safe.
-    const Extended t = ((((v * a) / 100) - p.patternMin) * p.range) / p.span + p.bottom;
-    // Bounded far inside 64 bits for any 32-bit inputs of a catalogue row,
-    // so this cannot raise for one. A formula can be undefined or huge
-    // between the angles its scan looked at: that raises InvalidOp here.
+    return roundEvenX87(mapped(p, p.f(x), a));
+}
+
+[[noreturn]] void formulaValueRefused(const SlotPlan &p, Extended v, Extended x, Extended t,
+                                      std::int64_t index) {
+    const std::string at = " at x = " + formatGeneral(x) + " (index " + std::to_string(index) + ")";
+    if (!std::isfinite(v))
+        throw FormulaError(FormulaError::Reason::NotFinite, 0,
+                           "the value" + at + " is " +
+                               (std::isnan(v)
+                                    ? "undefined (outside the domain of a function)"
+                                    : "infinite (a division by zero, log(0) or an overflow)") +
+                               ", between the angles the check scanned");
+    const std::string gives = roundsIntoInt64(t) ? std::to_string(roundEvenX87(t)) : "a value far";
+    throw FormulaError(FormulaError::Reason::OutOfBounds, 0,
+                       "value " + formatGeneral(v) + at + " is outside the formula's bounds " +
+                           formatGeneral(p.valueLow) + ".." + formatGeneral(p.valueHigh) +
+                           " and gives " + gives + " outside the range " +
+                           formatGeneral(p.tableLow) + ".." + formatGeneral(p.tableHigh));
+}
+
+// A formula can be undefined or far beyond its bounds between the angles
+// its scan looked at, and hand-set bounds can be narrower than its values.
+// Inside the bounds (nearly every sample) nothing more is done; outside
+// them the sample stands only where it still rounds into the range, as it
+// does for a value past a bound rounded to six digits.
+inline std::int64_t formulaSample(const SlotPlan &p, Extended x, Extended a, std::int64_t index) {
+    const Extended v = (*p.formula)(x);
+    const Extended t = mapped(p, v, a);
+    if (!(v >= p.valueLow && v <= p.valueHigh)) [[unlikely]] {
+        if (!std::isfinite(v) || !(t >= p.tableLow - 1 && t <= p.tableHigh + 1))
+            formulaValueRefused(p, v, x, t, index);
+        const Extended r = static_cast<Extended>(roundEvenX87(t));
+        if (!(r >= p.tableLow && r <= p.tableHigh))
+            formulaValueRefused(p, v, x, t, index);
+    }
     return roundEvenX87(t);
 }
 
@@ -271,7 +309,8 @@ void referenceRun(const SlotPlan &p, RunningPoint &at, std::int32_t n, Out *out)
     Extended x = at.x;
     Extended a = at.a;
     for (std::int32_t i = 0; i < n; ++i) {
-        out[i] = static_cast<Out>(referenceSample(p, x, a));
+        out[i] = static_cast<Out>(p.f != nullptr ? referenceSample(p, x, a)
+                                                 : formulaSample(p, x, a, at.index + i));
         x += p.angleStep;
         if (x > 180)
             x -= 180;
@@ -460,6 +499,10 @@ SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const
     p.invert = slot.invert;
     p.noisy = slot.noiseOn;
     p.noiseAmount = slot.noiseAmount;
+    p.valueLow = std::min(p.patternMin, patternMax);
+    p.valueHigh = std::max(p.patternMin, patternMax);
+    p.tableLow = std::min(p.top, p.bottom);
+    p.tableHigh = std::max(p.top, p.bottom);
 
     // A formula slot keeps fast and wholeFits false: the fast road's error
     // budget rests on the catalogue's terms (at most four sines and cosines
@@ -490,10 +533,11 @@ SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const
 }
 
 RunningPoint startOf(const SlotPlan &plan) {
-    return {plan.x0, plan.a0};
+    return {plan.x0, plan.a0, 0};
 }
 
 void advance(const SlotPlan &plan, RunningPoint &at, std::int64_t steps) {
+    at.index += steps;
     Extended x = at.x;
     Extended a = at.a;
     for (std::int64_t i = 0; i < steps; ++i) {
@@ -522,7 +566,7 @@ std::vector<RunningPoint> pointsAt(const SlotPlan &plan, std::span<const std::in
             const Wide sum = Wide(plan.startAngleUnits) + Wide(plan.angleStepUnits) * Wide(i);
             const auto x = static_cast<std::uint64_t>((sum - 1) % plan.halfTurnUnits + 1);
             const std::int64_t a = plan.startAmpUnits + plan.ampStepUnits * std::int64_t(i);
-            points.push_back({angleOf(plan, x), ampOf(plan, a)});
+            points.push_back({angleOf(plan, x), ampOf(plan, a), i});
         }
         return points;
     }
@@ -542,10 +586,11 @@ template <typename Out>
 void rounded(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Out *out) {
     if (!plan.fast || samplingRoad() == SamplingRoad::Reference) {
         referenceRun(plan, at, n, out);
-        return;
+    } else {
+        for (std::int32_t done = 0; done < n; done += kBlock)
+            fastBlock(plan, at, std::min<std::int32_t>(kBlock, n - done), out + done);
     }
-    for (std::int32_t done = 0; done < n; done += kBlock)
-        fastBlock(plan, at, std::min<std::int32_t>(kBlock, n - done), out + done);
+    at.index += n;
 }
 
 } // namespace

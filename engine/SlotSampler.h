@@ -42,6 +42,14 @@ struct SlotPlan {
     Extended top = 0;
     Extended bottom = 0;
     Extended halfNoise = 0;
+    // A formula slot's bounds and the table's range, each lowest first: a
+    // formula value outside the bounds must still give a sample within the
+    // range (it may lie outside by a rounding of its bounds), or sampling
+    // fails naming it.
+    Extended valueLow = 0;
+    Extended valueHigh = 0;
+    Extended tableLow = 0;
+    Extended tableHigh = 0;
     bool invert = false;
     bool noisy = false;
     std::int32_t noiseAmount = 0;
@@ -78,10 +86,11 @@ struct SlotPlan {
 SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const WaveSlot &slot);
 
 // The running angle and amplitude at index i (by the same repeated additions
-// as sampling from index 0).
+// as sampling from index 0), and i itself, which errors name.
 struct RunningPoint {
     Extended x;
     Extended a;
+    std::int64_t index = 0;
 };
 RunningPoint startOf(const SlotPlan &plan);
 void advance(const SlotPlan &plan, RunningPoint &at, std::int64_t steps);
@@ -93,7 +102,10 @@ void advance(const SlotPlan &plan, RunningPoint &at, std::int64_t steps);
 std::vector<RunningPoint> pointsAt(const SlotPlan &plan, std::span<const std::int32_t> indices);
 
 // The rounded samples (before inversion and noise) of n consecutive indices
-// from `at`, which moves on by n. Never raises for a plan that planSlot made.
+// from `at`, which moves on by n. Never raises for a catalogue plan; for a
+// formula plan, a value that is not finite, or outside the bounds so far
+// that its sample leaves the range, throws FormulaError (NotFinite or
+// OutOfBounds) naming the value, the angle and the index.
 void roundedSamples(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Extended *out);
 
 // The same rounded samples as whole numbers.

@@ -183,15 +183,20 @@ void MainWindow::formulaEdited() {
     }
     const std::string last = s.formula;
     s.formula = text;
+    // Undefined, or beyond its bounds, at a sampled angle between the ones
+    // the scan looked at: the slot goes back to the formula it had.
+    const auto revert = [&](const char *message) {
+        s.formula = last;
+        showFormulaError(QString::fromStdString(message));
+        regenerate();
+    };
     try {
         regenerate();
+    } catch (const FormulaError &e) {
+        revert(e.what());
+        return;
     } catch (const BrevolinError &e) {
-        // Undefined or huge between the angles the scan looked at: the
-        // slot goes back to the formula it had.
-        s.formula = last;
-        showFormulaError(QString::fromStdString(e.what()) +
-                         QStringLiteral(" between the scanned angles"));
-        regenerate();
+        revert(e.what());
         return;
     }
     showFormulaError(QString());

@@ -752,6 +752,48 @@ TEST_F(CliRun, FormulaTakesTheRestOfTheSpecCommasIncluded) {
     EXPECT_EQ(clipped.out, "128,255,128,128,128,255,128,128\r\n");
 }
 
+// A formula value beyond its bounds at a sampled angle: hand bounds half
+// the wave's height, and a spike between the angles the bounds scan looks
+// at. Exit 1 with the value, angle and index, and no table over the file.
+TEST_F(CliRun, FormulaValueBeyondItsBoundsExitsOneAndLeavesTheFileAlone) {
+    const fs::path file = dir / "keep.s";
+    { std::ofstream(file) << "precious"; }
+    const struct {
+        const char *args;
+        const char *err;
+    } cases[] = {
+        {"--wave 'max=.5,min=-.5,expr=sin(x*pi/90)' --points 256",
+         "brevolin-cli: slot A: value 0.514102744193222 at x = 15.46875 (index 22) is outside the "
+         "formula's bounds -0.5..0.5 and gives 259 outside the range 0..255.\n"},
+        {"--wave 2 --wave 'expr=1/((x-0.17578125)^2+1e-30)' --points 1024",
+         "brevolin-cli: slot B: value 1E30 at x = 0.17578125 (index 1) is outside the formula's "
+         "bounds 0.0000309246..16000000000000 and gives a value far outside the range 0..255.\n"},
+    };
+    for (const auto &c : cases) {
+        const RunResult r =
+            run(std::string(c.args) + " --min 0 --max 255 --format ca65 -o " + file.string());
+        EXPECT_EQ(r.status, 1) << c.args;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(readFile(file), "precious");
+    }
+}
+
+// The formula of the attack: 4 KB of x^.5 would keep the check busy for
+// more than a minute. Refused before it starts.
+TEST_F(CliRun, CostlyFormulaIsRefusedBeforeItsCheck) {
+    std::string costly = "x^.5";
+    while (costly.size() + 5 <= 4096)
+        costly += "+x^.5";
+    const RunResult r = run("--wave 'expr=" + costly + "' --points 16");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("': formula too costly: its check would do 84356 units of work at each "
+                         "of 184003 angles, over the limit of 2048 (most of it in 819 powers "
+                         "with a fractional, large or computed exponent) (try --help)\n"),
+              std::string::npos)
+        << r.err.substr(r.err.size() - 300);
+}
+
 struct FormulaFault {
     const char *name;
     const char *waveText;

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -245,24 +247,144 @@ TEST_P(FormulaSlotTable, SameTableAsTheRow) {
 INSTANTIATE_TEST_SUITE_P(Rows, FormulaSlotTable, ::testing::ValuesIn(kTables),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Hand bounds far inside a formula's values can make a sample too large
-// for any table: an error, never a wrapped number.
-TEST(FormulaSlot, SampleBeyondEveryRangeIsAnError) {
-    WaveSlot s;
-    s.formula = "exp(x)"; // up to e^180
-    s.formulaMax = 1;
-    s.formulaMin = 0;
-    std::array<SampleArray, kSlotCount> slots;
-    SampleArray final;
-    Random rng;
-    rng.useDeterministicClock(1);
+// The FormulaError that call throws (none: a failure).
+template <typename Call> FormulaError formulaErrorOf(const Call &call) {
     try {
-        sampleMix(64, 0, 255, {s, WaveSlot{}, WaveSlot{}, WaveSlot{}}, {true, false, false, false},
-                  slots, final, rng);
-        FAIL() << "no error";
-    } catch (const BrevolinError &e) {
-        EXPECT_EQ(e.kind(), ErrorKind::InvalidOp);
+        call();
+    } catch (const FormulaError &e) {
+        return e;
     }
+    ADD_FAILURE() << "no FormulaError";
+    return FormulaError(FormulaError::Reason::Syntax, 0, "none");
+}
+
+// The generator's road and the editor's, for one slot mixed in slot `at`.
+struct SlotRoads {
+    WaveSlot slot;
+    int at = 0;
+    std::int32_t count, low, high;
+
+    std::array<WaveSlot, kSlotCount> slots() const {
+        std::array<WaveSlot, kSlotCount> all{};
+        all[static_cast<std::size_t>(at)] = slot;
+        return all;
+    }
+    std::array<bool, kSlotCount> mixed() const {
+        std::array<bool, kSlotCount> m{};
+        m[static_cast<std::size_t>(at)] = true;
+        return m;
+    }
+    WholeTable whole() const {
+        Random rng;
+        rng.useDeterministicClock(1);
+        return wholeMasterTable(count, low, high, slots(), mixed(), false, rng);
+    }
+    std::vector<Extended> mix() const {
+        std::array<SampleArray, kSlotCount> tables;
+        SampleArray master;
+        Random rng;
+        rng.useDeterministicClock(1);
+        sampleMix(count, low, high, slots(), mixed(), tables, master, rng);
+        return master.values();
+    }
+    std::vector<Extended> single() const {
+        SampleArray table(count);
+        Random rng;
+        sampleSlot(count, low, high, slot, table, rng);
+        return table.values();
+    }
+    // The error of every road: the mixes name the slot, the single slot
+    // (the editor's preview of the slot) does not.
+    void expectError(FormulaError::Reason reason, const std::string &detail) const {
+        const std::string slotName = std::string("slot ") + static_cast<char>('A' + at) + ": ";
+        for (const auto &[road, error, prefix] :
+             {std::tuple{"whole", formulaErrorOf([&] { whole(); }), slotName},
+              std::tuple{"mix", formulaErrorOf([&] { mix(); }), slotName},
+              std::tuple{"single", formulaErrorOf([&] { single(); }), std::string()}}) {
+            EXPECT_EQ(error.reason(), reason) << road << ": " << error.what();
+            EXPECT_EQ(error.detail(), prefix + detail) << road;
+        }
+    }
+};
+
+WaveSlot formulaSlot(const char *text, std::optional<Extended> max = {},
+                     std::optional<Extended> min = {}) {
+    WaveSlot s;
+    s.formula = text;
+    s.formulaMax = max;
+    s.formulaMin = min;
+    return s;
+}
+
+// Hand bounds half the formula's height: 382 and -128 in a 0..255 table
+// unless refused. The first sample past 255 is named with its value, angle
+// (45/64 degree steps) and index.
+TEST(FormulaSlot, HandBoundsNarrowerThanTheValuesAreAnError) {
+    const SlotRoads narrow{formulaSlot("sin(x*pi/90)", 0.5L, -0.5L), 0, 256, 0, 255};
+    narrow.expectError(FormulaError::Reason::OutOfBounds,
+                       "value 0.514102744193222 at x = 15.46875 (index 22) is outside the "
+                       "formula's bounds -0.5..0.5 and gives 259 outside the range 0..255");
+    // Upside down, in slot C, and into a range given high to low.
+    const SlotRoads flipped{formulaSlot("sin(x*pi/90)", -0.5L, 0.5L), 2, 256, 100, -100};
+    flipped.expectError(FormulaError::Reason::OutOfBounds,
+                        "value 0.514102744193222 at x = 15.46875 (index 22) is outside the "
+                        "formula's bounds -0.5..0.5 and gives 103 outside the range -100..100");
+    // exp reaches e^180: far beyond any whole number the table could hold.
+    const SlotRoads huge{formulaSlot("exp(x)", 1, 0), 1, 64, 0, 255};
+    huge.expectError(FormulaError::Reason::OutOfBounds,
+                     "value 16.6514949636101 at x = 2.8125 (index 1) is outside the formula's "
+                     "bounds 0..1 and gives 4246 outside the range 0..255");
+}
+
+// 1024 points step by 0.17578125 degree, between the scan's millionths: a
+// spike at index 1 that the scan cannot see, and a pole there.
+TEST(FormulaSlot, ASpikeOrAPoleBetweenTheScannedAnglesIsAnError) {
+    const SlotRoads spike{formulaSlot("1/((x-0.17578125)^2+1e-30)"), 0, 1024, 0, 255};
+    spike.expectError(
+        FormulaError::Reason::OutOfBounds,
+        "value 1E30 at x = 0.17578125 (index 1) is outside the formula's bounds "
+        "0.0000309246..16000000000000 and gives a value far outside the range 0..255");
+    const SlotRoads pole{formulaSlot("1/(x-0.17578125)"), 3, 1024, 0, 255};
+    pole.expectError(FormulaError::Reason::NotFinite,
+                     "the value at x = 0.17578125 (index 1) is infinite (a division by zero, "
+                     "log(0) or an overflow), between the angles the check scanned");
+}
+
+// Bounds rounded to six digits lie a little inside the values: a table that
+// rounds back into its range is the same as ever; a range so wide that the
+// difference shows in whole numbers is refused rather than overrun.
+TEST(FormulaSlot, ValuesPastSixDigitBoundsStandWhereTheyRoundIntoTheRange) {
+    const WaveSlot s = formulaSlot("0.76980049*sin(x*pi/90)");
+    ASSERT_EQ(Formula::parse(s.formula).maxBound(), 0.7698L);
+    const SlotRoads byte{s, 0, 256, 0, 255};
+    const WholeTable table = byte.whole();
+    EXPECT_EQ(table[64], 255); // at 45 degrees, 0.76980049 > 0.7698
+    EXPECT_EQ(table[192], 0);
+    EXPECT_EQ(*std::max_element(table.begin(), table.end()), 255);
+    EXPECT_EQ(byte.mix().at(64), 255);
+    const SlotRoads wide{s, 0, 256, 0, 2147483647};
+    wide.expectError(FormulaError::Reason::OutOfBounds,
+                     "value 0.76980049 at x = 45 (index 64) is outside the formula's bounds "
+                     "-0.7698..0.7698 and gives 2147484330 outside the range "
+                     "0..2147483647");
+}
+
+// A table large enough for several threads names the first failing index,
+// as one thread does, on both roads: here the later spike lies nearer the
+// start of its thread's piece, so it is met first in time.
+TEST(FormulaSlot, TheErrorNamesTheFirstIndexOnAnyNumberOfThreads) {
+    const SlotRoads spike{
+        formulaSlot("1/((x-54.931640625)^2+1e-30)+1/((x-137.3291015625)^2+1e-30)"), 1, 131072, 0,
+        255};
+    const std::string detail = "value 1E30 at x = 54.931640625 (index 40000) is outside";
+    for (const int threads : {1, 4}) {
+        setSamplingThreads(threads);
+        for (const FormulaError &e :
+             {formulaErrorOf([&] { spike.whole(); }), formulaErrorOf([&] { spike.mix(); })})
+            EXPECT_TRUE(e.detail().starts_with("slot B: " + detail))
+                << threads << " threads: " << e.what();
+    }
+    setSamplingThreads(0);
 }
 
 // A text that does not compile reaches the sampler only by mistake: it

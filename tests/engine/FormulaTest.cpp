@@ -349,6 +349,117 @@ INSTANTIATE_TEST_SUITE_P(
         DomainCase{"1+1e-9*sin(x*pi/90)", Reason::Flat, "flat"},
         DomainCase{"(x-90)*1e4930", Reason::Bounds, "max - min is too large"}));
 
+// --- Cost of the check ----------------------------------------------------------
+
+// n copies of term joined by '+'.
+std::string sumOf(const std::string &term, int n) {
+    std::string text = term;
+    for (int i = 1; i < n; ++i)
+        text += "+" + term;
+    return text;
+}
+
+struct CostCase {
+    const char *text;
+    std::int64_t cost;
+};
+
+// The weights that matter: a power is cheap only when its exponent is a
+// written whole number (perhaps negated) up to 32, which the evaluator
+// multiplies out; any other exponent may go through powl.
+TEST(FormulaCost, PowersAreHeavyUnlessTheExponentIsAWrittenWholeNumber) {
+    const CostCase cases[] = {
+        {"x", 1},       {"x+1", 3},      {"sin(x)", 13}, {"tan(x)", 13},   {"exp(x)", 17},
+        {"log(x)", 17}, {"floor(x)", 3}, {"x^2", 4},     {"x^-32", 13},    {"x^(2)", 4},
+        {"x^.5", 102},  {"x^x", 102},    {"2^x", 102},   {"x^(1+1)", 104}, {"x^33", 102},
+        {"x^2.5", 102}, {"x^-(2)", 5},   {"x^-x", 103},
+    };
+    for (const CostCase &c : cases)
+        EXPECT_EQ(FormulaExpression::compile(c.text).cost().total, c.cost) << c.text;
+}
+
+// The formula of the attack (4 KB of x^.5 terms) would take more than a
+// minute to scan; it is refused before the scan, which the undefined first
+// term shows: the scan would have named x = 0.
+TEST(FormulaCost, ACostlyFormulaIsRefusedBeforeTheScan) {
+    const std::string costly = sumOf("x^.5", 819);
+    ASSERT_LE(costly.size(), Formula::kMaxLength);
+    for (const std::string &text :
+         {costly, "sqrt(x-200)+" + sumOf("x^.5", 100), sumOf("sin(x)", 200), sumOf("x", 2048)}) {
+        const FormulaError e = errorOf([&] { Formula::parse(text); });
+        EXPECT_EQ(e.reason(), Reason::TooCostly) << text.substr(0, 40) << ": " << e.what();
+        EXPECT_EQ(e.column(), 0);
+        EXPECT_TRUE(std::string(e.what()).starts_with("formula too costly: ")) << e.what();
+        EXPECT_NE(std::string(e.what()).find("over the limit of 2048"), std::string::npos)
+            << e.what();
+    }
+    const std::string message = errorOf([&] { Formula::parse(costly); }).what();
+    EXPECT_NE(message.find("(most of it in 819 powers with a fractional, large or computed "
+                           "exponent)"),
+              std::string::npos)
+        << message;
+    // Refused also through the shared cache, which the editor and the
+    // generator both go through, and with hand bounds.
+    EXPECT_EQ(errorOf([&] { sharedFormula(costly, {.max = 1, .min = 0}); }).reason(),
+              Reason::TooCostly);
+}
+
+// Long formulas of ordinary terms stay well inside the limit: a thousand
+// characters of weighted sines, and a sum of plain steps just under it.
+TEST(FormulaCost, NormalLongFormulasAreChecked) {
+    std::string harmonics;
+    for (int k = 1; harmonics.size() < 1000; ++k)
+        harmonics += (k > 1 ? "+" : "") + std::string("sin(x*pi/90*") + std::to_string(k) + ")/" +
+                     std::to_string(k);
+    const Formula wave = Formula::parse(harmonics);
+    EXPECT_GT(wave.maxBound(), 0);
+    EXPECT_LT(wave.minBound(), 0);
+    // At the limit the scan runs (and here fails at once); one step more
+    // is refused.
+    std::string plain = "sqrt(x-200)";
+    for (std::int64_t c = 4; c < Formula::kMaxCost; c += 2)
+        plain += "+x";
+    ASSERT_EQ(FormulaExpression::compile(plain).cost().total, Formula::kMaxCost);
+    EXPECT_EQ(errorOf([&] { Formula::parse(plain); }).reason(), Reason::NotFinite);
+    EXPECT_EQ(errorOf([&] { Formula::parse("-" + plain); }).reason(), Reason::TooCostly);
+}
+
+// Subnormal, infinite and undefined operands take the x87's slow road, far
+// above their step's weight: the scan charges each step that meets one,
+// so a formula cheap on paper but slow in fact stops within the limit's time.
+TEST(FormulaCost, SlowValuesCountAgainstTheLimitDuringTheScan) {
+    const struct {
+        const char *text;
+        Extended x;
+        std::int64_t special;
+    } counts[] = {
+        {"x+1", 1, 0},
+        {"x*1e-4900/1e40*2", 1, 1},              // a subnormal quotient, then doubled
+        {"1/(1/(0*x))+x", 1, 1},                 // 1/0 is infinite, its reciprocal 0
+        {"sqrt(-x)+1", 1, 1},                    // undefined
+        {"x*1e-4900/1e40+x*1e-4900/1e40", 1, 2}, // the last result is not taken by a step
+    };
+    for (const auto &c : counts) {
+        std::int64_t special = 0;
+        const FormulaExpression f = FormulaExpression::compile(c.text);
+        const Extended v = f.countingSpecial(c.x, special);
+        EXPECT_EQ(special, c.special) << c.text;
+        EXPECT_TRUE(sameBits(v, f(c.x)) || (std::isnan(v) && std::isnan(f(c.x)))) << c.text;
+    }
+
+    const std::string slow = sumOf("1/(1/(0*x))", 255);
+    ASSERT_LE(FormulaExpression::compile(slow).cost().total, Formula::kMaxCost);
+    const FormulaError e = errorOf([&] { Formula::parse(slow); });
+    EXPECT_EQ(e.reason(), Reason::TooCostly) << e.what();
+    EXPECT_TRUE(std::string(e.what()).starts_with("formula too costly: by x = ")) << e.what();
+    EXPECT_NE(std::string(e.what()).find("met subnormal, infinite or undefined values"),
+              std::string::npos)
+        << e.what();
+    // A few slow values over part of the phase are nothing: exp(-x*100)
+    // is subnormal from x = 113.6 on.
+    EXPECT_EQ(Formula::parse("exp(-x*100)+sin(x*pi/90)").minBound(), -1);
+}
+
 TEST(FormulaBounds, ScanBoundsAreRoundedToSixDigits) {
     const Formula line = Formula::parse("x/7");
     EXPECT_EQ(line.maxBound(), 25.7143L); // 180/7 = 25.714285...

@@ -110,6 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const BrevolinError &) {
     } catch (const ExportError &) {
     } catch (const UsageError &) {
+    } catch (const FormulaError &e) {
+        // Only what sampling finds between the angles the check scanned.
+        require(e.reason() == FormulaError::Reason::NotFinite ||
+                    e.reason() == FormulaError::Reason::OutOfBounds,
+                "a formula fails in sampling only at a sampled value");
+        require(std::string_view(e.what()).find("(index ") != std::string_view::npos,
+                "the failing sample is named");
     }
     return 0;
 }

@@ -1,14 +1,17 @@
 // The formula parser fed arbitrary text. The first byte chooses what else
 // runs; the rest is the text. Allowed: a program, or a FormulaError whose
 // column lies inside the text (or one past its end). A program evaluates
-// without a crash and gives the same bits twice at each angle. Short texts
-// also go through the full check of one phase: a formula that passes is
-// finite on the scan's angles and has finite bounds that differ.
+// without a crash and gives the same bits twice at each angle. A program
+// costlier than the check takes on is refused before the scan, at any
+// length; cheap ones of any length also go through the full check of one
+// phase: a formula that passes is finite on the scan's angles and has
+// finite bounds that differ.
 #include "Formula.h"
 #include "FuzzInput.h"
 #include "SameBits.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +46,10 @@ void checkError(const FormulaError &e, std::string_view text) {
     case FormulaError::Reason::TooDeep:
         require(e.column() >= 1 && e.column() <= characters(text) + 1, "column inside the text");
         break;
+    case FormulaError::Reason::TooCostly:
+        require(e.column() == 0, "the cost has no column");
+        require(e.detail().starts_with("formula too costly: "), "the cost is named");
+        break;
     case FormulaError::Reason::TooLong:
         require(text.size() > Formula::kMaxLength, "only long texts are too long");
         require(e.column() == 0, "the length has no column");
@@ -52,9 +59,10 @@ void checkError(const FormulaError &e, std::string_view text) {
     }
 }
 
-// Full checks scan ~184000 angles: only for short texts, so that a run
+// Full checks scan ~184000 angles: only for cheap programs (about what 80
+// characters of arithmetic cost), whatever their length, so that a run
 // still tries many inputs.
-constexpr std::size_t kMaxScannedLength = 80;
+constexpr std::int64_t kMaxScannedCost = 128;
 
 } // namespace
 
@@ -63,10 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::uint8_t mode = in.byte();
     const std::string_view text = in.rest();
 
+    std::int64_t cost = 0;
     try {
         const FormulaExpression f = FormulaExpression::compile(text);
         require(text.size() <= Formula::kMaxLength, "length limit kept");
         require(f.size() >= 1 && f.size() <= text.size(), "at most one step per character");
+        cost = f.cost().total;
+        require(cost >= static_cast<std::int64_t>(f.size()) &&
+                    cost <= 100 * static_cast<std::int64_t>(f.size()),
+                "every step weighs 1 to 100");
         for (Extended x : {0.0L, 0.001L, 45.0L, 90.0L, 179.999L, 180.0L, 270.0L, -1.0L, 1e19L,
                            static_cast<Extended>(mode)}) {
             const Extended v = f(x);
@@ -77,7 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
 
-    if ((mode & 7) != 0 || text.size() > kMaxScannedLength)
+    if (cost > Formula::kMaxCost) {
+        // Refused before the scan, which would take seconds or minutes:
+        // the fuzzer's time limit catches a refusal that comes after it.
+        try {
+            (void)Formula::parse(text);
+            require(false, "a costly formula is refused");
+        } catch (const FormulaError &e) {
+            require(e.reason() == FormulaError::Reason::TooCostly, "refused for its cost");
+            checkError(e, text);
+        }
+        return 0;
+    }
+    if ((mode & 7) != 0 || cost > kMaxScannedCost)
         return 0;
     FormulaBounds hand;
     if (mode & 0x08)

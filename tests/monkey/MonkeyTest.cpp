@@ -70,7 +70,14 @@ bool isSystemMessage(const QString &report) {
     if (fixed.count(report))
         return true;
     static const QRegularExpression io(QStringLiteral("^I/O error \\d+\\.$"));
-    return io.match(report).hasMatch();
+    // A formula slot whose value at a sampled angle is undefined, or beyond
+    // its bounds so far that the sample leaves the range, after a change
+    // of the slot's settings or the view.
+    static const QRegularExpression formulaValue(
+        QStringLiteral("^(slot [A-D]: )?(value \\S+|the value) at x = \\S+ \\(index \\d+\\) is "
+                       "(outside the formula's bounds \\S+ and gives .* outside the range \\S+|"
+                       "(undefined|infinite) \\(.*\\), between the angles the check scanned)\\.$"));
+    return io.match(report).hasMatch() || formulaValue.match(report).hasMatch();
 }
 
 class Monkey {

@@ -238,7 +238,12 @@ INSTANTIATE_TEST_SUITE_P(
             "column 3: unknown name 'abcdefghijklmnopqrstuvwx...' (known: x, pi,"},
         BadFormula{"Flat", "2", "the formula is flat"},
         BadFormula{"UndefinedOverThePhase", "sqrt(x-200)", "the value at x = 0 is undefined"},
-        BadFormula{"InfiniteInThePhase", "1/(x-90)", "the value at x = 90 is "}),
+        BadFormula{"InfiniteInThePhase", "1/(x-90)", "the value at x = 90 is "},
+        // 21 powers through powl weigh more than the check takes on.
+        BadFormula{"TooCostly",
+                   "x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^."
+                   "5+x^.5+x^.5+x^.5+x^.5+x^.5",
+                   "formula too costly: its check would do 2162 units of work"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Finite at every angle the scan looks at, but infinite at the master view's
@@ -251,8 +256,9 @@ TEST_F(FormulaSlotTest, AFormulaThatFailsBetweenTheScannedAnglesIsRefusedWithout
     std::vector<QString> reports =
         test::capturedReports([&] { edit(QStringLiteral("1/(x-180/340)^4")); });
     EXPECT_TRUE(reports.empty());
-    EXPECT_TRUE(errorShown().startsWith(QStringLiteral("Invalid floating point operation")))
+    EXPECT_TRUE(errorShown().contains(QStringLiteral("(index 1) is infinite")))
         << errorShown().toStdString();
+    EXPECT_TRUE(controlsOf(*form).formulaField->invalid());
     EXPECT_EQ(form->waveSlot(0).formula, "x^2");
     EXPECT_EQ(form->masterTable().values(), master);
 }
