@@ -69,6 +69,9 @@ void checkCombinations(const CliOptions &o) {
         if (o.binaryWidth || o.bigEndian)
             throw UsageError("--split lohi writes single bytes; --width and --endian do not apply");
     }
+    if (const auto problem =
+            layoutProblem(o.design.points, o.design.minimum, o.design.maximum, o.design.layout))
+        throw UsageError(*problem);
     if ((o.binaryWidth || o.bigEndian) && !o.binary)
         throw UsageError("--width and --endian need --binary FILE");
     const std::optional<std::string> *files[] = {&o.output, &o.binary, &o.png, &o.saveDesign};
@@ -181,6 +184,19 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
             if (v != "little" && v != "big")
                 throw UsageError("--endian: '" + v + "' is not little or big");
             o.bigEndian = v == "big";
+        } else if (name == "--keep") {
+            const std::string v = value();
+            const auto slice = parseKeepSlice(v);
+            if (!slice)
+                throw UsageError("--keep: '" + v +
+                                 "' is not FIRST:COUNT (FIRST from 0, COUNT from 1)");
+            o.design.layout.keep = slice;
+        } else if (name == "--wrap") {
+            o.design.layout.wrap = integerIn(name, value(), 0, kMaxWrap);
+        } else if (name == "--symmetric") {
+            o.design.layout.symmetric = true;
+        } else if (name == "--stats") {
+            o.stats = true;
         } else if (name == "--preview") {
             o.preview = true;
         } else if (name == "--png") {

@@ -57,6 +57,7 @@ struct CliOptions {
     std::optional<bool> bigEndian;     // unset: little endian
 
     bool preview = false;
+    bool stats = false; // --stats: what the table holds, on standard error
     std::optional<std::string> png;
     int pngWidth = 360; // the editor's master view
     int pngHeight = 360;
@@ -72,6 +73,7 @@ struct Generated {
     WholeTable values;                // the table, rounded
     std::optional<PreparedText> text; // none with --binary and no -o
     std::string binary;               // --binary bytes
+    std::string stats;                // --stats' lines
 };
 
 // ---- WaveSpec.cpp

@@ -4,6 +4,8 @@
 #include "ExportFormats.h"
 #include "Random.h"
 #include "Sampling.h"
+#include "TableLayout.h"
+#include "TableStats.h"
 
 #include <chrono>
 
@@ -29,9 +31,16 @@ Generated runGenerator(const CliOptions &options) {
 
     // Only the rounded master table is needed: no slot tables, no extended
     // copy (the numbers of sampleMix, stretchToRange and roundTable).
+    if (const auto problem =
+            layoutProblem(design.points, design.minimum, design.maximum, design.layout))
+        throw ExportError(*problem);
+    const DrawnRange range = drawnRange(design.minimum, design.maximum, design.layout);
     Generated g;
-    g.values = wholeMasterTable(design.points, design.minimum, design.maximum, design.slots,
-                                design.mixed, design.stretch, rng);
+    g.values = applyLayout(wholeMasterTable(design.points, range.minimum, range.maximum,
+                                            design.slots, design.mixed, design.stretch, rng),
+                           design.layout);
+    if (options.stats)
+        g.stats = tableStatsText(g.values, range.minimum, range.maximum);
     if (!options.binary || options.output) {
         TextOptions text;
         text.width = options.hexWidth;
@@ -41,7 +50,7 @@ Generated runGenerator(const CliOptions &options) {
         text.splitLoHi = options.splitLoHi;
         if (options.header)
             text.header = headerLines(options);
-        g.text.emplace(g.values, formatRow(design.format), design.minimum, design.maximum, text);
+        g.text.emplace(g.values, formatRow(design.format), range.minimum, range.maximum, text);
     }
     if (options.binary)
         g.binary = exportBinary(g.values, options.binaryWidth, options.bigEndian.value_or(false),

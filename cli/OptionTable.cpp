@@ -25,7 +25,8 @@ constexpr OptionRow kOptions[] = {
      "Designs",
      ValueHint::File,
      {},
-     "write the design of this run (slots, mixed set, points, range, format, stretch, seed) to "
+     "write the design of this run (slots, mixed set, points, range, format, stretch, seed, "
+     "layout) to "
      "FILE, together with the other outputs. Noise without --seed gets a seed from the clock, "
      "which the file records, so --design FILE makes the same bytes again.",
      "--wave 2,noise=40 -o noisy.s --save-design noisy.brevolin"},
@@ -74,6 +75,37 @@ constexpr OptionRow kOptions[] = {
      {},
      "make noise reproducible, 0 to 2^64-1",
      "--wave 2,noise=40 --seed 7"},
+
+    // ---- Layout
+    {"--keep",
+     0,
+     "FIRST:COUNT",
+     "Layout",
+     ValueHint::None,
+     {},
+     "write only COUNT values from index FIRST of the finished table (after --wrap); a quarter "
+     "wave with its end value, for a table of N, is 0:N/4+1. A slice beyond the table is an "
+     "error.",
+     "--points 256 --min -127 --max 127 --keep 0:65"},
+    {"--wrap",
+     0,
+     "K",
+     "Layout",
+     ValueHint::None,
+     {},
+     "append the first K values again after the end, 0-1048576 (going round the table again "
+     "when K is larger): N/4 for sine and cosine from one table, 1 as a guard for "
+     "interpolation",
+     "--points 256 --wrap 64"},
+    {"--symmetric",
+     0,
+     {},
+     "Layout",
+     ValueHint::None,
+     {},
+     "with a range from below zero to above it, draw the table in -M..M, M the smaller of -min "
+     "and max, so that -128..127 gives -127..127 and no lone -128 breaks the symmetry",
+     "--min -128 --max 127 --symmetric"},
 
     // ---- Text
     {"--format", 0, "NAME", "Text", ValueHint::Format, {}, "{formats}", "--format rust-hex"},
@@ -185,6 +217,18 @@ constexpr OptionRow kOptions[] = {
      {},
      "its size, 32-4096 each (default 360x360, the editor's)",
      "--png view.png --png-size 720x360"},
+
+    {"--stats",
+     0,
+     {},
+     "Looking at it",
+     ValueHint::None,
+     {},
+     "write to standard error the table's minimum and maximum and where they occur, its "
+     "largest step between neighbours, and a warning when a value on the range's edge needs a "
+     "wider type than all the others (a peak of 256 in a byte table). The table is the same "
+     "with or without it.",
+     "--min 0 --max 256 --stats"},
 
     // ---- The rest
     {"--list-patterns",

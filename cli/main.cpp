@@ -117,6 +117,8 @@ int main(int argc, char **argv) {
         const std::string design =
             options.saveDesign ? brevolin::designToJson(options.design) : std::string();
         outputs.write(g.text ? &*g.text : nullptr, g.binary, png, design);
+        if (!g.stats.empty())
+            std::cerr << g.stats << std::flush;
         if (options.preview && !writePlot(g.values))
             return 1;
         return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PatternCatalogue.h"
+#include "TableLayout.h"
 #include "WaveSlot.h"
 
 #include <array>
@@ -23,6 +24,7 @@ struct Design {
     int format = 1;                    // index of the output format (editor's rows first)
     bool stretch = false;              // stretch the mix to reach minimum and maximum exactly
     std::optional<std::uint64_t> seed; // noise seed; none: a fresh one every table
+    TableLayout layout;                // what of the table goes out (the generator's)
 
     bool operator==(const Design &) const = default;
 };

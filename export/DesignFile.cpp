@@ -72,6 +72,17 @@ void writeSlot(std::ostringstream &out, const Design &d, int k) {
     out << "    }";
 }
 
+// Only what differs from the whole table, so that a design without a layout
+// reads the same in a Brevolin that knows none.
+void writeLayout(std::ostringstream &out, const TableLayout &layout) {
+    if (layout.keep)
+        out << "  \"keep\": " << json::quote(keepSliceText(*layout.keep)) << ",\n";
+    if (layout.wrap != 0)
+        out << "  \"wrap\": " << layout.wrap << ",\n";
+    if (layout.symmetric)
+        out << "  \"symmetric\": true,\n";
+}
+
 // ---- reading ---------------------------------------------------------------
 
 class Reader {
@@ -242,10 +253,10 @@ class Reader {
             fail(std::string(kVersionKey), "the design was made by a newer Brevolin (version " +
                                                std::to_string(v) + "; this one reads version " +
                                                std::to_string(kDesignVersion) + ")");
-        onlyKeys(
-            root,
-            {kVersionKey, "points", "min", "max", "format", "stretch", "seed", "selected", "slots"},
-            "");
+        onlyKeys(root,
+                 {kVersionKey, "points", "min", "max", "format", "stretch", "seed", "selected",
+                  "slots", "keep", "wrap", "symmetric"},
+                 "");
 
         Design d;
         if (const json::Value *p = root.find("points"))
@@ -267,6 +278,7 @@ class Reader {
             d.seed = seed(*s);
         if (const json::Value *s = root.find("selected"))
             d.selectedSlot = slotIndex(*s, "selected");
+        layout(root, d.layout);
 
         if (const json::Value *slots = root.find("slots")) {
             expectType(*slots, json::Type::Array, "slots");
@@ -279,6 +291,21 @@ class Reader {
         if (d.mixed == std::array<bool, kSlotCount>{})
             fail("slots", "no slot is mixed; at least one must be");
         return d;
+    }
+
+    // The layout's fields; a design without them has the whole table.
+    static void layout(const json::Value &root, TableLayout &layout) {
+        if (const json::Value *k = root.find("keep")) {
+            expectType(*k, json::Type::String, "keep");
+            layout.keep = parseKeepSlice(k->text);
+            if (!layout.keep)
+                fail("keep",
+                     json::quote(k->text) + " is not \"FIRST:COUNT\" (FIRST from 0, COUNT from 1)");
+        }
+        if (const json::Value *w = root.find("wrap"))
+            layout.wrap = static_cast<std::int32_t>(integer(*w, "wrap", 0, kMaxWrap));
+        if (const json::Value *s = root.find("symmetric"))
+            layout.symmetric = boolean(*s, "symmetric");
     }
 
     // Written as a string, since a 64-bit seed is more than many JSON readers
@@ -314,6 +341,7 @@ std::string designToJson(const Design &d) {
     out << "  \"seed\": " << (d.seed ? "\"" + std::to_string(*d.seed) + "\"" : std::string("null"))
         << ",\n";
     out << "  \"selected\": \"" << slotLetter(d.selectedSlot) << "\",\n";
+    writeLayout(out, d.layout);
     out << "  \"slots\": [\n";
     for (int k = 0; k < kSlotCount; ++k) {
         writeSlot(out, d, k);

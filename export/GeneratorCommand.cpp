@@ -82,6 +82,12 @@ std::string generatorCommand(const Design &design, std::string_view program) {
         add("--seed", std::to_string(*design.seed));
     if (design.format != defaults.format)
         add("--format", std::string(formatRow(design.format).cliName));
+    if (design.layout.symmetric)
+        add("--symmetric", "");
+    if (design.layout.wrap != 0)
+        add("--wrap", std::to_string(design.layout.wrap));
+    if (design.layout.keep)
+        add("--keep", keepSliceText(*design.layout.keep));
     return command;
 }
 

@@ -232,6 +232,9 @@ void MainWindow::setDesign(const Design &design) {
     design_.mixed = design.mixed;
     design_.stretch = design.stretch;
     design_.seed = design.seed;
+    // The editor shows the whole table but keeps the generator's layout, so
+    // that a design saved or copied from here still makes the same output.
+    design_.layout = design.layout;
     // The format box and the spin edits report back what they show.
     ui_.formatBox->setItemIndex(design.format);
     applySelectedFormat();

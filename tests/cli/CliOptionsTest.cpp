@@ -154,7 +154,7 @@ TEST(CommandLine, Conventions) {
     EXPECT_EQ(*parseCommandLine({"--out", "t.s"}).output, "t.s");
     // Abbreviations act like the whole name, left to right with the rest.
     const CliOptions abbreviated = parseCommandLine(
-        {"--wav", "2", "--poi=16", "--form", "c-stdint-hex", "--lower", "--wave", "3", "--st"});
+        {"--wav", "2", "--poi=16", "--form", "c-stdint-hex", "--lower", "--wave", "3", "--str"});
     EXPECT_EQ(abbreviated.design.slots[1].pattern, 3);
     EXPECT_EQ(abbreviated.design.points, 16);
     EXPECT_EQ(abbreviated.design.format, findAnyFormat("c-stdint-hex"));

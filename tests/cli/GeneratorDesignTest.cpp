@@ -66,6 +66,9 @@ TEST_F(CliDesign, SavedDesignRebuildsTheSameBytes) {
         {"--wave 7,phases=16,shift=180,start=1,end=1 --wave 0 --wave 1 --wave 2 --stretch "
          "--points 64 --min -128 --max 127 --seed 99 --format json",
          false},
+        {"--points 64 --min -128 --max 127 --symmetric --wrap 16 --keep 8:70 --format c", false},
+        {"--points 256 --keep 0:65 --format 68000", false},
+        {"--wave 2,noise=40 --wrap 1 --seed 3 --format csv", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.options);
@@ -236,6 +239,11 @@ TEST(GeneratorCommand, NamesOnlyWhatDiffersInAFixedOrder) {
     EXPECT_EQ(generatorCommand(d, "/opt/my tools/brevolin-cli"),
               "'/opt/my tools/brevolin-cli' --wave 'Hi Sinus,phases=2,invert' "
               "--wave 'Hi Sinus' --points 16 --stretch --format c");
+    Design laidOut;
+    laidOut.minimum = -128;
+    laidOut.layout = {KeepSlice{3, 40}, 16, true};
+    EXPECT_EQ(generatorCommand(laidOut),
+              "brevolin-cli --min -128 --symmetric --wrap 16 --keep 3:40");
 }
 
 TEST_F(CliDesign, GeneratorCommandMakesTheSameBytesAsTheDesign) {
@@ -297,6 +305,15 @@ TEST_F(CliDesign, GeneratorCommandMakesTheSameBytesAsTheDesign) {
         d.mixed = {true, true, true, false};
         d.points = 40;
         d.format = findAnyFormat("c");
+        designs.push_back(d);
+    }
+    {
+        Design d; // every layout, in a signed range
+        d.points = 100;
+        d.minimum = -32768;
+        d.maximum = 32767;
+        d.layout = {KeepSlice{20, 90}, 25, true};
+        d.format = findAnyFormat("rust-hex");
         designs.push_back(d);
     }
     {

@@ -320,6 +320,31 @@ TEST_F(CliRun, PreviewGoesToStandardErrorOnly) {
     }
 }
 
+TEST_F(CliRun, StatsGoToStandardErrorOnly) {
+    const std::string table = "--wave 'Complete Sinus' --points 8 --min 0 --max 256 --format csv";
+    const RunResult plain = run(table);
+    const RunResult counted = run(table + " --stats");
+    ASSERT_EQ(counted.status, 0) << counted.err;
+    EXPECT_EQ(counted.out, plain.out);
+    EXPECT_EQ(counted.err, "values: 8\n"
+                           "minimum: 0 at index 6\n"
+                           "maximum: 256 at index 2\n"
+                           "largest step: +91 (index 0 to 1)\n"
+                           "warning: 256 at index 2 sits on the range's maximum and needs 16 "
+                           "bits, where every other value fits 8 (0..255); --max 255 keeps the "
+                           "table in 8 bits\n");
+}
+
+TEST_F(CliRun, LayoutOutsideTheTableWritesNothing) {
+    const fs::path file = dir / "keep.txt";
+    { std::ofstream(file) << "precious"; }
+    const RunResult r = run("--points 64 --keep 0:65 --stats -o " + file.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "brevolin-cli: --keep 0:65 is outside the table of 64 values (indices "
+                     "0..63) (try --help)\n");
+    EXPECT_EQ(readFile(file), "precious");
+}
+
 TEST_F(CliRun, PngIsWrittenOnlyWhenEverythingSucceeded) {
     const fs::path png = dir / "view.png";
     { std::ofstream(png) << "old picture"; }

@@ -110,7 +110,7 @@ TEST(OptionReader, ReadsAsGetoptLongDoes) {
         {{"-Vofile.s"}, {"--version", "--output=file.s"}},
         {{"--out=x"}, {"--output=x"}},
         {{"--out", "x"}, {"--output=x"}},
-        {{"--poi", "8", "--st"}, {"--points=8", "--stretch"}},
+        {{"--poi", "8", "--str"}, {"--points=8", "--stretch"}},
         {{"--poi=8"}, {"--points=8"}},
         {{"--min", "-5", "--ma", "9"}, {"--min=-5", "--max=9"}},
         {{"--png", "v.png"}, {"--png=v.png"}},     // exact beats --png-size
@@ -135,7 +135,8 @@ TEST(OptionReader, ReadsAsGetoptLongDoes) {
         {{"-points"}, {"error: unknown option '-p' in '-points'"}},
         {{"-o"}, {"error: -o needs a value"}},
         {{"--outp"}, {"error: --output needs a value"}},
-        {{"--st=1"}, {"error: --stretch takes no value"}},
+        {{"--str=1"}, {"error: --stretch takes no value"}},
+        {{"--st"}, {"error: option '--st' is ambiguous (--stretch, --stats)"}},
         {{"--poi", "8", "stray", "--frob"},
          {"--points=8", "error: unexpected argument 'stray' (the generator takes options only)"}},
         {{"-"}, {"error: unexpected argument '-' (the generator takes options only)"}},

@@ -40,7 +40,13 @@ TEST(DesignFile, ReadsBackWhatItWrites) {
     noSeed.seed.reset();
     Design zeroSeed = busyDesign();
     zeroSeed.seed = 0;
-    for (const Design &d : {Design{}, busyDesign(), noSeed, zeroSeed}) {
+    Design keep, wrap, symmetric, laidOut = busyDesign();
+    keep.layout.keep = KeepSlice{0, 65};
+    wrap.layout.wrap = 64;
+    symmetric.layout.symmetric = true;
+    laidOut.layout = {KeepSlice{2097151, 2097152}, kMaxWrap, true};
+    for (const Design &d :
+         {Design{}, busyDesign(), noSeed, zeroSeed, keep, wrap, symmetric, laidOut}) {
         const std::string text = designToJson(d);
         EXPECT_EQ(designFromJson(text), d) << text;
         // Writing is stable: the same design always gives the same bytes.
@@ -101,6 +107,9 @@ TEST(DesignFile, LeftOutFieldsKeepTheirDefaults) {
     EXPECT_EQ(d.slots[1].pattern, 3);
     EXPECT_TRUE(d.mixed[1]);
     EXPECT_EQ(d.slots[2], WaveSlot{});
+    // A design from before layouts has the whole table.
+    EXPECT_EQ(d.layout, TableLayout{});
+    EXPECT_EQ(designToJson(d).find("keep"), std::string::npos);
     // A seed may be a plain number too.
     EXPECT_EQ(designFromJson(R"({"brevolin-design": 1, "seed": 42})").seed, 42u);
 }
@@ -202,6 +211,15 @@ const BadDesign kBadDesigns[] = {
     {"BoundWithoutFormula",
      "{\"brevolin-design\": 1, \"slots\": [{\"pattern\": \"Complete Sinus\", \"min\": 0}]}",
      "\"slots[0].min\": is only for a slot that holds a formula"},
+    {"KeepNotText", "{\"brevolin-design\": 1, \"keep\": 65}", "\"keep\": expected a string"},
+    {"KeepCountZero", "{\"brevolin-design\": 1, \"keep\": \"0:0\"}",
+     "\"keep\": \"0:0\" is not \"FIRST:COUNT\""},
+    {"KeepNegative", "{\"brevolin-design\": 1, \"keep\": \"-1:4\"}", "\"keep\": \"-1:4\" is not"},
+    {"WrapNegative", "{\"brevolin-design\": 1, \"wrap\": -1}",
+     "\"wrap\": -1 is out of range 0..1048576"},
+    {"WrapTooLong", "{\"brevolin-design\": 1, \"wrap\": 1048577}", "\"wrap\": 1048577 is out"},
+    {"SymmetricNotBool", "{\"brevolin-design\": 1, \"symmetric\": 1}",
+     "\"symmetric\": expected true or false"},
     {"SeedTooBig", "{\"brevolin-design\": 1, \"seed\": 18446744073709551616}", "\"seed\""},
     // Saved with a byte order mark or as UTF-16: said so, not "expected a value".
     {"ByteOrderMark", "\xEF\xBB\xBF{\"brevolin-design\": 1}",

@@ -265,6 +265,31 @@ TEST_F(DesignTest, SavedDesignReopensInANewWindowAsTheSameDesignAndTable) {
     EXPECT_TRUE(reports.empty());
 }
 
+// The editor draws the whole table but carries the generator's layout
+// through opening, undo, saving and the copied command.
+TEST_F(DesignTest, OpenedLayoutStaysInTheSavedDesignAndTheCopiedCommand) {
+    Design laidOut;
+    laidOut.minimum = -128;
+    laidOut.maximum = 127;
+    laidOut.layout = {KeepSlice{0, 65}, 64, true};
+    const QString file = path(QStringLiteral("laid.brevolin"));
+    writeFile(file, QByteArray::fromStdString(designToJson(laidOut)));
+    ASSERT_TRUE(form->openDesignFile(file));
+    EXPECT_EQ(form->design().layout, laidOut.layout);
+    controlsOf(*form).maximumEdit->setText(QStringLiteral("100"));
+    controlsOf(*form).maximumEdit->confirm();
+    form->undo();
+    EXPECT_EQ(form->design().layout, laidOut.layout);
+    const QString again = path(QStringLiteral("again.brevolin"));
+    form->setDesignSaveDialogHook([again] { return std::optional<QString>(again); });
+    ASSERT_TRUE(form->saveDesignAs());
+    EXPECT_EQ(readDesignFile(again.toStdString()).layout, laidOut.layout);
+    form->copyGeneratorCommand();
+    const std::string command = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_NE(command.find(" --symmetric --wrap 64 --keep 0:65"), std::string::npos) << command;
+    EXPECT_TRUE(reports.empty());
+}
+
 // --- files that cannot be read ------------------------------------------
 
 struct BadFileCase {
