@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,15 @@ Design sampleDesign(bool noisy, int format, std::uint64_t seed) {
     return d;
 }
 
+// True when two designs differ in something the user edits: the selected
+// slot and the noise seed are no edits.
+bool differsInEdits(const Design &a, const Design &b) {
+    Design left = a;
+    left.selectedSlot = b.selectedSlot;
+    left.seed = b.seed;
+    return left != b;
+}
+
 class DesignTest : public test::EditorFixture {
   protected:
     DesignTest() : EditorFixture(31) {}
@@ -124,6 +134,11 @@ class DesignTest : public test::EditorFixture {
         EditorFixture::TearDown();
     }
     QString path(const QString &name) const { return folder.filePath(name); }
+    std::size_t undoSteps() const { return std::size_t(form->model().undoStack()->index()); }
+    std::size_t redoSteps() const {
+        const QUndoStack *stack = form->model().undoStack();
+        return std::size_t(stack->count() - stack->index());
+    }
     QString writeDesign(const QString &name, const Design &d) {
         const QString p = path(name);
         writeFile(p, QByteArray::fromStdString(designToJson(d)));
@@ -200,7 +215,6 @@ INSTANTIATE_TEST_SUITE_P(Designs, SameTableTest,
 // and the generator command hold the seed of the noise on the screen.
 TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
     controlsOf(*form).noiseCheck->setTicked(true);
-    form->slotControlChanged();
     controlsOf(*form).noiseBar->setPosition(120);
     ASSERT_TRUE(designHasNoise(form->design()));
     EXPECT_FALSE(form->design().seed);
@@ -208,7 +222,7 @@ TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
     // Each regeneration draws new noise while the design holds no seed.
     const QImage before = controlsOf(*form).masterView->picture();
     const std::uint64_t seedBefore = form->shownNoiseSeed();
-    form->regenerate();
+    form->model().resample();
     EXPECT_NE(form->shownNoiseSeed(), seedBefore);
     EXPECT_NE(controlsOf(*form).masterView->picture(), before);
 
@@ -230,7 +244,7 @@ TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
     EXPECT_EQ(compareImages(shown, QImage(png).convertToFormat(QImage::Format_RGB32)), "");
 
     // Saved, the design keeps its noise through further redraws.
-    form->regenerate();
+    form->model().resample();
     EXPECT_EQ(controlsOf(*form).masterView->picture(), shown);
 }
 
@@ -240,7 +254,6 @@ TEST_F(DesignTest, SavedDesignReopensInANewWindowAsTheSameDesignAndTable) {
     controlsOf(*form).minimumEdit->confirm();
     controlsOf(*form).slotTabs->selectTabByUser(1);
     controlsOf(*form).noiseCheck->setTicked(true);
-    form->slotControlChanged();
     controlsOf(*form).noiseBar->setPosition(80);
     form->toggleMix(1);
     choose(controlsOf(*form).formatBox, 6);
@@ -289,7 +302,7 @@ TEST_P(BadFileTest, IsRefusedByNameAndChangesNothing) {
     controlsOf(*form).pointsEdit->confirm();
     const Design before = form->design();
     const QImage view = controlsOf(*form).masterView->picture();
-    const std::size_t steps = form->history().undoSteps();
+    const std::size_t steps = undoSteps();
 
     EXPECT_FALSE(form->openDesignFile(file));
     ASSERT_EQ(reports.size(), 1u);
@@ -297,7 +310,7 @@ TEST_P(BadFileTest, IsRefusedByNameAndChangesNothing) {
     EXPECT_TRUE(reports[0].contains(QString::fromUtf8(c.field))) << reports[0].toStdString();
     EXPECT_EQ(form->design(), before);
     EXPECT_EQ(controlsOf(*form).masterView->picture(), view);
-    EXPECT_EQ(form->history().undoSteps(), steps);
+    EXPECT_EQ(undoSteps(), steps);
     EXPECT_FALSE(form->document().hasFile());
     EXPECT_EQ(form->designNameLabel(), nullptr);
 }
@@ -375,7 +388,7 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
             << "edit " << k << " changed nothing";
         seen.push_back(form->design());
     }
-    ASSERT_EQ(form->history().undoSteps(), edits.size());
+    ASSERT_EQ(undoSteps(), edits.size());
 
     for (std::size_t k = seen.size() - 1; k-- > 0;) {
         form->undo();
@@ -398,14 +411,14 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
     controlsOf(*form).startBar->setPosition(5);
     form->redo();
     EXPECT_EQ(form->waveSlot(form->selectedSlot()).startPercent, 5);
-    EXPECT_EQ(form->history().redoSteps(), 0u);
+    EXPECT_EQ(redoSteps(), 0u);
 }
 
 TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
     const Design start = form->design();
     for (int k = 1; k <= 150; ++k)
         controlsOf(*form).shiftBar->setPosition(k);
-    EXPECT_EQ(form->history().undoSteps(), 150u);
+    EXPECT_EQ(undoSteps(), 150u);
 
     const Design beforeSlide = form->design();
     form->toggleSlide();
@@ -414,7 +427,7 @@ TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
     form->toggleSlide();
     const Design afterSlide = form->design();
     ASSERT_NE(afterSlide.slots[0].phaseShift, beforeSlide.slots[0].phaseShift);
-    EXPECT_EQ(form->history().undoSteps(), 151u);
+    EXPECT_EQ(undoSteps(), 151u);
 
     form->undo();
     EXPECT_EQ(form->waveSlot(0).phaseShift, 150);
@@ -459,7 +472,7 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     // A step to redo is waiting while the boxes below are typed in.
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(form->waveSlot(0).phaseShift, 30);
-    ASSERT_EQ(form->history().redoSteps(), 1u);
+    ASSERT_EQ(redoSteps(), 1u);
 
     // Typing in a spin edit: the keys undo and redo the text, not the design.
     controlsOf(*form).minimumEdit->setFocus();
@@ -485,7 +498,7 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     ASSERT_EQ(form->design().minimum, 12);
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(form->design().minimum, minimum);
-    ASSERT_EQ(form->history().redoSteps(), 1u);
+    ASSERT_EQ(redoSteps(), 1u);
 
     // The format box's text keeps the keys the same way.
     controlsOf(*form).formatBox->setFocus();
@@ -499,26 +512,7 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     QTest::keyClick(formatText, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(formatText->text(), formatBefore + QStringLiteral("xy"));
     EXPECT_EQ(form->design().minimum, minimum);
-    EXPECT_EQ(form->history().redoSteps(), 1u);
-}
-
-// The oldest steps go once the history is full; the rest still undo in order.
-TEST(DesignHistory, ForgetsTheOldestStepsBeyondItsLimit) {
-    DesignHistory history;
-    Design d;
-    history.reset(d);
-    const int edits = int(DesignHistory::kMaxSteps) + 5;
-    for (int k = 1; k <= edits; ++k) {
-        d.points = k + 1;
-        EXPECT_TRUE(history.record(d));
-    }
-    EXPECT_EQ(history.undoSteps(), DesignHistory::kMaxSteps);
-    std::optional<Design> last;
-    while (const std::optional<Design> back = history.undo())
-        last = back;
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->points, 5 + 1) << "the first five steps are gone";
-    EXPECT_EQ(history.redoSteps(), DesignHistory::kMaxSteps);
+    EXPECT_EQ(redoSteps(), 1u);
 }
 
 // --- the file name, the unsaved mark and the question at closing -----------
