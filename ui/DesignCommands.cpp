@@ -35,6 +35,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <initializer_list>
 #include <string>
 
 namespace brevolin::ui {
@@ -77,6 +78,24 @@ void checkEditorRanges(const Design &design, const std::string &path) {
 
 } // namespace
 
+namespace {
+
+// The text field being typed in: the formula field, a spin edit's or the
+// format box's.
+QLineEdit *focusedTextField(QWidget *focused) {
+    for (QWidget *w = focused; w; w = w->parentWidget()) {
+        if (auto *field = qobject_cast<QLineEdit *>(w))
+            return field;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+            return spin->findChild<QLineEdit *>();
+        if (auto *box = qobject_cast<QComboBox *>(w))
+            return box->isEditable() ? box->lineEdit() : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void MainWindow::createDesignCommands() {
     setAcceptDrops(true);
     auto command = [this](const QString &text, QList<QKeySequence> keys,
@@ -107,24 +126,28 @@ void MainWindow::createDesignCommands() {
     // The menus' entries name the step and are greyed without one; they run
     // the window's undo and redo, which also stop a Slide first.
     QUndoStack *stack = model_->undoStack();
-    const auto menuAction = [this, stack](QAction *action, QList<QKeySequence> keys,
-                                          void (MainWindow::*step)()) {
+    const auto menuAction = [this, stack](QAction *action, QList<QKeySequence> keys, bool forward) {
         disconnect(action, &QAction::triggered, stack, nullptr);
         connect(action, &QAction::triggered, this,
-                [this, step] { runHandler([=, this] { (this->*step)(); }); });
+                [this, forward] { runHandler([this, forward] { stepDesign(forward); }); });
+        // Shown in the menu, and live only while the menu is open: the
+        // window's own keys are not made ambiguous.
         action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
         return action;
     };
-    ui_.undoMenuAction = menuAction(stack->createUndoAction(this, QStringLiteral("Undo")),
-                                    {undoKey}, &MainWindow::undo);
-    ui_.redoMenuAction = menuAction(stack->createRedoAction(this, QStringLiteral("Redo")), redoKeys,
-                                    &MainWindow::redo);
-    // The text fields keep the keys only while they hold an edit of their own.
-    for (QWidget *field : {static_cast<QWidget *>(ui_.formulaField),
-                           static_cast<QWidget *>(ui_.formatBox->lineEdit())})
+    ui_.undoMenuAction =
+        menuAction(stack->createUndoAction(this, QStringLiteral("Undo")), {undoKey}, false);
+    ui_.redoMenuAction =
+        menuAction(stack->createRedoAction(this, QStringLiteral("Redo")), redoKeys, true);
+    // The text fields keep the keys only while they hold an edit of their
+    // own. A box or spin edit has the focus and hands the key to its text.
+    for (QWidget *field : std::initializer_list<QWidget *>{
+             ui_.formulaField, ui_.formatBox, ui_.minimumEdit, ui_.maximumEdit, ui_.pointsEdit}) {
         field->installEventFilter(this);
-    for (NumberField *number : {ui_.minimumEdit, ui_.maximumEdit, ui_.pointsEdit})
-        number->findChild<QLineEdit *>()->installEventFilter(this);
+        if (QLineEdit *text = focusedTextField(field); text != field)
+            text->installEventFilter(this);
+    }
     for (QMenu *menu : {ui_.slotMenu, ui_.masterMenu}) {
         menu->addSeparator();
         menu->addActions({ui_.undoMenuAction, ui_.redoMenuAction});
@@ -227,43 +250,27 @@ void MainWindow::copyGeneratorCommand() {
         QString::fromStdString(generatorCommand(designWithShownSeed(), "brevolin-cli")));
 }
 
-namespace {
-
-// The text field being typed in: the formula field, a spin edit's or the
-// format box's.
-QLineEdit *focusedTextField(QWidget *focused) {
-    for (QWidget *w = focused; w; w = w->parentWidget()) {
-        if (auto *field = qobject_cast<QLineEdit *>(w))
-            return field;
-        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
-            return spin->findChild<QLineEdit *>();
-        if (auto *box = qobject_cast<QComboBox *>(w))
-            return box->isEditable() ? box->lineEdit() : nullptr;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-// A text field takes Ctrl+Z and its redo keys for itself. They reach the
-// window's undo and redo instead when the field holds no text edit of its
-// own, and always from the formula field, whose text steps the window walks
-// together with the design's.
+// A text field takes Ctrl+Z and its redo keys for itself. When it holds no
+// text edit of its own, and always in the formula field, whose text steps
+// the window walks together with the design's, the keys come here instead:
+// the field is told to let the key come as a press, which is taken here.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() != QEvent::ShortcutOverride)
+    const bool overriding = event->type() == QEvent::ShortcutOverride;
+    if ((!overriding && event->type() != QEvent::KeyPress) || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
-    auto *field = qobject_cast<QLineEdit *>(watched);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    const QKeySequence pressed(key->keyCombination());
-    const bool historyKey = ui_.undoAction->shortcuts().contains(pressed) ||
-                            ui_.redoAction->shortcuts().contains(pressed);
-    if (!field || !historyKey)
+    const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+    const bool undoKey = ui_.undoAction->shortcuts().contains(pressed);
+    const bool redoKey = ui_.redoAction->shortcuts().contains(pressed);
+    QLineEdit *field = focusedTextField(static_cast<QWidget *>(watched));
+    if (!(undoKey || redoKey) || !field ||
+        (field != ui_.formulaField && (field->isUndoAvailable() || field->isRedoAvailable())))
         return QWidget::eventFilter(watched, event);
-    if (field == ui_.formulaField || !(field->isUndoAvailable() || field->isRedoAvailable())) {
-        event->ignore();
+    if (overriding) {
+        event->accept();
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    runHandler([this, redoKey] { stepHistory(redoKey); });
+    return true;
 }
 
 void MainWindow::undo() {
@@ -294,6 +301,10 @@ void MainWindow::stepHistory(bool forward) {
         forward ? field->redo() : field->undo();
         return;
     }
+    stepDesign(forward);
+}
+
+void MainWindow::stepDesign(bool forward) {
     if (ui_.slideTimer->isActive())
         toggleSlide();
     model_->endEditRun();

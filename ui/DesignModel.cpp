@@ -121,6 +121,7 @@ class DesignEditCommand : public QUndoCommand {
         after_ = after;
         model_->applyStep(from, after_, after_.selectedSlot, &prepared);
     }
+    bool startsFrom(const Design &design) const { return !differs(before_, design); }
 
   private:
     static bool differs(const Design &a, const Design &b) {
@@ -365,8 +366,13 @@ void DesignModel::reviseFormula(int slot, const std::string &text) {
     Design next = design_;
     next.selectedSlot = slot;
     next.slots[std::size_t(slot)].formula = text;
-    Tables tables = sampleChange(next);
-    typing->revise(next, std::move(tables));
+    // Walked back to where the run started: the run's step goes to the
+    // redo side, ahead of what was there, and redo brings the typing back.
+    if (typing->startsFrom(next)) {
+        stack_->undo();
+        return;
+    }
+    typing->revise(next, sampleChange(next));
 }
 
 void DesignModel::setInvert(int slot, bool on) {

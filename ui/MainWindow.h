@@ -316,6 +316,8 @@ class MainWindow : public QWidget {
     // Undo (backwards) or redo (forwards): of a text field's typing while
     // it has a step of its own, else of the design.
     void stepHistory(bool forward);
+    // Undo or redo of the design alone (the menus' entries); stops a Slide first.
+    void stepDesign(bool forward);
     // Runs a setter of the model; when it fails the controls show the model again.
     void editModel(const std::function<void()> &setter);
     bool writeDesign(const QString &path);

@@ -7,6 +7,7 @@
 #include "DesignDocument.h"
 #include "DesignFile.h"
 #include "ExportFormats.h"
+#include "FormulaField.h"
 #include "GeneratorCommand.h"
 #include "MainWindow.h"
 #include "PatternCatalogue.h"
@@ -19,6 +20,7 @@
 #include "platform/ScrollBar.h"
 #include "platform/SlotTabBar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -513,6 +515,112 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     EXPECT_EQ(formatText->text(), formatBefore + QStringLiteral("xy"));
     EXPECT_EQ(form->design().minimum, minimum);
     EXPECT_EQ(redoSteps(), 1u);
+}
+
+// Once a format is picked or a number confirmed with Enter, the field holds
+// no edit of its own: the keys undo and redo the design.
+TEST_F(DesignTest, KeysUndoTheDesignRightAfterAFormatIsPickedOrANumberConfirmed) {
+    showActive();
+    const Design start = form->design();
+    FormatBox *formats = controlsOf(*form).formatBox;
+    formats->setFocus();
+    choose(formats, 4);
+    ASSERT_EQ(form->design().format, 4);
+    QTest::keyClick(formats->lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->design().format, start.format);
+    EXPECT_EQ(formats->itemIndex(), start.format);
+    QTest::keyClick(formats->lineEdit(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->design().format, 4);
+
+    NumberField *points = controlsOf(*form).pointsEdit;
+    QLineEdit *text = points->findChild<QLineEdit *>();
+    points->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("300"));
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_EQ(form->design().points, 300);
+    ASSERT_TRUE(points->hasFocus());
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->design().points, start.points);
+    EXPECT_EQ(points->text(), QString::number(start.points));
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->design().points, 300);
+    EXPECT_EQ(points->text(), QStringLiteral("300"));
+}
+
+// One drag of a scroll bar's thumb is one step, whatever it passed.
+TEST_F(DesignTest, ADragOfAScrollBarIsOneStep) {
+    ScrollBar *bar = controlsOf(*form).startBar;
+    const int before = form->waveSlot(0).startPercent;
+    const std::size_t steps = undoSteps();
+    bar->setSliderDown(true);
+    for (int v = 90; v >= 10; v -= 5)
+        bar->setPosition(v);
+    bar->setSliderDown(false);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    bar->setSliderDown(true);
+    bar->setPosition(50);
+    bar->setSliderDown(false);
+    EXPECT_EQ(undoSteps(), steps + 2) << "the next drag is a step of its own";
+    form->undo();
+    EXPECT_EQ(form->waveSlot(0).startPercent, 10);
+    form->undo();
+    EXPECT_EQ(form->waveSlot(0).startPercent, before);
+    EXPECT_EQ(bar->position(), before);
+}
+
+// Ctrl+Z in the formula field walks back through the field's own text
+// first, and what the design can redo stays.
+TEST_F(DesignTest, UndoInTheFormulaFieldWalksItsTextAndKeepsTheDesignsRedo) {
+    showActive();
+    controlsOf(*form).patternBox->setFocus();
+    choose(controlsOf(*form).patternBox, kFormulaItem);
+    FormulaField *field = controlsOf(*form).formulaField;
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral("+1"));
+    ASSERT_EQ(form->waveSlot(0).formula, std::string(kFirstFormula) + "+1");
+    const std::size_t steps = undoSteps();
+    form->toggleMix(2); // by the mouse: the field keeps the focus
+    controlsOf(*form).undoMenuAction->trigger();
+    ASSERT_FALSE(form->mixed(2));
+    ASSERT_EQ(redoSteps(), 1u);
+
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QString::fromLatin1(kFirstFormula));
+    EXPECT_EQ(form->waveSlot(0).formula, kFirstFormula);
+    EXPECT_GE(redoSteps(), 1u);
+    EXPECT_LE(undoSteps(), steps);
+    // Redo brings back the design's steps, the mix among them.
+    while (controlsOf(*form).redoMenuAction->isEnabled())
+        controlsOf(*form).redoMenuAction->trigger();
+    EXPECT_TRUE(form->mixed(2));
+    EXPECT_EQ(form->waveSlot(0).formula, std::string(kFirstFormula) + "+1");
+}
+
+// Both popup menus hold Undo and Redo, named after the step, with their keys,
+// and greyed when there is nothing to undo or redo.
+TEST_F(DesignTest, BothMenusOfferUndoAndRedoNamedAfterTheStep) {
+    QAction *undo = controlsOf(*form).undoMenuAction;
+    QAction *redo = controlsOf(*form).redoMenuAction;
+    for (QMenu *menu : {controlsOf(*form).slotMenu, controlsOf(*form).masterMenu}) {
+        EXPECT_TRUE(menu->actions().contains(undo));
+        EXPECT_TRUE(menu->actions().contains(redo));
+    }
+    EXPECT_FALSE(undo->isEnabled()) << "a fresh session has nothing to undo";
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+
+    controlsOf(*form).shiftBar->setPosition(33);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Phase Shift"));
+    undo->trigger();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("Redo Phase Shift"));
+    redo->trigger();
+    EXPECT_EQ(form->waveSlot(0).phaseShift, 33);
 }
 
 // --- the file name, the unsaved mark and the question at closing -----------

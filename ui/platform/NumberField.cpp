@@ -123,6 +123,14 @@ void NumberField::stepBy(int steps) {
     selectAll();
 }
 
+// Keys reach the spin edit, which hands them to its text straight, past
+// the text's event filter.
+void NumberField::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        confirm();
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
 void NumberField::focusOutEvent(QFocusEvent *event) {
     QAbstractSpinBox::focusOutEvent(event);
     if (confirmsOnLeaving(event))
