@@ -14,8 +14,9 @@ namespace brevolin {
 //   ENOENT, ENOTDIR                          2  "File not found"
 //   ENAMETOOLONG, EINVAL, EILSEQ             3  "Invalid filename"
 //   EMFILE, ENFILE                           4  "Too many open files"
-//   EACCES, EPERM, EROFS, EISDIR, ETXTBSY    5  "File access denied"
-//   ENOSPC, EDQUOT, EFBIG                  101  "Disk full"
+//   EACCES, EPERM, EROFS, EISDIR, ETXTBSY    5  "File access denied" (EROFS: "Read-only
+//                                                file system")
+//   ENOSPC, EDQUOT, EFBIG                  101  "Disk full" (EFBIG: "File too large")
 //   anything else                        errno  "I/O error <errno>"
 //   ... whose errno is 3, 4, 5 or 101    errno + 1000  (so that EIO, 5, is not
 //                                               shown as "File access denied")
@@ -48,12 +49,39 @@ int inOutCodeForErrno(int err) {
     }
 }
 
-FileWriteError::FileWriteError(std::string path, int systemError)
-    : BrevolinError(ErrorKind::File, fileErrorMessage(inOutCodeForErrno(systemError)),
+namespace {
+
+// Words of their own for the errors whose code's text would mislead: a file
+// size limit is not a full disk, a read-only file system not a permission.
+const char *ownWords(int err) {
+    switch (err) {
+    case EFBIG:
+        return "File too large";
+    case EROFS:
+        return "Read-only file system";
+    default:
+        return nullptr;
+    }
+}
+
+std::string editorText(int err, const std::string &explanation) {
+    if (!explanation.empty())
+        return explanation;
+    if (const char *words = ownWords(err))
+        return words;
+    return fileErrorMessage(inOutCodeForErrno(err));
+}
+
+} // namespace
+
+FileWriteError::FileWriteError(std::string path, int systemError, std::string explanation)
+    : BrevolinError(ErrorKind::File, editorText(systemError, explanation),
                     inOutCodeForErrno(systemError)),
-      path_(std::move(path)), systemError_(systemError) {}
+      path_(std::move(path)), systemError_(systemError), explanation_(std::move(explanation)) {}
 
 std::string FileWriteError::reason() const {
+    if (!explanation_.empty() || ownWords(systemError_))
+        return what();
     if (systemError_ == EISDIR)
         return "Is a folder";
     switch (code()) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -14,7 +16,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace brevolin {
@@ -31,7 +35,13 @@ namespace {
 
 constexpr int kCleanedUpSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE};
 
-std::atomic<std::atomic<const char *> *> g_tempSlots{nullptr};
+// A temporary's name within its folder, open as `folder`.
+struct TempSlot {
+    std::atomic<int> folder{-1};
+    std::atomic<const char *> name{nullptr};
+};
+
+std::atomic<TempSlot *> g_tempSlots{nullptr};
 std::atomic<std::size_t> g_tempSlotCount{0};
 std::atomic<bool> g_committing{false};
 std::atomic<int> g_deferredSignal{0};
@@ -40,11 +50,11 @@ static_assert(std::atomic<const char *>::is_always_lock_free);
 static_assert(std::atomic<int>::is_always_lock_free);
 
 void removeTemporaries() {
-    std::atomic<const char *> *slots = g_tempSlots.load();
+    TempSlot *slots = g_tempSlots.load();
     const std::size_t n = g_tempSlotCount.load();
     for (std::size_t i = 0; slots && i < n; ++i)
-        if (const char *path = slots[i].exchange(nullptr))
-            ::unlink(path);
+        if (const char *name = slots[i].name.exchange(nullptr))
+            ::unlinkat(slots[i].folder.load(), name, 0);
 }
 
 // Only async-signal-safe calls.
@@ -71,11 +81,8 @@ extern "C" void onInterrupt(int sig) {
 
 class InterruptCleanup {
   public:
-    explicit InterruptCleanup(std::size_t outputs)
-        : slots_(new std::atomic<const char *>[outputs]) {
-        for (std::size_t i = 0; i < outputs; ++i)
-            slots_[i].store(nullptr);
-        std::atomic<const char *> *none = nullptr;
+    explicit InterruptCleanup(std::size_t outputs) : slots_(new TempSlot[outputs]) {
+        TempSlot *none = nullptr;
         if (!g_tempSlots.compare_exchange_strong(none, slots_.get()))
             return; // another transaction is in charge
         active_ = true;
@@ -110,8 +117,12 @@ class InterruptCleanup {
     InterruptCleanup(const InterruptCleanup &) = delete;
     InterruptCleanup &operator=(const InterruptCleanup &) = delete;
 
-    void track(std::size_t i, const std::string &path) { slots_[i].store(path.c_str()); }
-    void untrack(std::size_t i) { slots_[i].store(nullptr); }
+    // name must stay as it is until untracked.
+    void track(std::size_t i, int folder, const std::string &name) {
+        slots_[i].folder.store(folder);
+        slots_[i].name.store(name.c_str());
+    }
+    void untrack(std::size_t i) { slots_[i].name.store(nullptr); }
 
     // Files are being put in place: signals wait.
     void beginCritical() {
@@ -129,7 +140,7 @@ class InterruptCleanup {
     }
 
   private:
-    std::unique_ptr<std::atomic<const char *>[]> slots_;
+    std::unique_ptr<TempSlot[]> slots_;
     bool active_ = false;
     bool installed_[std::size(kCleanedUpSignals)] = {};
     struct sigaction old_[std::size(kCleanedUpSignals)] = {};
@@ -139,11 +150,16 @@ class InterruptCleanup {
 
 struct Failure {
     int err;
+    const char *why = nullptr; // in the system's message's place, when set
 };
 
-[[noreturn]] void fail(int err) {
-    throw Failure{err};
+[[noreturn]] void fail(int err, const char *why = nullptr) {
+    throw Failure{err, why};
 }
+
+constexpr const char *kChangedMeanwhile =
+    "Changed by someone else while it was being saved; left as it is";
+constexpr const char *kForeignLink = "Not following a link another user owns in a shared folder";
 
 // Writes every byte, going on after short writes, interrupted calls and a
 // descriptor that was left non-blocking.
@@ -203,10 +219,10 @@ std::string readWhole(int fd) {
     }
 }
 
-int openRetrying(const char *path, int flags, mode_t mode = 0) {
+int openAtRetrying(int at, const char *path, int flags, mode_t mode = 0) {
     int fd;
     do {
-        fd = ::open(path, flags, mode);
+        fd = ::openat(at, path, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -217,34 +233,37 @@ void closeQuietly(int &fd) {
     fd = -1;
 }
 
-// A FIFO whose reader has gone would kill the program with SIGPIPE; block it
-// while writing and swallow one that arrived, so the write fails with EPIPE.
-class SigpipeGuard {
+// A signal that the kernel sends for a failed write is blocked while writing,
+// and one that arrived is swallowed, so that the write fails with its error
+// instead: SIGPIPE (a FIFO whose reader has gone: EPIPE) and SIGXFSZ (the
+// file size limit: EFBIG).
+class HeldSignal {
   public:
-    SigpipeGuard() {
-        sigset_t pipeOnly;
-        sigemptyset(&pipeOnly);
-        sigaddset(&pipeOnly, SIGPIPE);
+    explicit HeldSignal(int sig) : sig_(sig) {
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, sig_);
         sigset_t pending;
         sigpending(&pending);
-        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipeOnly, &old_);
+        wasPending_ = sigismember(&pending, sig_) == 1;
+        pthread_sigmask(SIG_BLOCK, &only, &old_);
     }
-    ~SigpipeGuard() {
+    ~HeldSignal() {
         if (!wasPending_) {
-            sigset_t pipeOnly;
-            sigemptyset(&pipeOnly);
-            sigaddset(&pipeOnly, SIGPIPE);
+            sigset_t only;
+            sigemptyset(&only);
+            sigaddset(&only, sig_);
             const timespec zero{0, 0};
-            while (sigtimedwait(&pipeOnly, nullptr, &zero) < 0 && errno == EINTR) {
+            while (sigtimedwait(&only, nullptr, &zero) < 0 && errno == EINTR) {
             }
         }
         pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
-    SigpipeGuard(const SigpipeGuard &) = delete;
-    SigpipeGuard &operator=(const SigpipeGuard &) = delete;
+    HeldSignal(const HeldSignal &) = delete;
+    HeldSignal &operator=(const HeldSignal &) = delete;
 
   private:
+    int sig_;
     sigset_t old_;
     bool wasPending_ = false;
 };
@@ -314,6 +333,161 @@ std::string followDanglingLinks(std::string path) {
 }
 
 void (*g_inPlaceHook)() = nullptr;
+void (*g_targetOpenedHook)() = nullptr;
+
+// ---- folders by descriptor -------------------------------------------------------
+//
+// A target is looked up once, following its links from a folder held open;
+// everything after that (the temporary, the rename, the check that the name
+// is still the file that was opened) goes through that folder's descriptor.
+// Another user who can write the folder may swap the name in between, but
+// cannot send the bytes, or the opened file's owner, anywhere else.
+
+#ifdef O_PATH
+// Enough to work relative to it: a folder the user may search but not list
+// still takes new files.
+constexpr int kFolderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// The folder `path` names (relative to `at`), or -1 with errno. A path longer
+// than the system takes in one call is opened a piece at a time.
+int openFolder(int at, const std::string &path) {
+    int fd = openAtRetrying(at, path.c_str(), kFolderFlags);
+    if (fd >= 0 || errno != ENAMETOOLONG)
+        return fd;
+    std::string rest = path;
+    int current = at;
+    auto step = [&](const char *piece) {
+        const int next = openAtRetrying(current, piece, kFolderFlags);
+        const int err = errno;
+        if (current != at)
+            ::close(current);
+        current = next;
+        errno = err;
+        return next >= 0;
+    };
+    while (rest.size() >= static_cast<std::size_t>(PATH_MAX)) {
+        const std::size_t slash = rest.rfind('/', static_cast<std::size_t>(PATH_MAX) - 2);
+        if (slash == std::string::npos) {
+            if (current != at)
+                ::close(current);
+            errno = ENAMETOOLONG; // one name longer than any the system takes
+            return -1;
+        }
+        if (!step(slash == 0 ? "/" : rest.substr(0, slash).c_str()))
+            return -1;
+        rest.erase(0, slash + 1);
+    }
+    return step(rest.empty() ? "." : rest.c_str()) ? current : -1;
+}
+
+std::string readLinkAt(int folder, const std::string &name) {
+    std::vector<char> buf(static_cast<std::size_t>(PATH_MAX) + 1);
+    const ssize_t n = ::readlinkat(folder, name.c_str(), buf.data(), buf.size());
+    if (n < 0)
+        fail(errno);
+    if (static_cast<std::size_t>(n) == buf.size())
+        fail(ENAMETOOLONG);
+    return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+// As the kernel's protected-symlinks rule does for a plain open: in a sticky
+// folder that anyone may write, a link is followed only for its owner or the
+// folder's. Anyone else's link there may lead wherever its owner likes.
+void refuseForeignLink(int folder, const struct stat &link) {
+    struct stat dir;
+    if (::fstat(folder, &dir) != 0)
+        fail(errno);
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    if ((dir.st_mode & shared) == shared && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid)
+        fail(EACCES, kForeignLink);
+}
+
+// Six letters or digits for a temporary's name.
+std::string randomTail() {
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char raw[6];
+    if (::getrandom(raw, sizeof raw, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof raw)) {
+        // No entropy yet (early boot): the clock and a count still differ
+        // from one try to the next, and O_EXCL decides.
+        static std::atomic<std::uint64_t> count{0};
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        std::uint64_t x = static_cast<std::uint64_t>(now.tv_nsec) ^
+                          (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                          (++count * 0x9E3779B97F4A7C15ull) ^
+                          static_cast<std::uint64_t>(::getpid());
+        for (unsigned char &r : raw) {
+            r = static_cast<unsigned char>(x);
+            x = (x >> 8) | (x << 56);
+        }
+    }
+    std::string tail;
+    for (const unsigned char r : raw)
+        tail.push_back(kChars[r % (sizeof kChars - 1)]);
+    return tail;
+}
+
+// ---- what a replaced file keeps besides its bytes ---------------------------------
+
+constexpr const char *kAccessAcl = "system.posix_acl_access";
+
+bool readAttribute(int fd, const char *name, std::string &value) {
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0)
+            return false;
+        value.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : ::fgetxattr(fd, name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) // grown in between: ask again
+            return false;
+    }
+}
+
+// The old file's ACL and user attributes onto the new one (the system's own,
+// such as security labels, are the system's to set). False when one of them
+// could not be copied.
+bool copyExtendedAttributes(int from, int to) {
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = ::flistxattr(from, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP; // a file system without them: nothing to keep
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t got = size == 0 ? 0 : ::flistxattr(from, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return false;
+    }
+    bool hadAcl = false;
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at, ::strnlen(names.data() + at, names.size() - at));
+        at += name.size() + 1;
+        const bool acl = name == kAccessAcl;
+        if (!acl && name.rfind("user.", 0) != 0)
+            continue;
+        std::string value;
+        if (!readAttribute(from, name.c_str(), value) ||
+            ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+        hadAcl = hadAcl || acl;
+    }
+    // The folder's default ACL may have given the new file one the old did
+    // not have.
+    if (!hadAcl && ::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    return true;
+}
 
 // ---- the transaction -----------------------------------------------------------
 
@@ -331,11 +505,13 @@ struct Output {
     FileTransaction::Producer produce; // in bytes' place when set
     std::string held;                  // produced bytes that must be whole at once
     Way way = Way::NewFile;
-    std::string target; // the file acted on, links followed
-    int fd = -1;        // Replace, InPlace: the target, open for writing; Descriptor: it
+    int folder = -1;  // the folder the target's name is in, links followed
+    std::string name; // the target's name there
+    int fd = -1;      // Replace, InPlace: the target, open for writing; Descriptor: it
     struct stat old {};
-    std::string temp; // the staged copy while it exists
+    std::string temp; // the staged copy's name in the folder while it exists
     int tempFd = -1;
+    int readFd = -1;      // InPlace: the target, open for reading
     std::string backup;   // InPlace: the old bytes
     bool touched = false; // InPlace: the file has been changed
 };
@@ -346,6 +522,12 @@ void writeBytes(const Output &o, int fd) {
         o.produce([&](std::string_view piece) { writeAll(fd, piece); });
     else
         writeAll(fd, o.bytes);
+}
+
+// The name, looked at again, must still be the file that was opened.
+void requireOpenedFile(const Output &o, const struct stat &now) {
+    if (now.st_dev != o.old.st_dev || now.st_ino != o.old.st_ino)
+        fail(EAGAIN, kChangedMeanwhile);
 }
 
 // Everything that can be known before anything is written: the kind of the
@@ -361,78 +543,137 @@ void inspect(Output &o) {
         o.fd = *fd;
         return;
     }
-    struct stat st;
-    if (::stat(o.path.c_str(), &st) == 0) {
+    o.folder = openFolder(AT_FDCWD, folderOf(o.path));
+    if (o.folder < 0)
+        fail(errno);
+    std::string name = baseOf(o.path);
+    if (name.empty())
+        fail(EISDIR); // "folder/"
+    // A link stays: the file it leads to is written.
+    for (int hops = 0;; ++hops) {
+        if (hops > 40)
+            fail(ELOOP);
+        struct stat st;
+        if (::fstatat(o.folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                fail(errno);
+            o.name = name;
+            o.way = Way::NewFile;
+            return;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            refuseForeignLink(o.folder, st);
+            struct stat led;
+            if (::fstatat(o.folder, name.c_str(), &led, 0) == 0 && !S_ISREG(led.st_mode)) {
+                // A device, FIFO or folder: the system follows the link when
+                // it is opened (links such as /proc's have no real path).
+                if (S_ISDIR(led.st_mode))
+                    fail(EISDIR);
+                if (::faccessat(AT_FDCWD, o.path.c_str(), W_OK, AT_EACCESS) != 0)
+                    fail(errno);
+                o.way = Way::Device;
+                return;
+            }
+            const std::string text = readLinkAt(o.folder, name);
+            if (text.empty())
+                fail(ENOENT);
+            const int next = openFolder(o.folder, folderOf(text));
+            if (next < 0)
+                fail(errno);
+            ::close(o.folder);
+            o.folder = next;
+            name = baseOf(text);
+            if (name.empty())
+                fail(EISDIR); // a link to "folder/"
+            continue;
+        }
         if (S_ISDIR(st.st_mode))
             fail(EISDIR);
+        o.name = name;
         if (!S_ISREG(st.st_mode)) {
             // Opened only when written: a FIFO's open waits for its reader.
-            if (::faccessat(AT_FDCWD, o.path.c_str(), W_OK, AT_EACCESS) != 0)
+            if (::faccessat(o.folder, name.c_str(), W_OK, AT_EACCESS) != 0)
                 fail(errno);
             o.way = Way::Device;
             return;
         }
         // The user's right to write this very file decides, not the folder's.
-        o.fd = openRetrying(o.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (o.fd < 0)
+        // Not blocking: a FIFO put in its place since is not waited for.
+        o.fd = openAtRetrying(o.folder, name.c_str(),
+                              O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (o.fd < 0) {
+            if (errno == ELOOP)
+                continue; // a link now: looked at again
             fail(errno);
+        }
         if (::fstat(o.fd, &o.old) != 0)
             fail(errno);
-        o.target = resolved(o.path); // a link stays: its target is written
+        if (!S_ISREG(o.old.st_mode)) {
+            closeQuietly(o.fd);
+            continue; // something else now: looked at again
+        }
+        if (g_targetOpenedHook)
+            g_targetOpenedHook();
         o.way = o.old.st_nlink > 1 ? Way::InPlace : Way::Replace;
         return;
     }
-    if (errno != ENOENT)
-        fail(errno);
-    o.target = followDanglingLinks(o.path);
-    if (o.target.back() == '/')
-        fail(ENOENT); // a folder that is not there
-    struct stat folder;
-    if (::stat(folderOf(o.target).c_str(), &folder) != 0)
-        fail(errno);
-    if (!S_ISDIR(folder.st_mode))
-        fail(ENOTDIR);
-    o.way = Way::NewFile;
 }
 
 // Creates the temporary beside the target. False when the folder takes no
 // new files from this user.
 bool createTemp(Output &o, InterruptCleanup &cleanup, std::size_t index) {
-    const std::string dir = folderOf(o.target);
     // Shortened so that a name near the length limit still leaves room for
     // the temporary's dot and random tail.
-    std::string pattern = dir + "/." + baseOf(o.target).substr(0, 200) + ".XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = ::mkostemp(buf.data(), O_CLOEXEC);
-    if (fd < 0) {
+    const std::string stem = "." + o.name.substr(0, 200) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = stem + randomTail();
+        const int fd = openAtRetrying(o.folder, name.c_str(),
+                                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            o.tempFd = fd;
+            o.temp = std::move(name);
+            cleanup.track(index, o.folder, o.temp);
+            return true;
+        }
+        if (errno == EEXIST)
+            continue;
         if ((errno == EACCES || errno == EPERM) && o.way == Way::Replace)
             return false;
         fail(errno);
     }
-    o.tempFd = fd;
-    o.temp = buf.data();
-    cleanup.track(index, o.temp);
-    return true;
+    fail(EEXIST);
 }
 
 void dropTemp(Output &o, InterruptCleanup &cleanup, std::size_t index) {
     closeQuietly(o.tempFd);
     if (!o.temp.empty()) {
         cleanup.untrack(index);
-        ::unlink(o.temp.c_str());
+        ::unlinkat(o.folder, o.temp.c_str(), 0);
         o.temp.clear();
     }
 }
 
-// Writes the new text whole beside its target. An existing file whose owner
-// or group this user cannot give to a new file is written in place instead.
+// The old file's owner and group (a new file takes the user's, or the
+// folder's group where the folder is set-group-id), ACL and user attributes
+// on the temporary. False when one of them cannot be given to it.
+bool takeOverAttributes(const Output &o) {
+    struct stat now;
+    if (::fstat(o.tempFd, &now) != 0)
+        fail(errno);
+    if ((now.st_uid != o.old.st_uid || now.st_gid != o.old.st_gid) &&
+        ::fchown(o.tempFd, o.old.st_uid, o.old.st_gid) != 0)
+        return false;
+    return copyExtendedAttributes(o.fd, o.tempFd);
+}
+
+// Writes the new text whole beside its target. An existing file whose owner,
+// group, ACL or attributes this user cannot give to a new file is written in
+// place instead.
 void stage(Output &o, InterruptCleanup &cleanup, std::size_t index) {
     if (o.way == Way::Replace) {
         if (!createTemp(o, cleanup, index)) {
             o.way = Way::InPlace;
-        } else if ((o.old.st_uid != ::geteuid() || o.old.st_gid != ::getegid()) &&
-                   ::fchown(o.tempFd, o.old.st_uid, o.old.st_gid) != 0) {
+        } else if (!takeOverAttributes(o)) {
             dropTemp(o, cleanup, index);
             o.way = Way::InPlace;
         }
@@ -443,23 +684,23 @@ void stage(Output &o, InterruptCleanup &cleanup, std::size_t index) {
     if (o.way == Way::InPlace) {
         // The old bytes are kept until the new ones are in; a file the user
         // may write but not read cannot be put back, so it is not touched.
-        int readFd = openRetrying(o.target.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        if (readFd < 0)
+        o.readFd = openAtRetrying(o.folder, o.name.c_str(),
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (o.readFd < 0)
+            fail(errno == ELOOP ? EAGAIN : errno, errno == ELOOP ? kChangedMeanwhile : nullptr);
+        struct stat now;
+        if (::fstat(o.readFd, &now) != 0)
             fail(errno);
-        try {
-            o.backup = readWhole(readFd);
-        } catch (...) {
-            closeQuietly(readFd);
-            throw;
-        }
-        closeQuietly(readFd);
+        requireOpenedFile(o, now);
+        o.backup = readWhole(o.readFd);
         return;
     }
     if (o.way != Way::NewFile && o.way != Way::Replace)
         return;
 
     writeBytes(o, o.tempFd);
-    // After fchown, which clears the set-id bits.
+    // After fchown, which clears the set-id bits, and the ACL, which sets the
+    // group bits from its mask.
     const mode_t mode = o.way == Way::Replace ? (o.old.st_mode & 07777) : (0666 & ~currentUmask());
     if (::fchmod(o.tempFd, mode) != 0)
         fail(errno);
@@ -477,11 +718,24 @@ void writeDevice(Output &o) {
         writeBytes(o, o.fd);
         return;
     }
-    int fd = openRetrying(o.path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    // Without O_TRUNC, which devices and FIFOs ignore: a regular file put in
+    // the device's place since it was looked at is left as it is.
+    int fd = o.name.empty()
+                 ? openAtRetrying(AT_FDCWD, o.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)
+                 : openAtRetrying(o.folder, o.name.c_str(),
+                                  O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP && !o.name.empty())
+            fail(EAGAIN, kChangedMeanwhile); // a link now
         fail(errno);
+    }
     try {
-        SigpipeGuard guard;
+        struct stat now;
+        if (::fstat(fd, &now) != 0)
+            fail(errno);
+        if (S_ISREG(now.st_mode) || S_ISDIR(now.st_mode))
+            fail(EAGAIN, kChangedMeanwhile);
+        HeldSignal pipe(SIGPIPE);
         writeBytes(o, fd);
     } catch (...) {
         closeQuietly(fd);
@@ -520,6 +774,18 @@ void rewriteInPlace(Output &o) {
 
 // Puts a file rewritten in place back as it was; when even that fails, its
 // old bytes go to a new file in the temporary folder.
+// Whether the file still holds exactly its old bytes.
+bool holdsOldBytes(const Output &o) {
+    try {
+        return o.readFd >= 0 && readWhole(o.readFd) == o.backup;
+    } catch (const Failure &) {
+        return false;
+    }
+}
+
+// Puts a file rewritten in place back as it was; when even that fails, its
+// old bytes go to a new file in the temporary folder. Empty when the file
+// holds its old bytes again, else where they went or that they are lost.
 std::string putBack(Output &o) {
     try {
         pwriteAll(o.fd, o.backup);
@@ -529,6 +795,10 @@ std::string putBack(Output &o) {
         return {};
     } catch (const Failure &) {
     }
+    // A write that failed before its first changed byte (a file already past
+    // the size limit, say) leaves nothing to tell.
+    if (holdsOldBytes(o))
+        return {};
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/brevolin-rescue-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
@@ -548,12 +818,55 @@ std::string putBack(Output &o) {
     return "its old contents could not be put back and are lost";
 }
 
-void syncFolder(const std::string &dir) {
-    const int fd = openRetrying(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// The staged copy takes the target's name, in the folder it was looked up
+// in: a new file only while the name is still free, a replaced one only
+// while the name is still the file that was opened.
+void putInPlace(const Output &o) {
+    const char *temp = o.temp.c_str();
+    const char *name = o.name.c_str();
+    if (o.way == Way::Replace) {
+        struct stat now;
+        if (::fstatat(o.folder, name, &now, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                fail(EAGAIN, kChangedMeanwhile);
+            fail(errno);
+        }
+        requireOpenedFile(o, now);
+        if (::renameat(o.folder, temp, o.folder, name) != 0)
+            fail(errno);
+        return;
+    }
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(o.folder, temp, o.folder, name, RENAME_NOREPLACE) == 0)
+        return;
+    if (errno == EEXIST)
+        fail(EAGAIN, kChangedMeanwhile);
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        fail(errno);
+#endif
+    // A file system that cannot rename without replacing: a second name
+    // for the temporary is refused as well when the name has been taken.
+    if (::linkat(o.folder, temp, o.folder, name, 0) == 0) {
+        ::unlinkat(o.folder, temp, 0);
+        return;
+    }
+    if (errno == EEXIST)
+        fail(EAGAIN, kChangedMeanwhile);
+    // Nor has hard links: renamed as it is.
+    if (::renameat(o.folder, temp, o.folder, name) != 0)
+        fail(errno);
+}
+
+void syncFolder(int folder) {
+    const int fd = openAtRetrying(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd); // best effort: the rename is done either way
         ::close(fd);
     }
+}
+
+FileWriteError errorFor(const std::string &path, const Failure &f) {
+    return FileWriteError(path, f.err, f.why ? f.why : "");
 }
 
 } // namespace
@@ -568,9 +881,11 @@ FileTransaction::~FileTransaction() {
     for (Output &o : impl_->outputs) {
         closeQuietly(o.tempFd);
         if (!o.temp.empty())
-            ::unlink(o.temp.c_str());
+            ::unlinkat(o.folder, o.temp.c_str(), 0);
         if (o.way != Way::Descriptor)
             closeQuietly(o.fd);
+        closeQuietly(o.readFd);
+        closeQuietly(o.folder);
     }
 }
 
@@ -591,15 +906,17 @@ void FileTransaction::add(std::string path, Producer produce) {
 void FileTransaction::commit() {
     std::vector<Output> &outs = impl_->outputs;
     std::size_t current = 0;
-    auto failAt = [&](int err) { return FileWriteError(outs[current].path, err); };
     try {
         for (current = 0; current < outs.size(); ++current)
             inspect(outs[current]);
     } catch (const Failure &f) {
-        throw failAt(f.err);
+        throw errorFor(outs[current].path, f);
     }
 
     InterruptCleanup cleanup(outs.size());
+    // A file size limit then fails the write with EFBIG, which is put right
+    // like any other failure, instead of ending the program halfway.
+    HeldSignal fileSize(SIGXFSZ);
     std::string note;
     try {
         for (current = 0; current < outs.size(); ++current)
@@ -619,8 +936,7 @@ void FileTransaction::commit() {
                 Output &o = outs[current];
                 if (o.temp.empty())
                     continue;
-                if (::rename(o.temp.c_str(), o.target.c_str()) != 0)
-                    fail(errno);
+                putInPlace(o);
                 cleanup.untrack(current);
                 o.temp.clear();
             }
@@ -640,17 +956,21 @@ void FileTransaction::commit() {
     } catch (const Failure &f) {
         for (std::size_t i = 0; i < outs.size(); ++i)
             dropTemp(outs[i], cleanup, i);
-        FileWriteError e = failAt(f.err);
+        FileWriteError e = errorFor(outs[current].path, f);
         e.setOldContentsNote(note);
         throw e;
     }
     for (const Output &o : outs)
         if (o.way == Way::NewFile || o.way == Way::Replace)
-            syncFolder(folderOf(o.target));
+            syncFolder(o.folder);
 }
 
 void setInPlaceWriteHookForTest(void (*hook)()) {
     g_inPlaceHook = hook;
+}
+
+void setTargetOpenedHookForTest(void (*hook)()) {
+    g_targetOpenedHook = hook;
 }
 
 namespace {

@@ -14,16 +14,21 @@
 
 namespace brevolin {
 
-// One output that could not be written. what() is the editor's fixed text for
-// the I/O code; path() and reason() let the generator name the file and the
+// One output that could not be written. what() is the editor's text: the
+// fixed text for the I/O code, or words of its own where the code's would
+// mislead; path() and reason() let the generator name the file and the
 // system's own words for what went wrong.
 class FileWriteError : public BrevolinError {
   public:
-    FileWriteError(std::string path, int systemError);
+    // explanation, when given, says why in place of the system's message
+    // (a refusal of the writer's own); the I/O code stays systemError's.
+    FileWriteError(std::string path, int systemError, std::string explanation = {});
     const std::string &path() const noexcept { return path_; }
     int systemError() const noexcept { return systemError_; }
-    // "File not found", "Disk full", ... for the codes with a fixed text,
-    // "Is a folder" for a folder, otherwise the system's message.
+    // The explanation when there is one; "File too large" and "Read-only file
+    // system" (whose codes would say "Disk full" and "File access denied");
+    // "File not found", "Disk full", ... for the codes with a fixed text; "Is
+    // a folder" for a folder; otherwise the system's message.
     std::string reason() const;
     // Empty, unless a file written in place could not be put back as it was:
     // then where its old contents went, or that they are lost.
@@ -37,6 +42,7 @@ class FileWriteError : public BrevolinError {
   private:
     std::string path_;
     int systemError_;
+    std::string explanation_;
     std::string note_;
 };
 
@@ -49,11 +55,15 @@ class FileWriteError : public BrevolinError {
 // How each target is written:
 // - a regular file, or a symbolic link to one (the link stays): written to a
 //   temporary in its folder that is renamed over it, with the old owner,
-//   group and mode (set-id bits too);
+//   group and mode (set-id bits too), ACL and user extended attributes; the
+//   name is looked up once, from the folder held open, and must still be the
+//   file that was opened when the temporary takes its place;
 // - ... when its folder takes no new files, it has other hard links, or its
-//   owner or group could not be kept: rewritten in place once everything
-//   else is ready, with its old bytes held until the write has succeeded and
-//   put back if it fails;
+//   owner, group, ACL or attributes could not be kept: rewritten in place
+//   once everything else is ready, with its old bytes held until the write
+//   has succeeded and put back if it fails;
+// - a link that another user owns in a sticky folder anyone may write is
+//   not followed (EACCES, saying why);
 // - a file the user may not write is refused (EACCES), even if the folder
 //   would let it be replaced;
 // - /dev/stdout, /dev/stderr, /dev/stdin, /dev/fd/N and /proc/self/fd/N: the
@@ -61,7 +71,10 @@ class FileWriteError : public BrevolinError {
 // - other devices and FIFOs: opened and written directly.
 // SIGHUP, SIGINT, SIGTERM and SIGPIPE (where they have their default action)
 // remove the temporaries before the program ends by them; while files are
-// being put in place they wait until that is done.
+// being put in place they wait until that is done. SIGXFSZ is held while
+// committing, so a file size limit fails the write with EFBIG.
+//
+// A folder path longer than PATH_MAX is opened a piece at a time.
 //
 // That is the POSIX side (FileWriter.cpp). The Windows side
 // (FileWriterWindows.cpp) takes UTF-8 names, replaces a file by moving a
@@ -99,6 +112,9 @@ findSameTarget(const std::vector<std::string> &paths);
 
 // Tests only: called halfway through a file rewritten in place.
 void setInPlaceWriteHookForTest(void (*hook)());
+// Tests only: called right after an existing target was opened, before
+// anything else is looked at (where another user could swap its name).
+void setTargetOpenedHookForTest(void (*hook)());
 
 // The I/O code for an errno value (see the table in the source).
 int inOutCodeForErrno(int err);

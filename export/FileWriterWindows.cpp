@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cwctype>
 #include <string>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -25,10 +24,11 @@ namespace {
 
 struct Failure {
     int err;
+    const char *why = nullptr; // in the system's message's place, when set
 };
 
-[[noreturn]] void fail(int err) {
-    throw Failure{err};
+[[noreturn]] void fail(int err, const char *why = nullptr) {
+    throw Failure{err, why};
 }
 
 // The Windows error as the errno value the shared error codes know.
@@ -98,6 +98,39 @@ std::wstring baseOf(const std::wstring &path) {
     return cut == std::wstring::npos ? path : path.substr(cut + 1);
 }
 
+// Names that Windows gives to devices in every folder: CON, PRN, AUX, NUL,
+// COM0-9 and LPT0-9 (also with a superscript 1, 2 or 3), CONIN$ and CONOUT$,
+// in any case, with any extension and trailing spaces or dots. Writing "aux.txt"
+// would write to the device and leave no file.
+bool isReservedDeviceName(const std::wstring &base) {
+    std::wstring stem = base.substr(0, base.find(L'.'));
+    while (!stem.empty() && (stem.back() == L' ' || stem.back() == L'.'))
+        stem.pop_back();
+    for (wchar_t &c : stem)
+        if (c >= L'a' && c <= L'z')
+            c = static_cast<wchar_t>(c - L'a' + L'A');
+    for (const wchar_t *name : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"})
+        if (stem == name)
+            return true;
+    if (stem.size() != 4 || (stem.compare(0, 3, L"COM") != 0 && stem.compare(0, 3, L"LPT") != 0))
+        return false;
+    const wchar_t last = stem[3];
+    return (last >= L'0' && last <= L'9') || last == L'\u00B9' || last == L'\u00B2' ||
+           last == L'\u00B3';
+}
+
+// The null device as the user names it: "NUL" alone, or in the device
+// namespace.
+bool isNullDevice(const std::wstring &path) {
+    std::wstring name = path;
+    for (const wchar_t *prefix : {L"\\\\.\\", L"//./"})
+        if (name.compare(0, 4, prefix) == 0)
+            name.erase(0, 4);
+    return name.size() == 3 && CompareStringOrdinal(name.data(), 3, L"NUL", 3, TRUE) == CSTR_EQUAL;
+}
+
+constexpr const char *kReservedName = "A device name on Windows; not a file";
+
 // The program's own standard handles go by the names the POSIX side uses.
 DWORD standardHandleNamed(const std::string &path) {
     if (path == "/dev/stdout")
@@ -157,6 +190,12 @@ void inspect(Output &o) {
         return;
     }
     o.target = wide(o.path);
+    if (isNullDevice(o.target)) {
+        o.way = Way::Device;
+        return;
+    }
+    if (isReservedDeviceName(baseOf(o.target)))
+        fail(EINVAL, kReservedName);
     const DWORD attributes = GetFileAttributesW(o.target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         fail(EISDIR);
@@ -303,14 +342,23 @@ void FileTransaction::commit() {
     } catch (const Failure &f) {
         for (Output &o : outs)
             dropTemp(o);
-        throw FileWriteError(outs[current].path, f.err);
+        throw FileWriteError(outs[current].path, f.err, f.why ? f.why : "");
     }
 }
 
 namespace {
 
+// Two names as the file system compares them: without regard to case,
+// beyond ASCII too ("Äx.s" and "äx.s" are one file).
+bool sameName(const std::wstring &a, const std::wstring &b) {
+    if (a.empty() || b.empty())
+        return a.empty() && b.empty();
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
 // What a name stands for: an existing file by its volume and index, a new one
-// by its full path (Windows names ignore case).
+// by its full path.
 struct Identity {
     bool known = false;
     DWORD volume = 0;
@@ -319,7 +367,7 @@ struct Identity {
     std::wstring newName;
 
     bool sameFileAs(const Identity &o) const {
-        return known && o.known && newName == o.newName &&
+        return known && o.known && sameName(newName, o.newName) &&
                (!newName.empty() ||
                 (volume == o.volume && indexHigh == o.indexHigh && indexLow == o.indexLow));
     }
@@ -360,7 +408,8 @@ Identity identityOf(const std::string &path) {
         return id;
     full.resize(got);
     for (wchar_t &c : full)
-        c = c == L'/' ? L'\\' : static_cast<wchar_t>(std::towlower(c));
+        if (c == L'/')
+            c = L'\\';
     id.known = true;
     id.newName = full;
     return id;
@@ -375,5 +424,6 @@ findSameTarget(const std::vector<std::string> &paths) {
 
 // Nothing is rewritten in place here.
 void setInPlaceWriteHookForTest(void (*)()) {}
+void setTargetOpenedHookForTest(void (*)()) {}
 
 } // namespace brevolin

@@ -154,7 +154,43 @@ TEST_F(PortableWriterTest, SameTargetIsFoundThroughOtherSpellings) {
     EXPECT_EQ(findSameTarget({at("new.s"), at("other.s"), (dir_ / "." / "new.s").string()}),
               Pair(0, 2));
     EXPECT_EQ(findSameTarget({at("there.s"), at("new.s")}), std::nullopt);
+#ifdef _WIN32
+    // Windows names ignore case beyond ASCII too: "Äx.s" and "äx.s" are one file,
+    // new or existing.
+    const std::string upper = dir_.string() + "\\\xC3\x84x.s",
+                      lower = dir_.string() + "\\\xC3\xA4x.s";
+    EXPECT_EQ(findSameTarget({upper, at("other.s"), lower}), Pair(0, 2));
+    writeFileSafely(upper, "x");
+    EXPECT_EQ(findSameTarget({lower, upper}), Pair(0, 1));
+    EXPECT_EQ(findSameTarget({at("ab.s"), at("AB.S")}), Pair(0, 1));
+#endif
 }
+
+#ifdef _WIN32
+TEST_F(PortableWriterTest, DeviceNamesAreRefusedButNulAsSuch) {
+    // In any folder, with any extension or case, these name devices: writing
+    // them would leave no file.
+    for (const char *name : {"aux.txt", "AUX", "COM1", "nul.txt", "Con", "lpt9.log", "com1.tar.gz",
+                             "PRN ", "conout$"}) {
+        SCOPED_TRACE(name);
+        try {
+            writeFileSafely(at(name), "table");
+            ADD_FAILURE() << "no error";
+        } catch (const FileWriteError &e) {
+            EXPECT_EQ(e.code(), 3);
+            EXPECT_EQ(e.reason(), "A device name on Windows; not a file");
+        }
+    }
+    EXPECT_EQ(names(), std::set<std::string>{});
+    // Names that only begin like one are files.
+    for (const char *name : {"auxiliary.txt", "com10.s", "null.s", "console"})
+        writeFileSafely(at(name), "table");
+    EXPECT_EQ(names(), (std::set<std::string>{"auxiliary.txt", "com10.s", "null.s", "console"}));
+    // The null device itself, named as such.
+    for (const char *nul : {"NUL", "nul", "\\\\.\\NUL"})
+        EXPECT_NO_THROW(writeFileSafely(nul, "anything")) << nul;
+}
+#endif
 
 } // namespace
 } // namespace brevolin

@@ -9,12 +9,17 @@
 #include <iostream>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,9 +28,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace brevolin {
@@ -78,7 +85,11 @@ int ioCode(const std::string &path, const std::string &bytes, std::string *messa
         writeFileSafely(path, bytes);
     } catch (const FileWriteError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::File);
-        EXPECT_EQ(e.what(), fileErrorMessage(e.code()));
+        // The code's fixed text, or words of its own that the generator says
+        // as well (a file size limit, a read-only file system, a refusal).
+        if (e.what() != fileErrorMessage(e.code())) {
+            EXPECT_EQ(e.what(), e.reason());
+        }
         EXPECT_EQ(e.path(), path);
         if (message)
             *message = e.what();
@@ -318,26 +329,25 @@ class LimitGuard {
 
 TEST_F(FileWriter, FailureHalfwayLeavesTheOldFile) {
     // Larger than the file size limit: the write stops with EFBIG.
+    // SIGXFSZ keeps its default action, which would end the program with
+    // the temporary left behind: the writer holds it while it writes.
     const std::string big(64 * 1024, 'z');
-    std::string message;
+    std::string message, reason;
     int code;
     {
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         LimitGuard limit(RLIMIT_FSIZE, 4096);
         ASSERT_TRUE(limit.ok());
-        code = ioCode(keep_, big, &message);
-        std::signal(SIGXFSZ, oldHandler);
+        code = ioCode(keep_, big, &message, &reason);
     }
     EXPECT_EQ(code, 101);
-    EXPECT_EQ(message, "Disk full");
+    EXPECT_EQ(message, "File too large");
+    EXPECT_EQ(reason, "File too large");
     expectUntouched();
 
     // The same for a file that did not exist yet: nothing is left of it.
     {
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         LimitGuard limit(RLIMIT_FSIZE, 4096);
         code = ioCode(dir_ + "/fresh.txt", big);
-        std::signal(SIGXFSZ, oldHandler);
     }
     EXPECT_EQ(code, 101);
     expectUntouched();
@@ -478,21 +488,36 @@ TEST_F(FileWriter, HardLinksStayLinked) {
     EXPECT_EQ(modeOf(keep_), 0640u);
     EXPECT_EQ(listDir(dir_), (std::set<std::string>{"keep.txt", "other.txt"}));
 
-    // Longer than what fits before the disk is full: the old text comes back.
+    // Longer than the file size limit lets it grow (SIGXFSZ at its default
+    // action): the old text comes back.
     writeRaw(keep_, kOld, 0640);
     std::string message;
     int code;
     {
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         LimitGuard limit(RLIMIT_FSIZE, 4096);
         ASSERT_TRUE(limit.ok());
         code = ioCode(other, std::string(64 * 1024, 'z'), &message);
-        std::signal(SIGXFSZ, oldHandler);
     }
     EXPECT_EQ(code, 101);
-    EXPECT_EQ(message, "Disk full");
+    EXPECT_EQ(message, "File too large");
     EXPECT_EQ(readAll(keep_), kOld);
     EXPECT_EQ(statOf(other).st_ino, inode);
+    EXPECT_EQ(listDir(dir_), (std::set<std::string>{"keep.txt", "other.txt"}));
+
+    // A file already larger than the limit: the write fails partway and so
+    // does putting its first bytes back, yet the bytes it holds are its old
+    // ones, so nothing is said to be lost or moved elsewhere.
+    const std::string large(8192, 'o');
+    writeRaw(keep_, large, 0640);
+    try {
+        LimitGuard limit(RLIMIT_FSIZE, 4096);
+        writeFileSafely(other, std::string(64 * 1024, 'z'));
+        ADD_FAILURE() << "no error";
+    } catch (const FileWriteError &e) {
+        EXPECT_EQ(e.reason(), "File too large");
+        EXPECT_EQ(e.oldContentsNote(), "");
+    }
+    EXPECT_TRUE(readAll(keep_) == large);
     EXPECT_EQ(listDir(dir_), (std::set<std::string>{"keep.txt", "other.txt"}));
 }
 
@@ -617,6 +642,339 @@ TEST_F(FileWriter, SignalWhileRewritingInPlaceWaitsForTheWholeFile) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
     EXPECT_TRUE(readAll(keep_) == text);
     EXPECT_EQ(listDir(dir_), (std::set<std::string>{"keep.txt", "other.txt"}));
+}
+
+// ---- other users' names in shared folders ----------------------------------------
+//
+// Root saving into a folder anyone may write (sticky, as /tmp): another user
+// there controls the names, never where root's bytes go.
+
+// The user who plants names in the shared folder; the file root saves to
+// is theirs.
+constexpr uid_t kPlanter = 1234;
+
+class SharedFolder : public FileWriter {
+  protected:
+    void SetUp() override {
+        FileWriter::SetUp();
+        if (!runningAsRoot())
+            GTEST_SKIP() << "needs root to make another user's files";
+        shared_ = dir_ + "/shared";
+        priv_ = dir_ + "/private";
+        victim_ = priv_ + "/victim.txt";
+        ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(shared_.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(shared_.c_str(), 01777), 0);
+        ASSERT_EQ(::mkdir(priv_.c_str(), 0700), 0);
+        writeRaw(victim_, kVictim, 0600);
+    }
+    // Root's file elsewhere is as it was, and nothing new is beside it.
+    void expectVictimUntouched() {
+        EXPECT_EQ(readAll(victim_), kVictim);
+        const struct stat st = statOf(victim_);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(st.st_uid, 0u);
+        EXPECT_EQ(listDir(priv_), std::set<std::string>{"victim.txt"});
+    }
+    void plantLink(const std::string &name, const std::string &to, uid_t owner = kPlanter) {
+        const std::string link = shared_ + "/" + name;
+        ASSERT_EQ(::symlink(to.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+    }
+
+    static constexpr const char *kVictim = "root:secret\n";
+    std::string shared_, priv_, victim_;
+};
+
+std::string g_swapName, g_swapTo;
+
+TEST_F(SharedFolder, ANameSwappedForALinkWhileSavingIsNotFollowed) {
+    // The other user's file, which root saves over; between root opening it
+    // and putting the new file in place, its name becomes a link to root's
+    // file elsewhere. With a second hard link the file is rewritten in place,
+    // its old bytes read first through the same name.
+    g_swapName = shared_ + "/t.txt";
+    g_swapTo = victim_;
+    setTargetOpenedHookForTest([] {
+        ::unlink(g_swapName.c_str());
+        if (::symlink(g_swapTo.c_str(), g_swapName.c_str()) == 0 &&
+            ::lchown(g_swapName.c_str(), kPlanter, kPlanter) != 0)
+            std::perror("lchown");
+    });
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "rewritten in place" : "replaced");
+        ::unlink(g_swapName.c_str());
+        writeRaw(g_swapName, kOld, 0666);
+        ASSERT_EQ(::chown(g_swapName.c_str(), kPlanter, kPlanter), 0);
+        const std::string second = dir_ + "/second-name.txt";
+        if (hardLinked) {
+            ASSERT_EQ(::link(g_swapName.c_str(), second.c_str()), 0);
+        }
+
+        std::string reason;
+        const int code = ioCode(g_swapName, "table\n", nullptr, &reason);
+
+        EXPECT_NE(code, -1) << "saved through a name that changed";
+        EXPECT_NE(reason.find("Changed by someone else"), std::string::npos) << reason;
+        expectVictimUntouched();
+        EXPECT_TRUE(S_ISLNK(statOf(g_swapName).st_mode)) << "the planted link is left alone";
+        EXPECT_EQ(listDir(shared_), std::set<std::string>{"t.txt"});
+        if (hardLinked) {
+            EXPECT_EQ(readAll(second), kOld);
+            ::unlink(second.c_str());
+        }
+    }
+    setTargetOpenedHookForTest(nullptr);
+}
+
+TEST_F(SharedFolder, AnotherUsersLinkIsNotFollowed) {
+    // As the kernel's protected-symlinks rule: a link in a sticky folder anyone
+    // may write is followed only for its owner or the folder's owner. Root's
+    // links lead into root's folder, the other writer's into a folder of its
+    // own, so that only the rule stops them.
+    const std::string mine = dir_ + "/mine";
+    ASSERT_EQ(::mkdir(mine.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(mine.c_str(), writerUid(), writerGid()), 0);
+    writeRaw(mine + "/own.txt", kOld, 0644);
+    ASSERT_EQ(::chown((mine + "/own.txt").c_str(), writerUid(), writerGid()), 0);
+    const struct {
+        const char *name, *to;
+        bool asRoot;
+    } cases[] = {
+        {"dangling.s", "../private/planted.s", true},
+        {"existing.s", "../private/victim.txt", true},
+        {"dangling-mine.s", "../mine/planted.s", false},
+        {"existing-mine.s", "../mine/own.txt", false},
+    };
+    std::set<std::string> planted;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        plantLink(c.name, c.to);
+        planted.insert(c.name);
+        const std::string path = shared_ + "/" + c.name;
+        if (c.asRoot) {
+            std::string message, reason;
+            EXPECT_EQ(ioCode(path, "table\n", &message, &reason), 5);
+            EXPECT_NE(reason.find("link"), std::string::npos) << reason;
+            EXPECT_EQ(message, reason);
+        } else {
+            EXPECT_EQ(codeAsWriter(path, "table\n"), 5);
+        }
+        expectVictimUntouched();
+        EXPECT_EQ(readAll(mine + "/own.txt"), kOld);
+        EXPECT_EQ(listDir(mine), std::set<std::string>{"own.txt"});
+        EXPECT_EQ(listDir(shared_), planted);
+    }
+
+    // One's own link there is followed, as anywhere.
+    plantLink("own.s", "own-target.s", writerUid());
+    EXPECT_EQ(codeAsWriter(shared_ + "/own.s", "table\n"), 0);
+    EXPECT_EQ(readAll(shared_ + "/own-target.s"), "table\n");
+    EXPECT_TRUE(S_ISLNK(statOf(shared_ + "/own.s").st_mode));
+}
+
+// ---- what a replaced file keeps besides its bytes --------------------------------
+
+// A POSIX ACL as the kernel stores it in system.posix_acl_access.
+std::string aclBytes(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+    std::string out;
+    auto put = [&out](std::uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            out.push_back(static_cast<char>((v >> (8 * k)) & 0xff));
+    };
+    put(2, 4); // version
+    for (const auto &e : entries) {
+        put(e[0], 2); // tag
+        put(e[1], 2); // permissions
+        put(e[2], 4); // id
+    }
+    return out;
+}
+constexpr std::uint32_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10,
+                        kOther = 0x20, kNoId = 0xffffffff;
+
+// The attribute's bytes, or nullopt when the file has none by that name.
+std::optional<std::string> attribute(const std::string &path, const char *name) {
+    const ssize_t n = ::getxattr(path.c_str(), name, nullptr, 0);
+    if (n < 0)
+        return std::nullopt;
+    std::string value(static_cast<std::size_t>(n), '\0');
+    if (::getxattr(path.c_str(), name, value.data(), value.size()) != n)
+        return std::nullopt;
+    return value;
+}
+
+TEST_F(FileWriter, AclsAndUserAttributesSurviveAReplace) {
+    // A named user may read; the mask leaves the group read only.
+    const std::string acl = aclBytes({{kUserObj, 6, kNoId},
+                                      {kUser, 4, 4321},
+                                      {kGroupObj, 4, kNoId},
+                                      {kMask, 4, kNoId},
+                                      {kOther, 0, kNoId}});
+    if (::setxattr(keep_.c_str(), "user.brevolin.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no user extended attributes here: " << std::strerror(errno);
+    if (::setxattr(keep_.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no ACLs here: " << std::strerror(errno);
+    ASSERT_EQ(modeOf(keep_), 0640u);
+    const ino_t before = statOf(keep_).st_ino;
+
+    writeFileSafely(keep_, "replaced\n");
+
+    EXPECT_EQ(readAll(keep_), "replaced\n");
+    EXPECT_NE(statOf(keep_).st_ino, before) << "replaced, not rewritten in place";
+    EXPECT_EQ(attribute(keep_, "user.brevolin.note"), std::optional<std::string>("kept"));
+    EXPECT_EQ(attribute(keep_, "system.posix_acl_access"), std::optional<std::string>(acl));
+    EXPECT_EQ(modeOf(keep_), 0640u);
+    EXPECT_EQ(listDir(dir_), std::set<std::string>{"keep.txt"});
+
+    // A folder whose default ACL would give new files more: a file without an
+    // ACL stays without one, with its mode.
+    const std::string folderAcl = aclBytes({{kUserObj, 7, kNoId},
+                                            {kUser, 7, 4321},
+                                            {kGroupObj, 7, kNoId},
+                                            {kMask, 7, kNoId},
+                                            {kOther, 7, kNoId}});
+    ASSERT_EQ(
+        ::setxattr(dir_.c_str(), "system.posix_acl_default", folderAcl.data(), folderAcl.size(), 0),
+        0);
+    const std::string plain = dir_ + "/plain.txt";
+    writeRaw(plain, kOld, 0600);
+    ASSERT_EQ(::removexattr(plain.c_str(), "system.posix_acl_access"), 0);
+    ASSERT_EQ(::chmod(plain.c_str(), 0600), 0);
+    writeFileSafely(plain, "replaced\n");
+    EXPECT_EQ(attribute(plain, "system.posix_acl_access"), std::nullopt);
+    EXPECT_EQ(modeOf(plain), 0600u);
+}
+
+TEST_F(FileWriter, ASetGroupIdFolderDoesNotChangeTheGroup) {
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs root to give the folder a group of its own";
+    // New files in the folder take its group; a private file of another group
+    // must keep its own, or that group's members could read it.
+    const std::string folder = dir_ + "/team";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(folder.c_str(), 0, 5678), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02775), 0);
+    const std::string file = folder + "/private.txt";
+    writeRaw(file, kOld, 0640);
+    ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+
+    writeFileSafely(file, "replaced\n");
+
+    EXPECT_EQ(readAll(file), "replaced\n");
+    EXPECT_EQ(statOf(file).st_gid, 0u);
+    EXPECT_EQ(modeOf(file), 0640u);
+    EXPECT_EQ(listDir(folder), std::set<std::string>{"private.txt"});
+}
+
+// ---- the system's reasons in the user's words -----------------------------------
+
+TEST_F(FileWriter, AReadOnlyFileSystemSaysSo) {
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs root to mount a file system";
+    const std::string mnt = dir_ + "/ro";
+    ASSERT_EQ(::mkdir(mnt.c_str(), 0755), 0);
+    if (::mount("brevolin-test", mnt.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    writeRaw(mnt + "/there.txt", kOld);
+    const int remounted = ::mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr);
+    for (const std::string name : {"there.txt", "new.txt"}) {
+        SCOPED_TRACE(name);
+        if (remounted != 0)
+            break;
+        std::string message, reason;
+        EXPECT_EQ(ioCode(mnt + "/" + name, "table\n", &message, &reason), 5);
+        EXPECT_EQ(message, "Read-only file system");
+        EXPECT_EQ(reason, "Read-only file system");
+    }
+    EXPECT_EQ(readAll(mnt + "/there.txt"), kOld);
+    ASSERT_EQ(::umount(mnt.c_str()), 0);
+    ASSERT_EQ(remounted, 0) << std::strerror(errno);
+}
+
+// Removes a tree too deep to name in one path, one folder at a time.
+void removeDeep(int at, const std::string &name) {
+    const int fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (fd < 0) {
+        ::unlinkat(at, name.c_str(), 0);
+        return;
+    }
+    std::vector<std::string> children;
+    if (DIR *d = ::fdopendir(::dup(fd))) {
+        while (dirent *e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                children.push_back(e->d_name);
+        ::closedir(d);
+    }
+    for (const std::string &c : children)
+        removeDeep(fd, c);
+    ::close(fd);
+    ::unlinkat(at, name.c_str(), AT_REMOVEDIR);
+}
+
+TEST_F(FileWriter, AFolderPathLongerThanTheSystemTakesAtOnce) {
+    // Twenty folders of 240 characters: about 4,800 characters, past PATH_MAX.
+    const std::string level(240, 'd');
+    std::string deep = dir_;
+    int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int k = 0; k < 20; ++k) {
+        ASSERT_EQ(::mkdirat(fd, level.c_str(), 0755), 0);
+        const int next = ::openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0);
+        deep += "/" + level;
+    }
+    ASSERT_GT(deep.size(), static_cast<std::size_t>(PATH_MAX));
+    const int existing = ::openat(fd, "keep.txt", O_WRONLY | O_CREAT | O_EXCL, 0640);
+    ASSERT_GE(existing, 0);
+    ASSERT_EQ(::write(existing, "old", 3), 3);
+    ::close(existing);
+    auto readAt = [&fd](const char *name) {
+        std::string bytes;
+        const int in = ::openat(fd, name, O_RDONLY);
+        char buf[64];
+        for (ssize_t n; in >= 0 && (n = ::read(in, buf, sizeof buf)) > 0;)
+            bytes.append(buf, static_cast<std::size_t>(n));
+        if (in >= 0)
+            ::close(in);
+        return bytes;
+    };
+
+    std::string reason;
+    EXPECT_EQ(ioCode(deep + "/keep.txt", "replaced\n", nullptr, &reason), -1) << reason;
+    EXPECT_EQ(readAt("keep.txt"), "replaced\n");
+    EXPECT_EQ(ioCode(deep + "/new.txt", "made\n", nullptr, &reason), -1) << reason;
+    EXPECT_EQ(readAt("new.txt"), "made\n");
+    struct stat st {};
+    ASSERT_EQ(::fstatat(fd, "keep.txt", &st, 0), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ::close(fd);
+    removeDeep(AT_FDCWD, dir_ + "/" + level);
+}
+
+TEST(FileErrorCode, MessagesNameTheCause) {
+    const struct {
+        int err;
+        const char *message; // what the editor shows
+        const char *reason;  // what the generator says
+    } cases[] = {
+        {ENOSPC, "Disk full", "Disk full"},
+        {EFBIG, "File too large", "File too large"},
+        {EROFS, "Read-only file system", "Read-only file system"},
+        {EACCES, "File access denied", "File access denied"},
+        {EISDIR, "File access denied", "Is a folder"},
+        {ELOOP, "I/O error 40", "Too many levels of symbolic links"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.err);
+        const FileWriteError e("out.s", c.err);
+        EXPECT_STREQ(e.what(), c.message);
+        EXPECT_EQ(e.reason(), c.reason);
+        EXPECT_EQ(e.code(), inOutCodeForErrno(c.err)) << "the I/O code stays";
+    }
 }
 
 TEST(FileErrorCode, ErrnoMap) {

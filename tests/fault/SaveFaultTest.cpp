@@ -204,6 +204,26 @@ TEST_F(SaveFaultTest, WhatTheUserMayWriteDecidesNotTheFolder) {
     }
 }
 
+TEST_F(SaveFaultTest, AnotherUsersLinkInASharedFolderIsRefusedSayingWhy) {
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs root to make another user's link";
+    // A sticky folder anyone may write, as /tmp, where another user has left
+    // a link to where a new file would be root's.
+    const QString shared = folder.filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString link = shared + QStringLiteral("/t.asm");
+    const QString planted = folder.filePath(QStringLiteral("planted.asm"));
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(planted).constData(), QFile::encodeName(link).constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 1234, 1234), 0);
+
+    EXPECT_EQ(saveTo(link), std::vector<QString>{QStringLiteral(
+                                "Not following a link another user owns in a shared folder.")});
+    EXPECT_FALSE(QFile::exists(planted));
+    EXPECT_EQ(entries(shared), QStringList{QStringLiteral("t.asm")});
+}
+
 TEST_F(SaveFaultTest, LinksOwnerAndModeStayAsTheyWere) {
     // Saved through a second hard link: both names show the new table.
     const QString other = folder.filePath(QStringLiteral("other.asm"));
@@ -229,18 +249,17 @@ TEST_F(SaveFaultTest, LinksOwnerAndModeStayAsTheyWere) {
 
 TEST_F(SaveFaultTest, ADiskThatFillsHalfwayKeepsTheOldFile) {
     // A file size limit stops the write partway through, as a full disk does,
-    // even for root: the temporary is written and then dropped.
+    // even for root: the temporary is written and then dropped. SIGXFSZ keeps
+    // its default action, which would end the editor.
     controlsOf(*form).pointsEdit->setText(QStringLiteral("4000")); // well over 512 bytes of text
     struct rlimit old {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit low = old;
     low.rlim_cur = 512;
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
     const std::vector<QString> reports = saveTo(keep);
     ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("Disk full.")});
+    EXPECT_EQ(reports, std::vector<QString>{QStringLiteral("File too large.")});
     expectKeptAsItWas();
 }
 
