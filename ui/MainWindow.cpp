@@ -273,11 +273,12 @@ void MainWindow::createSlotEditor() {
         settingBars_[index] = bar;
         return bar;
     };
-    auto settingCheck = [this](QRect geometry, void (DesignModel::*setter)(int, bool)) {
+    // A tick box and the model's setter it hands its state to.
+    auto settingCheck = [this](QRect geometry, std::function<void(int, bool)> setter) {
         auto *check = new CheckBox(ui_.slotTabs);
         check->setGeometry(geometry);
         check->onClick = [this, check, setter] {
-            editModel([&] { (model_->*setter)(selectedSlot(), check->ticked()); });
+            editModel([&] { setter(selectedSlot(), check->ticked()); });
         };
         return check;
     };
@@ -286,7 +287,8 @@ void MainWindow::createSlotEditor() {
     ui_.phasesBar = settingBar("phases", QRect(92, 64, 131, 17));
 
     ui_.invertLabel = dragLabel(QStringLiteral("Invert:"), QRect(259, 64, 40, 16));
-    ui_.invertCheck = settingCheck(QRect(304, 64, 17, 18), &DesignModel::setInvert);
+    ui_.invertCheck = settingCheck(QRect(304, 64, 17, 18),
+                                   [this](int slot, bool on) { model_->setInvert(slot, on); });
 
     ui_.shiftLabel = dragLabel(QStringLiteral("Phase Shift:"), QRect(9, 86, 76, 16));
     ui_.shiftBar = settingBar("shift", QRect(92, 86, 173, 17));
@@ -300,7 +302,8 @@ void MainWindow::createSlotEditor() {
     ui_.endBar = settingBar("end", QRect(252, 110, 88, 17));
 
     ui_.noiseLabel = dragLabel(QStringLiteral("Randomize:"), QRect(9, 132, 76, 16));
-    ui_.noiseCheck = settingCheck(QRect(90, 132, 17, 18), &DesignModel::setNoiseOn);
+    ui_.noiseCheck = settingCheck(QRect(90, 132, 17, 18),
+                                  [this](int slot, bool on) { model_->setNoiseOn(slot, on); });
     ui_.noiseBar = settingBar("noise", QRect(106, 132, 175, 17));
 
     // The three commands sit in the tab strip's row, right of the tabs.
