@@ -253,7 +253,9 @@ void MainWindow::createSlotEditor() {
     ui_.formulaField = new FormulaField(ui_.patternBox);
     ui_.formulaField->onEdit = [this] { formulaEdited(); };
     // Leaving the field ends its run of typing: the next text is a new step.
-    connect(ui_.formulaField, &QLineEdit::editingFinished, this, [this] { model_->endEditRun(); });
+    // Straight to the model: the field also loses the focus while the window
+    // is being taken down.
+    connect(ui_.formulaField, &QLineEdit::editingFinished, model_, &DesignModel::endEditRun);
 
     // A whole-number setting's bar, with its range and first value from the table.
     auto settingBar = [this](std::string_view name, QRect geometry) {
@@ -268,8 +270,8 @@ void MainWindow::createSlotEditor() {
                 model_->setSlotSetting(selectedSlot(), index, bar->position(), bar->isSliderDown());
             });
         };
-        connect(bar, &QAbstractSlider::sliderPressed, this, [this] { model_->endEditRun(); });
-        connect(bar, &QAbstractSlider::sliderReleased, this, [this] { model_->endEditRun(); });
+        connect(bar, &QAbstractSlider::sliderPressed, model_, &DesignModel::endEditRun);
+        connect(bar, &QAbstractSlider::sliderReleased, model_, &DesignModel::endEditRun);
         settingBars_[index] = bar;
         return bar;
     };
