@@ -42,6 +42,9 @@ void checkCombinations(const CliOptions &o) {
     const std::string format = "format " + std::string(row.cliName);
     if (o.label && row.prefix.find("%s") == std::string_view::npos)
         throw UsageError("--label: " + format + " has no label");
+    if (o.label)
+        if (const auto clash = labelClash(row, *o.label, o.splitLoHi))
+            throw UsageError("--label: " + *clash);
     if (o.perLine && row.oneLine)
         throw UsageError("--per-line: " + format + " is always one line");
     if (o.header && row.comment.empty())
@@ -110,7 +113,8 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
             try {
                 o.design = readDesignFile(v);
             } catch (const DesignError &e) {
-                throw DesignFileError("--design " + std::string(e.what()));
+                // "FILE: ..." or "FILE:LINE:COLUMN: ...", as every file error says it.
+                throw DesignFileError(e.what());
             }
             wavesGiven = 0;
         } else if (name == "--save-design") {

@@ -86,6 +86,16 @@ std::vector<std::string> headerLines(const CliOptions &options) {
     std::string command = shellQuoteForComment(options.program, row);
     for (const std::string &a : options.arguments)
         command += " " + shellQuoteForComment(a, row);
+    // "coding:" or "coding=" in the first two lines sets Python's source
+    // encoding, and the comment writer would escape it, changing the command.
+    // An empty quote between the two leaves the shell's word as it was
+    // (each stands outside quotes or inside single quotes, where '' closes
+    // and reopens them).
+    for (std::size_t at = 0; (at = command.find("coding", at)) != std::string::npos;) {
+        at += 6;
+        if (at < command.size() && (command[at] == ':' || command[at] == '='))
+            command.insert(at, "''");
+    }
     return {"Made by brevolin-cli; this command makes it again:", command};
 }
 

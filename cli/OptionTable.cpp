@@ -94,7 +94,8 @@ constexpr OptionRow kOptions[] = {
      "Text",
      ValueHint::None,
      {},
-     "the table's name (a letter or _, then letters, digits, _; at most 64)",
+     "the table's name (a letter or _, then letters, digits, _; at most 64; no keyword, "
+     "register or directive of the format)",
      "--format ca65 --label sine_x"},
     {"--per-line",
      0,

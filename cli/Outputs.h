@@ -36,7 +36,9 @@ class RunOutputs {
     std::vector<Planned> planned_;
 };
 
-// "out/x.bin: File not found" (the caller adds the program name and period).
+// "out/x.bin: No such file or directory": the system's words for the error,
+// and where the old contents went if it says (the caller adds the program
+// name and period).
 std::string describeWriteFailure(const FileWriteError &e);
 
 } // namespace brevolin::cli

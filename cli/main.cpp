@@ -8,7 +8,9 @@
 #include "PngView.h"
 #include "TerminalPlot.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #ifdef _WIN32
 #include <fcntl.h>
@@ -22,9 +24,12 @@
 namespace {
 
 int writeStdout(const std::string &bytes) {
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         std::fflush(stdout) != 0) {
-        std::cerr << "brevolin-cli: cannot write to standard output.\n";
+        // In the system's words, as every other file error.
+        std::cerr << "brevolin-cli: standard output: " << std::strerror(errno != 0 ? errno : EIO)
+                  << ".\n";
         return 1;
     }
     return 0;

@@ -94,9 +94,11 @@ bool readDecimal(std::string_view digits, Extended &value) {
     errno = 0;
     char *end = nullptr;
     const Extended read = std::strtold(text.c_str(), &end);
-    // As from_chars: an overflow or an underflow to zero is no value; a
-    // subnormal one is.
-    if (end != text.c_str() + text.size() || (errno == ERANGE && (std::isinf(read) || read == 0)))
+    // As from_chars on Linux: an overflow, an underflow to zero and a
+    // subnormal result are no value (MinGW's strtold gives a subnormal without
+    // ERANGE), so that a file read on one system reads on the other.
+    if (end != text.c_str() + text.size() || errno == ERANGE ||
+        std::fpclassify(read) == FP_SUBNORMAL)
         return false;
     value = read;
     return true;

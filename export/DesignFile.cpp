@@ -7,9 +7,17 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace brevolin {
 
@@ -69,7 +77,8 @@ void writeSlot(std::ostringstream &out, const Design &d, int k) {
 class Reader {
   public:
     [[noreturn]] static void fail(const std::string &field, const std::string &what) {
-        throw DesignError("field \"" + field + "\": " + what);
+        // A field's name may come from the file (an unknown key): cut short too.
+        throw DesignError("field \"" + json::shown(field) + "\": " + what);
     }
 
     static void expectType(const json::Value &v, json::Type type, const std::string &field) {
@@ -86,13 +95,13 @@ class Reader {
         const char *last = first + v.text.size();
         const auto [end, ec] = std::from_chars(first, last, n);
         if (ec == std::errc::result_out_of_range)
-            fail(field,
-                 v.text + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+            fail(field, json::shown(v.text) + " is out of range " + std::to_string(lo) + ".." +
+                            std::to_string(hi));
         if (ec != std::errc() || end != last)
-            fail(field, v.text + " is not a whole number");
+            fail(field, json::shown(v.text) + " is not a whole number");
         if (n < lo || n > hi)
-            fail(field,
-                 v.text + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+            fail(field, json::shown(v.text) + " is out of range " + std::to_string(lo) + ".." +
+                            std::to_string(hi));
         return n;
     }
 
@@ -118,7 +127,7 @@ class Reader {
     static int slotIndex(const json::Value &v, const std::string &field) {
         expectType(v, json::Type::String, field);
         if (v.text.size() != 1 || v.text[0] < 'A' || v.text[0] > 'D')
-            fail(field, json::quote(v.text) + " is not a slot (A, B, C or D)");
+            fail(field, json::quoteShown(v.text) + " is not a slot (A, B, C or D)");
         return v.text[0] - 'A';
     }
 
@@ -130,7 +139,7 @@ class Reader {
             if (p->text != kFormulaPattern)
                 fail(where + "pattern", "a slot with a formula has the pattern \"" +
                                             std::string(kFormulaPattern) + "\", not " +
-                                            json::quote(p->text));
+                                            json::quoteShown(p->text));
         }
         if (v.find("index") != nullptr)
             fail(where + "index", "a slot with a formula has no pattern index");
@@ -149,7 +158,7 @@ class Reader {
             try {
                 *bound = parseFormulaNumber(n->text);
             } catch (const FormulaError &e) {
-                fail(where + key, n->text + " is not a number: " + e.detail());
+                fail(where + key, json::shown(n->text) + " is not a number: " + e.detail());
             }
         }
         try {
@@ -176,7 +185,8 @@ class Reader {
         if (const json::Value *letter = v.find("slot")) {
             if (slotIndex(*letter, where + "slot") != k)
                 fail(where + "slot", "slot " + std::string(1, slotLetter(k)) +
-                                         " stands at this place, not " + letter->text);
+                                         " stands at this place, not " +
+                                         json::quoteShown(letter->text));
         }
         if (const json::Value *m = v.find("mixed"))
             d.mixed[static_cast<std::size_t>(k)] = boolean(*m, where + "mixed");
@@ -198,7 +208,7 @@ class Reader {
             byName = findPattern(p->text);
             if (byName < 0)
                 fail(where + "pattern",
-                     json::quote(p->text) + " is not a pattern (see --list-patterns)");
+                     json::quoteShown(p->text) + " is not a pattern (see --list-patterns)");
             s.pattern = byName;
         }
         if (const json::Value *i = v.find("index")) {
@@ -248,7 +258,7 @@ class Reader {
             expectType(*f, json::Type::String, "format");
             const int index = findAnyFormat(f->text);
             if (index < 0)
-                fail("format", json::quote(f->text) + " is not a format (see --list-formats)");
+                fail("format", json::quoteShown(f->text) + " is not a format (see --list-formats)");
             d.format = index;
         }
         if (const json::Value *s = root.find("stretch"))
@@ -285,7 +295,7 @@ class Reader {
         const char *last = first + v.text.size();
         const auto [end, ec] = std::from_chars(first, last, n);
         if (v.text.empty() || ec != std::errc() || end != last)
-            fail("seed", json::quote(v.text) + " is not a whole number from 0 to 2^64-1");
+            fail("seed", json::quoteShown(v.text) + " is not a whole number from 0 to 2^64-1");
         return n;
     }
 };
@@ -324,29 +334,117 @@ Design designFromJson(std::string_view text) {
     return Reader::design(root);
 }
 
-Design readDesignFile(const std::string &path) {
-    auto failWith = [&](const std::string &what) -> void { throw DesignError(path + ": " + what); };
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        failWith(std::strerror(errno));
-    if (S_ISDIR(st.st_mode))
-        failWith("is a folder, not a design file");
-    if (!S_ISREG(st.st_mode))
-        failWith("is not a regular file");
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes)
-        failWith("is larger than a design file can be (1 MiB)");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        failWith(std::strerror(errno));
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        failWith("cannot be read");
-    try {
-        return designFromJson(text);
-    } catch (const DesignError &e) {
-        failWith(e.what());
+namespace {
+
+void (*readHook)(const std::string &) = nullptr;
+
+// The file's bytes, read through one descriptor: what is checked (a regular
+// file, its size) is what is read, however the name changes meanwhile, and
+// never more than the limit (a file still growing is refused, not read whole).
+std::string readDesignBytes(const std::string &path) {
+    auto fail = [&](const std::string &what) { throw DesignError(path + ": " + what); };
+    const std::string tooLarge = "is larger than a design file can be (1 MiB)";
+#ifdef _WIN32
+    std::wstring wide;
+    if (!path.empty()) {
+        const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                                          static_cast<int>(path.size()), nullptr, 0);
+        if (n <= 0)
+            fail(std::strerror(EINVAL));
+        wide.resize(static_cast<std::size_t>(n));
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(),
+                            static_cast<int>(path.size()), wide.data(), n);
     }
-    return {};
+    const int fd = ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        const int err = errno;
+        struct _stat64 named {};
+        // Windows will not open a folder as a file; say what it is.
+        if (::_wstat64(wide.c_str(), &named) == 0 && (named.st_mode & _S_IFDIR) != 0)
+            fail("is a folder, not a design file");
+        fail(std::strerror(err));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::_close(fd); }
+    } closer{fd};
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0)
+        fail(std::strerror(errno));
+    if ((st.st_mode & _S_IFDIR) != 0)
+        fail("is a folder, not a design file");
+    if ((st.st_mode & _S_IFREG) == 0)
+        fail("is not a regular file");
+    auto readSome = [fd](char *to, std::size_t count) -> long long {
+        return ::_read(fd, to, static_cast<unsigned>(count));
+    };
+#else
+    // Non-blocking, so that a FIFO put in the file's place is refused rather
+    // than waited on; a regular file reads the same either way.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        fail(std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        fail(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        fail("is a folder, not a design file");
+    if (!S_ISREG(st.st_mode))
+        fail("is not a regular file");
+    auto readSome = [fd](char *to, std::size_t count) -> long long {
+        ssize_t n;
+        do
+            n = ::read(fd, to, count);
+        while (n < 0 && errno == EINTR);
+        return n;
+    };
+#endif
+    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes)
+        fail(tooLarge);
+    if (readHook != nullptr)
+        readHook(path);
+    // One byte beyond the limit tells a file that grew past it.
+    std::string text(kMaxFileBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const long long n = readSome(text.data() + got, text.size() - got);
+        if (n < 0)
+            fail(std::strerror(errno));
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > kMaxFileBytes)
+        fail(tooLarge);
+    text.resize(got);
+    return text;
+}
+
+} // namespace
+
+void setDesignReadHookForTest(void (*hook)(const std::string &path)) {
+    readHook = hook;
+}
+
+Design readDesignFile(const std::string &path) {
+    const std::string text = readDesignBytes(path);
+    json::Value root;
+    try {
+        root = json::parse(text);
+    } catch (const json::SyntaxError &e) {
+        // FILE:LINE:COLUMN, as compilers say it, so that an editor can jump there.
+        throw DesignError(path + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) +
+                          ": not JSON: " + e.detail());
+    }
+    try {
+        return Reader::design(root);
+    } catch (const DesignError &e) {
+        throw DesignError(path + ": " + e.what());
+    }
 }
 
 } // namespace brevolin

@@ -27,8 +27,14 @@ std::string designToJson(const Design &design);
 // value of a fresh Design); anything present must be right. Throws DesignError.
 Design designFromJson(std::string_view text);
 
-// Reads the file at path; the messages start with the path. A path that is
-// not a regular file (a folder, a FIFO, a device) is refused unread.
+// Reads the file at path; the messages start with the path, a syntax error
+// as "PATH:LINE:COLUMN: not JSON: ...". The file is opened once and what the
+// descriptor holds is checked: anything but a regular file (a folder, a FIFO,
+// a device) is refused unread, and no more than 1 MiB is ever read.
 Design readDesignFile(const std::string &path);
+
+// Tests only: called with the path once the file is open and checked, just
+// before it is read.
+void setDesignReadHookForTest(void (*hook)(const std::string &path));
 
 } // namespace brevolin

@@ -80,20 +80,12 @@ FileWriteError::FileWriteError(std::string path, int systemError, std::string ex
       path_(std::move(path)), systemError_(systemError), explanation_(std::move(explanation)) {}
 
 std::string FileWriteError::reason() const {
-    if (!explanation_.empty() || ownWords(systemError_))
+    // The generator says every file error in the system's words, as it does
+    // for a design file it cannot read; a refusal of the writer's own has its
+    // explanation.
+    if (!explanation_.empty())
         return what();
-    if (systemError_ == EISDIR)
-        return "Is a folder";
-    switch (code()) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 101:
-        return what();
-    default:
-        return std::strerror(systemError_);
-    }
+    return std::strerror(systemError_);
 }
 
 std::string FileWriteError::describe(std::string_view shownPath) const {

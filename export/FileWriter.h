@@ -25,16 +25,14 @@ class FileWriteError : public BrevolinError {
     FileWriteError(std::string path, int systemError, std::string explanation = {});
     const std::string &path() const noexcept { return path_; }
     int systemError() const noexcept { return systemError_; }
-    // The explanation when there is one; "File too large" and "Read-only file
-    // system" (whose codes would say "Disk full" and "File access denied");
-    // "File not found", "Disk full", ... for the codes with a fixed text; "Is
-    // a folder" for a folder; otherwise the system's message.
+    // The explanation when there is one, otherwise the system's message
+    // ("No such file or directory", "File too large", ...).
     std::string reason() const;
     // Empty, unless a file written in place could not be put back as it was:
     // then where its old contents went, or that they are lost.
     const std::string &oldContentsNote() const noexcept { return note_; }
     void setOldContentsNote(std::string note) { note_ = std::move(note); }
-    // The message the user reads: "out/x.bin: File not found", with the old
+    // The message the user reads: "out/x.bin: No such file or directory", with the old
     // contents' note in parentheses when there is one. shownPath names the
     // output as the user knows it.
     std::string describe(std::string_view shownPath) const;

@@ -196,6 +196,17 @@ std::string commentText(std::string_view text, const FormatRow &row) {
     return out;
 }
 
+std::optional<std::string> labelClash(const FormatRow &row, std::string_view label, bool split) {
+    // A split table is written under two names, the label's _lo and _hi.
+    const std::string written[] = {split ? std::string(label) + "_lo" : std::string(label),
+                                   split ? std::string(label) + "_hi" : std::string()};
+    for (const std::string &name : written)
+        if (const auto what = name.empty() ? std::nullopt : reservedLabel(row, name))
+            return "'" + name + "' is " + *what + ", which format " + std::string(row.cliName) +
+                   " cannot take as a label";
+    return std::nullopt;
+}
+
 bool offersWidth(const FormatRow &row, DataWidth width) {
     return !row.directives || !directiveFor(row, width).empty();
 }
@@ -282,6 +293,9 @@ PreparedText::PreparedText(std::span<const std::int64_t> values, const FormatRow
                           " is one line of values; it takes no number of values per line");
     if (options.label && !isIdentifier(*options.label))
         throw ExportError("'" + *options.label + "' is not a valid label");
+    if (options.label)
+        if (const auto clash = labelClash(row, *options.label, options.splitLoHi))
+            throw ExportError(*clash);
 
     ResolvedWidth resolved;
     if (split_) {

@@ -44,6 +44,17 @@ struct TextOptions {
 // letters, digits and underscores; 1 to 64 characters.
 bool isIdentifier(std::string_view name);
 
+// What name is in the row's language when no table may take it as its label
+// ("a keyword of Rust", "a 6502 register or instruction name"): its keywords,
+// register and directive names, compared in any case where its tools do.
+// nullopt when the name is free.
+std::optional<std::string> reservedLabel(const FormatRow &row, std::string_view name);
+
+// The message for a label the row's language reserves (for a split table,
+// its _lo or _hi name), naming the word and what it is; nullopt when the
+// label is free.
+std::optional<std::string> labelClash(const FormatRow &row, std::string_view label, bool split);
+
 // How many bytes of text, from `at`, a header comment of the row keeps as
 // they are: one printable ASCII character, or one whole UTF-8 character that
 // is no control, line or paragraph separator or direction override (and

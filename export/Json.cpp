@@ -1,6 +1,7 @@
 #include "Json.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 namespace brevolin::json {
 
@@ -11,6 +12,7 @@ class Parser {
     explicit Parser(std::string_view text) : text_(text) {}
 
     Value document() {
+        refuseOtherEncodings();
         skipBlanks();
         Value v = value(0);
         skipBlanks();
@@ -31,11 +33,30 @@ class Parser {
                 ++column;
             }
         }
-        if (pos_ >= text_.size())
+        if (pos_ >= text_.size()) {
+            const std::string detail =
+                "the text ends too early" + (what.empty() ? "" : ": " + what);
             throw SyntaxError("the text ends too early (line " + std::to_string(line) + ")" +
-                              (what.empty() ? "" : ": " + what));
+                                  (what.empty() ? "" : ": " + what),
+                              line, column, detail);
+        }
         throw SyntaxError("line " + std::to_string(line) + ", column " + std::to_string(column) +
-                          ": " + what);
+                              ": " + what,
+                          line, column, what);
+    }
+
+    // A design saved by an editor that adds a byte order mark, or in UTF-16,
+    // would otherwise be "expected a value" at its first byte.
+    void refuseOtherEncodings() const {
+        const auto starts = [&](std::string_view bytes) { return text_.starts_with(bytes); };
+        if (starts("\xEF\xBB\xBF"))
+            fail("the text starts with a byte order mark (EF BB BF); a design file is UTF-8 "
+                 "without one");
+        if (starts("\xFF\xFE") || starts("\xFE\xFF"))
+            fail("the text is UTF-16 (it starts with a byte order mark); a design file is UTF-8");
+        if (text_.size() >= 2 && (text_[0] == '\0' || text_[1] == '\0'))
+            fail("the text holds zero bytes at its start, as UTF-16 or UTF-32 does; a design file "
+                 "is UTF-8");
     }
 
     bool atEnd() const { return pos_ >= text_.size(); }
@@ -121,17 +142,26 @@ class Parser {
         }
     }
 
+    void countMember(std::size_t count) const {
+        if (count >= kMaxMembers)
+            fail("more than " + std::to_string(kMaxMembers) +
+                 " members in one object or array; no design has that many");
+    }
+
     Value object(int depth) {
         Value v;
         v.type = Type::Object;
+        // Keys seen so far, so that a duplicate is found in one look.
+        std::unordered_set<std::string> keys;
         commaList('{', '}', [&] {
             if (peek() != '"')
                 fail("expected a key in double quotes");
+            countMember(v.members.size());
             const std::size_t keyAt = pos_;
             std::string key = string();
-            if (v.find(key) != nullptr) {
+            if (!keys.insert(key).second) {
                 pos_ = keyAt;
-                fail("the key \"" + key + "\" appears twice");
+                fail("the key " + quoteShown(key) + " appears twice");
             }
             skipBlanks();
             expect(':');
@@ -145,7 +175,10 @@ class Parser {
     Value array(int depth) {
         Value v;
         v.type = Type::Array;
-        commaList('[', ']', [&] { v.items.push_back(value(depth + 1)); });
+        commaList('[', ']', [&] {
+            countMember(v.items.size());
+            v.items.push_back(value(depth + 1));
+        });
         return v;
     }
 
@@ -372,6 +405,32 @@ std::string quote(std::string_view s) {
         }
     }
     return out + "\"";
+}
+
+namespace {
+
+constexpr std::size_t kShownBytes = 40;
+
+// The first kShownBytes bytes or fewer, ending on a whole UTF-8 character.
+std::string_view head(std::string_view s) {
+    std::size_t n = kShownBytes;
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
+        --n;
+    return s.substr(0, n);
+}
+
+std::string sizeNote(std::string_view s) {
+    return "... (" + std::to_string(s.size()) + " bytes)";
+}
+
+} // namespace
+
+std::string shown(std::string_view s) {
+    return s.size() <= kShownBytes ? std::string(s) : std::string(head(s)) + sizeNote(s);
+}
+
+std::string quoteShown(std::string_view s) {
+    return s.size() <= kShownBytes ? quote(s) : quote(head(s)) + sizeNote(s);
 }
 
 std::string_view typeName(Type type) {

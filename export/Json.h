@@ -13,10 +13,21 @@
 
 namespace brevolin::json {
 
-// Not JSON: the message says where ("line 3, column 7: ...").
+// Not JSON: the message says where ("line 3, column 7: ..."); line() and
+// column() say it too (from 1; column in bytes), and detail() what is wrong.
 class SyntaxError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    SyntaxError(const std::string &message, std::size_t line, std::size_t column,
+                std::string detail)
+        : std::runtime_error(message), line_(line), column_(column), detail_(std::move(detail)) {}
+    std::size_t line() const noexcept { return line_; }
+    std::size_t column() const noexcept { return column_; }
+    const std::string &detail() const noexcept { return detail_; }
+
+  private:
+    std::size_t line_;
+    std::size_t column_;
+    std::string detail_;
 };
 
 enum class Type { Null, Bool, Number, String, Array, Object };
@@ -40,12 +51,21 @@ struct Member {
 };
 
 inline constexpr int kMaxDepth = 32;
+// No object or array of a design holds more than a few dozen members; a
+// longer one is refused as soon as it passes this many.
+inline constexpr std::size_t kMaxMembers = 64;
 
 // Parses a whole document. Throws SyntaxError.
 Value parse(std::string_view text);
 
 // A JSON string literal for s (quotes included); s must be UTF-8.
 std::string quote(std::string_view s);
+
+// The file's text as a message shows it: whole when short, else its first
+// characters and how long it is, so that a huge value cannot flood a message.
+std::string shown(std::string_view s);
+// quote() of the same, the size following the closing quote.
+std::string quoteShown(std::string_view s);
 
 // "object", "array", ...: for messages.
 std::string_view typeName(Type type);

@@ -1,6 +1,7 @@
 // One export as the Save and Clip commands run it: 32768 points of four mixed
 // slots generated, written as text in each format and taken as one string.
 // Target: well under 5 ms per export.
+#include "DesignFile.h"
 #include "ExportFormats.h"
 #include "GeneratorExport.h"
 #include "Random.h"
@@ -89,6 +90,29 @@ void BM_WriteTableText(benchmark::State &state) {
     state.SetLabel(std::string(row.cliName));
 }
 BENCHMARK(BM_WriteTableText)->DenseRange(0, kFormatCount - 1)->Unit(benchmark::kMicrosecond);
+
+// Refusing hostile design files of the largest size read (1 MiB): tens of
+// thousands of keys (0), or one huge unknown value to show in the message (1).
+// Both must stay far below what a user notices (the keys once took seconds).
+void BM_RefuseHostileDesign(benchmark::State &state) {
+    std::string text = "{\"brevolin-design\": 1";
+    if (state.range(0) == 0) {
+        for (int k = 0; text.size() < (1 << 20) - 32; ++k)
+            text += ",\"k" + std::to_string(k) + "\": 0";
+    } else {
+        text += ", \"format\": \"" + std::string((1 << 20) - 64, 'q') + "\"";
+    }
+    text += "}";
+    for (auto _ : state) {
+        try {
+            designFromJson(text);
+        } catch (const DesignError &e) {
+            benchmark::DoNotOptimize(e.what());
+        }
+    }
+    state.SetLabel(state.range(0) == 0 ? "many keys" : "huge value");
+}
+BENCHMARK(BM_RefuseHostileDesign)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

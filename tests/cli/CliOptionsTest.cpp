@@ -300,6 +300,12 @@ TEST(CommandLine, BadGeneratorOptionsNameWhatIsWrong) {
         {{"--label", ""}, "--label"},
         {{"--format", "csv", "--label", "x"}, "format csv has no label"},
         {{"--format", "json", "--label", "x"}, "format json has no label"},
+        // A word the chosen format reserves, whichever comes first.
+        {{"--label", "int", "--format", "c"},
+         "--label: 'int' is a keyword or type name of C and C++, which format c cannot take"},
+        {{"--format", "x86", "--label", "EAX"}, "'EAX' is an x86 register name"},
+        {{"--format", "rust", "--label", "self"}, "'self' is a keyword of Rust"},
+        {{"--format", "ca65-hex", "--label", "a"}, "'a' is a 6502 register or instruction name"},
         {{"--per-line", "0"}, "--per-line"},
         {{"--per-line", "65536"}, "--per-line"},
         {{"--per-line", "8", "--format", "csv"}, "format csv is always one line"},

@@ -158,11 +158,12 @@ TEST_F(CliDesign, BadDesignFileIsRefusedAndNothingIsWritten) {
         std::optional<std::string> contents; // none: no such file
         const char *says;                    // besides the file's name
     } cases[] = {
-        {"text.brevolin", "not a design\n", "not JSON"},
-        {"cut.brevolin", good.substr(0, good.size() / 2), "not JSON"},
-        {"newer.brevolin", newer, "\"brevolin-design\""},
-        {"range.brevolin", outOfRange, "\"points\""},
-        {"gone.brevolin", std::nullopt, "No such file"},
+        {"text.brevolin", "not a design\n", ":1:1: not JSON: expected a value"},
+        {"cut.brevolin", good.substr(0, good.size() / 2),
+         ":32:16: not JSON: the text ends too early"},
+        {"newer.brevolin", newer, ": field \"brevolin-design\""},
+        {"range.brevolin", outOfRange, ": field \"points\""},
+        {"gone.brevolin", std::nullopt, ": No such file or directory"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,14 +174,23 @@ TEST_F(CliDesign, BadDesignFileIsRefusedAndNothingIsWritten) {
                                   " -o out.txt --save-design saved.brevolin");
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind("brevolin-cli: --design " + std::string(c.name) + ": ", 0), 0u)
-            << r.err;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        // The file first, as compilers name it, so that an editor can jump there.
+        EXPECT_EQ(r.err.rfind("brevolin-cli: " + std::string(c.name) + c.says, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(readFile(dir / "out.txt"), "old");
         EXPECT_FALSE(fs::exists(dir / "saved.brevolin"));
         fs::remove(dir / c.name);
     }
+}
+
+// A design that cannot be read (a failing disk gives the same EIO) is an
+// error in the system's words, exit 2, not an abort by an uncaught exception.
+TEST_F(CliDesign, UnreadableDesignIsAnErrorNotACrash) {
+    writeFile(dir / "out.txt", "old");
+    const RunResult r = shell("\"$CLI\" --design /proc/self/mem -o out.txt");
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err, "brevolin-cli: /proc/self/mem: Input/output error.\n");
+    EXPECT_EQ(readFile(dir / "out.txt"), "old");
 }
 
 TEST_F(CliDesign, SavedDesignIsPartOfTheRunsTransaction) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -97,9 +98,10 @@ TEST_F(CliRun, UnwritableTargetNamesTheFileAndTheReason) {
         fs::path target;
         const char *reason;
     } cases[] = {
-        {dir / "missing" / "t.txt", "File not found"},
-        {dir / "loop-a", "Too many levels of symbolic links"}, // the system's words
-        {dir, "Is a folder"},
+        // The system's words, whatever the error.
+        {dir / "missing" / "t.txt", "No such file or directory"},
+        {dir / "loop-a", "Too many levels of symbolic links"},
+        {dir, "Is a directory"},
     };
     for (const auto &c : cases) {
         const RunResult r = run("-o " + c.target.string());
@@ -166,6 +168,17 @@ std::vector<std::int64_t> csvNumbers(const std::string &csv) {
 
 } // namespace
 
+// Help and lists on a standard output that takes nothing: the system's words,
+// as every file error has them.
+TEST_F(CliRun, FullStandardOutputIsAFileError) {
+    for (const char *option : {"--help", "--list-formats"}) {
+        const RunResult r = runShell(dir, brevolin::cli::shellQuote(BREVOLIN_CLI_PATH) + " " +
+                                              option + " >/dev/full");
+        EXPECT_EQ(r.status, 1) << option;
+        EXPECT_EQ(r.err, "brevolin-cli: standard output: No space left on device.\n") << option;
+    }
+}
+
 TEST_F(CliRun, HeaderCommandMakesTheSameBytesAgain) {
     const struct {
         const char *args;
@@ -189,18 +202,32 @@ TEST_F(CliRun, HeaderCommandMakesTheSameBytesAgain) {
         EXPECT_EQ(again.out, first.out);
     }
 
-    // Written to a file whose name needs quoting: running the header's
-    // command replaces it with the same bytes.
-    const fs::path file = dir / "it's a table.s";
-    const RunResult toFile =
-        run("--wave 'Whatever,noise=20' --seed 5 --format z80-hex --header -o " +
-            brevolin::cli::shellQuote(file.string()));
-    ASSERT_EQ(toFile.status, 0) << toFile.err;
-    const std::string bytes = readFile(file);
-    fs::remove(file);
-    const RunResult again = runShell(dir, headerCommand(bytes, ";"));
-    ASSERT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(readFile(file), bytes);
+    // Written to a file whose name needs quoting, or holds what Python would
+    // read as its source encoding ("coding=" or "coding:" in the first two
+    // lines): running the header's command replaces it with the same bytes.
+    const struct {
+        const char *file, *format, *comment;
+    } files[] = {
+        {"it's a table.s", "z80-hex", ";"},
+        {"transcoding=on.py", "python", "#"},
+        {"x -*- coding: latin-1 -*-.py", "python-hex", "#"},
+        {"coding:utf-8 'coding=x'.c", "c-stdint", "//"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.file);
+        const fs::path file = dir / f.file;
+        const RunResult toFile =
+            run(std::string("--wave 'Whatever,noise=20' --seed 5 --header --format ") + f.format +
+                " -o " + brevolin::cli::shellQuote(file.string()));
+        ASSERT_EQ(toFile.status, 0) << toFile.err;
+        const std::string bytes = readFile(file);
+        const std::string twoLines = bytes.substr(0, bytes.find('\n', bytes.find('\n') + 1));
+        EXPECT_FALSE(std::regex_search(twoLines, std::regex("coding[:=]"))) << twoLines;
+        fs::remove(file);
+        const RunResult again = runShell(dir, headerCommand(bytes, f.comment));
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(readFile(file), bytes);
+    }
 }
 
 TEST_F(CliRun, BinaryTableAloneOrBesideTheText) {
@@ -351,10 +378,10 @@ TEST_F(CliRun, OneRunIsOneTransaction) {
         std::string option;
         std::string err;
     } cases[] = {
-        {"--binary /dev/full", "brevolin-cli: /dev/full: Disk full.\n"},
+        {"--binary /dev/full", "brevolin-cli: /dev/full: No space left on device.\n"},
         {"--binary " + (dir / "gone" / "t.bin").string(),
-         "brevolin-cli: " + (dir / "gone" / "t.bin").string() + ": File not found.\n"},
-        {"--binary " + dir.string(), "brevolin-cli: " + dir.string() + ": Is a folder.\n"},
+         "brevolin-cli: " + (dir / "gone" / "t.bin").string() + ": No such file or directory.\n"},
+        {"--binary " + dir.string(), "brevolin-cli: " + dir.string() + ": Is a directory.\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.option);
@@ -475,7 +502,7 @@ TEST_F(CliRun, WhatTheUserMayWriteDecidesNotTheFolder) {
         } else {
             EXPECT_EQ(readFile(file), "old text");
             EXPECT_EQ(readFile(errFile),
-                      "brevolin-cli: " + file.string() + ": File access denied.\n");
+                      "brevolin-cli: " + file.string() + ": Permission denied.\n");
         }
         EXPECT_EQ(namesIn(folder), std::set<std::string>{"t.txt"});
     }

@@ -109,13 +109,19 @@ struct BadDesign {
     const char *name;
     const char *text;
     const char *message; // a part of the message that must be there
+    std::size_t length;  // of text, zero bytes included
+    template <std::size_t N, std::size_t M>
+    constexpr BadDesign(const char *n, const char (&t)[N], const char (&m)[M])
+        : name(n), text(t), message(m), length(N - 1) {}
+    friend void PrintTo(const BadDesign &d, std::ostream *out) { *out << d.name; }
 };
 
 class DesignFileRefuses : public testing::TestWithParam<BadDesign> {};
 
 TEST_P(DesignFileRefuses, WithAMessageNamingTheField) {
     try {
-        designFromJson(GetParam().text);
+        // Through string_view's length: some rows hold zero bytes.
+        designFromJson(std::string_view(GetParam().text, GetParam().length));
         FAIL() << "accepted";
     } catch (const DesignError &e) {
         EXPECT_NE(std::string(e.what()).find(GetParam().message), std::string::npos) << e.what();
@@ -197,7 +203,68 @@ const BadDesign kBadDesigns[] = {
      "{\"brevolin-design\": 1, \"slots\": [{\"pattern\": \"Complete Sinus\", \"min\": 0}]}",
      "\"slots[0].min\": is only for a slot that holds a formula"},
     {"SeedTooBig", "{\"brevolin-design\": 1, \"seed\": 18446744073709551616}", "\"seed\""},
+    // Saved with a byte order mark or as UTF-16: said so, not "expected a value".
+    {"ByteOrderMark", "\xEF\xBB\xBF{\"brevolin-design\": 1}",
+     "line 1, column 1: the text starts "
+     "with a byte order mark"},
+    {"Utf16WithMark", "\xFF\xFE{\0\"\0", "the text is UTF-16"},
+    {"Utf16BigEndianMark", "\xFE\xFF\0{", "the text is UTF-16"},
+    // A subnormal bound: refused on every system alike.
+    {"SubnormalBound",
+     "{\"brevolin-design\": 1, \"slots\": [{\"formula\": \"x\", \"max\": 1e-4940}]}",
+     "\"slots[0].max\": 1e-4940 is not a number"},
+    {"SubnormalInFormula", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": \"x*1e-4940\"}]}",
+     "\"slots[0].formula\": column 3"},
 };
+
+// What the file holds is shown in a message only as far as it is readable:
+// a huge value, key or number is cut to its start and its size.
+TEST(DesignFile, MessagesCutHugeValuesShort) {
+    const std::string huge(1 << 20, 'q');
+    const struct {
+        std::string text;
+        const char *message;
+    } cases[] = {
+        {"{\"brevolin-design\": 1, \"format\": \"" + huge + "\"}", "field \"format\": \"qqqq"},
+        {"{\"brevolin-design\": 1, \"" + huge + "\": 1}", "field \"qqqq"},
+        {"{\"brevolin-design\": 1, \"points\": 1" + std::string((1 << 20) - 1, '0') + "}",
+         "field \"points\": 1000"},
+        {"{\"brevolin-design\": 1, \"slots\": [{\"pattern\": \"" + huge + "\"}]}",
+         "\"slots[0].pattern\": \"qqqq"},
+        {"{\"" + huge + "\": 1, \"" + huge + "\": 2}", "the key \"qqqq"},
+    };
+    for (const auto &c : cases) {
+        try {
+            designFromJson(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const DesignError &e) {
+            const std::string message = e.what();
+            EXPECT_LT(message.size(), 200u) << message.substr(0, 300);
+            EXPECT_NE(message.find(c.message), std::string::npos) << message.substr(0, 300);
+            EXPECT_NE(message.find("... (1048576 bytes)"), std::string::npos)
+                << message.substr(0, 300);
+        }
+    }
+}
+
+// No design has more than a few dozen keys in one object: a file with tens
+// of thousands is refused where the limit is passed, not after a look at
+// every key (which, comparing each key with all before it, took seconds).
+TEST(DesignFile, RefusesAnObjectWithMoreKeysThanADesignHasWhereTheLimitIsPassed) {
+    std::string text = "{\"brevolin-design\": 1";
+    for (int k = 0; k < 87000; ++k)
+        text += ",\n\"k" + std::to_string(k) + "\": 0";
+    text += "}\n";
+    ASSERT_GT(text.size(), 1000000u);
+    try {
+        designFromJson(text);
+        FAIL() << "accepted";
+    } catch (const DesignError &e) {
+        // The 65th key stands on line 65.
+        EXPECT_EQ(std::string(e.what()), "not JSON: line 65, column 1: more than 64 members in one "
+                                         "object or array; no design has that many");
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(BadFiles, DesignFileRefuses, testing::ValuesIn(kBadDesigns),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -236,13 +303,59 @@ TEST_F(DesignFileOnDisk, ReadsAFileAndNamesItInEveryError) {
     EXPECT_EQ(errorOf(dir_.string()), dir_.string() + ": is a folder, not a design file");
 }
 
+// A syntax error says FILE:LINE:COLUMN first, as compilers do, so that an
+// editor can jump to it.
+TEST_F(DesignFileOnDisk, SyntaxErrorsStartWithFileLineAndColumn) {
+    const std::string bad = (dir_ / "bad.brevolin").string();
+    std::ofstream(bad) << "{\n  \"brevolin-design\": 1,\n  \"points\" 5\n}\n";
+    EXPECT_EQ(errorOf(bad), bad + ":3:12: not JSON: expected ':'");
+    std::ofstream(bad) << "{\n  \"brevolin-design\": 1,";
+    EXPECT_EQ(errorOf(bad), bad + ":2:24: not JSON: the text ends too early: expected a key in "
+                                  "double quotes");
+}
+
 #ifndef _WIN32
-// A FIFO would block a reader that simply opened it; it is refused unopened.
+// A FIFO would block a reader that simply opened it; it is refused unread.
 TEST_F(DesignFileOnDisk, RefusesWhatIsNotARegularFile) {
     const std::string fifo = (dir_ / "pipe.brevolin").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(errorOf(fifo), fifo + ": is not a regular file");
     EXPECT_EQ(errorOf("/dev/null"), "/dev/null: is not a regular file");
+}
+
+// A read that fails (here a file that says it is regular but cannot be read
+// from its start; a failing disk does the same) is an error naming the file,
+// in the system's words; it used to end the program by an uncaught exception.
+TEST_F(DesignFileOnDisk, AReadErrorIsAMessageNotACrash) {
+    EXPECT_EQ(errorOf("/proc/self/mem"), "/proc/self/mem: Input/output error");
+}
+
+std::string hookedSwap;
+
+// What is checked is what is read: the file as opened, never more than the
+// limit, whatever happens to its name or its size meanwhile.
+TEST_F(DesignFileOnDisk, ReadsTheFileItCheckedAndNoMoreThanTheLimit) {
+    const std::string file = (dir_ / "d.brevolin").string();
+    std::ofstream(file) << designToJson(busyDesign());
+
+    // Grown past the limit after it was checked: refused, not read whole.
+    setDesignReadHookForTest([](const std::string &path) {
+        std::ofstream(path, std::ios::app) << std::string(3 << 20, ' ');
+    });
+    EXPECT_EQ(errorOf(file), file + ": is larger than a design file can be (1 MiB)");
+
+    // Swapped for a FIFO after it was opened: the file opened is read, and
+    // nothing waits on the FIFO.
+    std::ofstream(file, std::ios::trunc) << designToJson(busyDesign());
+    hookedSwap = (dir_ / "fifo").string();
+    ASSERT_EQ(::mkfifo(hookedSwap.c_str(), 0600), 0);
+    setDesignReadHookForTest(
+        [](const std::string &path) { ASSERT_EQ(::rename(hookedSwap.c_str(), path.c_str()), 0); });
+    EXPECT_EQ(readDesignFile(file), busyDesign());
+    setDesignReadHookForTest(nullptr);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the swap happened";
 }
 #endif
 

@@ -248,20 +248,20 @@ struct PathError {
 TEST_F(FileWriter, BadPathsRaiseAndChangeNothing) {
     const PathError cases[] = {
         {"missing folder", [](const std::string &d) { return d + "/no/such/folder/t.asm"; }, 2,
-         "File not found", "File not found"},
+         "File not found", "No such file or directory"},
         {"under a regular file", [](const std::string &d) { return d + "/keep.txt/t.asm"; }, 2,
-         "File not found", "File not found"},
+         "File not found", "Not a directory"},
         {"empty name", [](const std::string &) { return std::string(); }, 2, "File not found",
-         "File not found"},
+         "No such file or directory"},
         {"name too long", [](const std::string &d) { return d + "/" + std::string(300, 'n'); }, 3,
-         "Invalid filename", "Invalid filename"},
+         "Invalid filename", "File name too long"},
         {"the folder itself", [](const std::string &d) { return d; }, 5, "File access denied",
-         "Is a folder"},
+         "Is a directory"},
         {"the folder with a slash", [](const std::string &d) { return d + "/"; }, 5,
-         "File access denied", "Is a folder"},
+         "File access denied", "Is a directory"},
         {"a folder that is not there, with a slash",
          [](const std::string &d) { return d + "/newdir/"; }, 2, "File not found",
-         "File not found"},
+         "No such file or directory"},
         {"a closed descriptor", [](const std::string &) { return std::string("/dev/fd/999"); },
          EBADF, "I/O error 9", "Bad file descriptor"},
     };
@@ -961,11 +961,11 @@ TEST(FileErrorCode, MessagesNameTheCause) {
         const char *message; // what the editor shows
         const char *reason;  // what the generator says
     } cases[] = {
-        {ENOSPC, "Disk full", "Disk full"},
+        {ENOSPC, "Disk full", "No space left on device"},
         {EFBIG, "File too large", "File too large"},
         {EROFS, "Read-only file system", "Read-only file system"},
-        {EACCES, "File access denied", "File access denied"},
-        {EISDIR, "File access denied", "Is a folder"},
+        {EACCES, "File access denied", "Permission denied"},
+        {EISDIR, "File access denied", "Is a directory"},
         {ELOOP, "I/O error 40", "Too many levels of symbolic links"},
     };
     for (const auto &c : cases) {

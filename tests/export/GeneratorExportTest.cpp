@@ -440,5 +440,53 @@ TEST(Identifier, Labels) {
     EXPECT_FALSE(isIdentifier(std::string(65, 'a')));
 }
 
+// A label that the format's language reserves would give a file that does not
+// assemble or compile: refused, in the case rules of that language.
+TEST(Identifier, ReservedWordsOfEachFormat) {
+    const struct {
+        const char *format;
+        std::vector<const char *> reserved, free;
+    } cases[] = {
+        {"c", {"int", "for", "class", "_Bool", "typeof"}, {"Int", "sinus", "uint8_t"}},
+        {"c-stdint-hex", {"const", "int16_t", "uint64_t", "namespace"}, {"sinus", "size_t"}},
+        {"java", {"class", "int", "null", "_"}, {"Class", "sinus"}},
+        {"js", {"for", "let", "undefined", "NaN"}, {"sinus", "Let"}},
+        {"perl", {"ARGV", "INC", "_"}, {"for", "int", "sinus"}},
+        {"pascal", {"begin", "Begin", "END", "array"}, {"sinus", "integer"}},
+        {"rust", {"fn", "self", "Self", "_", "async"}, {"SINUS", "sinus"}},
+        {"python-hex", {"class", "None", "lambda", "__debug__"}, {"none", "match", "sinus"}},
+        {"6502", {"lda", "LDA", "X"}, {"SINUS", "ldaa"}},
+        {"ca65", {"a", "y", "rts"}, {"b", "sinus"}},
+        {"acme-hex", {"x", "jmp"}, {"sinus"}},
+        {"kickass", {"A", "sta"}, {"sinus"}},
+        {"64tass-hex", {"txa"}, {"sinus"}},
+        {"x86",
+         {"db", "eax", "AL", "mov", "times", "r8d", "xmm15", "st0", "cr3"},
+         {"SINUS", "r7", "xmm32", "st8", "movie"}},
+        {"x86-hex", {"DW", "rsp"}, {"sinus"}},
+        {"68000", {"d0", "A7", "sp", "ccr", "dc"}, {"d8", "sinus"}},
+        {"z80", {"a", "hl", "IX", "nz"}, {"sinus", "hx"}},
+        {"rgbds-hex", {"hli", "sp"}, {"sinus"}},
+        {"wla-dx", {"bc"}, {"sinus"}},
+    };
+    for (const auto &c : cases) {
+        const FormatRow &r = row(c.format);
+        for (const char *word : c.reserved)
+            EXPECT_TRUE(reservedLabel(r, word)) << c.format << ": " << word;
+        for (const char *word : c.free)
+            EXPECT_FALSE(reservedLabel(r, word)) << c.format << ": " << word;
+    }
+    // The writer refuses it too, and a split table's names are what count.
+    TextOptions o;
+    o.label = "int";
+    EXPECT_THROW(text("c", {1}, o), ExportError);
+    o.label = "a";
+    o.splitLoHi = true;
+    EXPECT_EQ(text("ca65", {1}, o), "a_lo: .byte 1\na_hi: .byte 0\n");
+    EXPECT_EQ(
+        labelClash(row("c"), "int", false),
+        "'int' is a keyword or type name of C and C++, which format c cannot take as a label");
+}
+
 } // namespace
 } // namespace brevolin

@@ -5,6 +5,10 @@
 # Usage: check_package.sh BUILD_DIR
 set -uo pipefail
 build=$1
+# The package is made from the shipped build; a sanitized tree (make test-asan)
+# is never packaged, and its programs are neither fortified nor static.
+grep -q -- '-fsanitize' "$build/CMakeCache.txt" 2>/dev/null &&
+  { echo "SKIP: a sanitizer build is not what the package ships"; exit 77; }
 command -v lintian >/dev/null || { echo "SKIP: lintian is not installed"; exit 77; }
 command -v dpkg-shlibdeps >/dev/null || { echo "SKIP: dpkg-dev is not installed"; exit 77; }
 out=$(mktemp -d)

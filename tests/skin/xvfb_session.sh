@@ -30,8 +30,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 step() { echo "-- $*"; }
 
 # Xvfb picks a free display number itself and writes it to fd 5; a white
-# root shows the black outlines of the frame in the screenshots.
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -wr -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+# root shows the black outlines of the frame in the screenshots; no reset
+# when the last client leaves, so the next run of the program finds it ready.
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -wr -nolisten tcp -noreset 5>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
     [ -s "$work/display" ] && break

@@ -349,7 +349,10 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
                         return p;
                     },
-                    "pipe.brevolin"}),
+                    "pipe.brevolin"},
+        // A read error (a failing disk's EIO) is a box naming the file, not a crash.
+        BadFileCase{"ReadError", [](const QString &) { return QStringLiteral("/proc/self/mem"); },
+                    "Input/output error"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --- undo and redo --------------------------------------------------------
