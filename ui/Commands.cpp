@@ -14,17 +14,11 @@
 
 namespace brevolin::ui {
 
+// Draws every view again from the model's tables (Lines or Points changed).
 void MainWindow::redrawAllPreviews() {
-    const std::int32_t count = viewSampling(ui_.slotAView->width(), ui_.slotAView->height()).points;
-    for (SampleArray &row : slotTables_)
-        row.setLength(count);
-    for (int n = 0; n < kSlotCount; ++n) {
-        BitmapView *preview = views_[n];
-        const ViewSampling v = viewSampling(preview->width(), preview->height());
-        sampleSlot(v.points, v.low, v.high, design_.slots[n], slotTables_[n]);
-        draw(preview, count, slotTables_[n]);
-    }
-    regenerate();
+    for (int n = 0; n < kSlotCount; ++n)
+        draw(views_[std::size_t(n)], slotTables(n).length(), slotTables(n));
+    showMasterTable();
 }
 
 void MainWindow::dropFocus() {
@@ -42,26 +36,7 @@ void MainWindow::dropFocus() {
 
 void MainWindow::shuffle() {
     ui_.shuffleButton->setText(QStringLiteral("Shuffling"));
-    Random &rng = programRandom();
-    rng.randomize();
-    // Patterns 0 and 1 are never drawn, nor is the formula item; phase
-    // shifts stop at 178. A formula gives way to the drawn pattern and is
-    // kept for the slot's formula item.
-    for (int n = 0; n < kSlotCount; ++n) {
-        const std::int32_t p = 2 + rng.below(kPatternCount - 2);
-        const std::int32_t h = rng.below(179);
-        WaveSlot &s = design_.slots[n];
-        if (s.isFormula())
-            formulaMemory_[n] = QString::fromStdString(s.formula);
-        s.pattern = p;
-        s.phaseShift = h;
-        s.formula.clear();
-        s.formulaMax.reset();
-        s.formulaMin.reset();
-        showSlotCaption(n);
-    }
-    loadSelectedSlot();
-    redrawAllPreviews();
+    model_->shuffle();
     ui_.shuffleButton->setText(QStringLiteral("Shuffle"));
 }
 
@@ -76,9 +51,9 @@ void MainWindow::toggleLines() {
 void MainWindow::toggleSlide() {
     if (ui_.slideTimer->isActive()) {
         ui_.slideTimer->stop();
-        history_.endRun();
+        model_->endSlide();
     } else {
-        history_.beginRun();
+        model_->beginSlide();
         ui_.slideTimer->start();
     }
     ui_.slideButton->setText(ui_.slideTimer->isActive() ? QStringLiteral("Stop")
@@ -86,11 +61,9 @@ void MainWindow::toggleSlide() {
     dropFocus();
 }
 
-// The wrapping tick regenerates twice, at 0 and at 2.
+// The selected slot's phase shift moves on by 2, from 0 again past 179.
 void MainWindow::slideStep() {
-    if (ui_.shiftBar->position() > 179)
-        ui_.shiftBar->setPosition(0);
-    ui_.shiftBar->setPosition(ui_.shiftBar->position() + 2);
+    model_->slideStep();
 }
 
 } // namespace brevolin::ui

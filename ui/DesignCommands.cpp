@@ -5,9 +5,12 @@
 
 #include "DesignFile.h"
 #include "FileWriter.h"
+#include "FormulaField.h"
 #include "GeneratorCommand.h"
 #include "platform/Application.h"
+#include "platform/ComboBoxes.h"
 #include "platform/Label.h"
+#include "platform/NumberField.h"
 #include "platform/PixelFont.h"
 
 #include <QAbstractSpinBox>
@@ -20,14 +23,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
+#include <exception>
+#include <initializer_list>
 #include <string>
 
 namespace brevolin::ui {
@@ -70,6 +78,24 @@ void checkEditorRanges(const Design &design, const std::string &path) {
 
 } // namespace
 
+namespace {
+
+// The text field being typed in: the formula field, a spin edit's or the
+// format box's.
+QLineEdit *focusedTextField(QWidget *focused) {
+    for (QWidget *w = focused; w; w = w->parentWidget()) {
+        if (auto *field = qobject_cast<QLineEdit *>(w))
+            return field;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+            return spin->findChild<QLineEdit *>();
+        if (auto *box = qobject_cast<QComboBox *>(w))
+            return box->isEditable() ? box->lineEdit() : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void MainWindow::createDesignCommands() {
     setAcceptDrops(true);
     auto command = [this](const QString &text, QList<QKeySequence> keys,
@@ -92,39 +118,43 @@ void MainWindow::createDesignCommands() {
                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { saveDesignAs(); });
     ui_.copyCommandAction =
         command(QStringLiteral("Copy generator command"), {}, [this] { copyGeneratorCommand(); });
-    ui_.undoAction =
-        command(QStringLiteral("Undo"), {QKeySequence(Qt::CTRL | Qt::Key_Z)}, [this] { undo(); });
-    ui_.redoAction = command(
-        QStringLiteral("Redo"),
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-        [this] { redo(); });
+    const QKeySequence undoKey(Qt::CTRL | Qt::Key_Z);
+    const QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
+    ui_.undoAction = command(QStringLiteral("Undo"), {undoKey}, [this] { undo(); });
+    ui_.redoAction = command(QStringLiteral("Redo"), redoKeys, [this] { redo(); });
+    // The menus' entries name the step and are greyed without one; they run
+    // the window's undo and redo, which also stop a Slide first.
+    QUndoStack *stack = model_->undoStack();
+    const auto menuAction = [this, stack](QAction *action, QList<QKeySequence> keys, bool forward) {
+        disconnect(action, &QAction::triggered, stack, nullptr);
+        connect(action, &QAction::triggered, this,
+                [this, forward] { runHandler([this, forward] { stepDesign(forward); }); });
+        // Shown in the menu, and live only while the menu is open: the
+        // window's own keys are not made ambiguous.
+        action->setShortcuts(keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        return action;
+    };
+    ui_.undoMenuAction =
+        menuAction(stack->createUndoAction(this, QStringLiteral("Undo")), {undoKey}, false);
+    ui_.redoMenuAction =
+        menuAction(stack->createRedoAction(this, QStringLiteral("Redo")), redoKeys, true);
+    // The text fields keep the keys only while they hold an edit of their
+    // own. A box or spin edit has the focus and hands the key to its text.
+    for (QWidget *field : std::initializer_list<QWidget *>{
+             ui_.formulaField, ui_.formatBox, ui_.minimumEdit, ui_.maximumEdit, ui_.pointsEdit}) {
+        field->installEventFilter(this);
+        if (QLineEdit *text = focusedTextField(field); text != field)
+            text->installEventFilter(this);
+    }
     for (QMenu *menu : {ui_.slotMenu, ui_.masterMenu}) {
+        menu->addSeparator();
+        menu->addActions({ui_.undoMenuAction, ui_.redoMenuAction});
         menu->addSeparator();
         menu->addActions({ui_.openDesignAction, ui_.saveDesignAction, ui_.saveDesignAsAction,
                           ui_.copyCommandAction});
     }
-}
-
-void MainWindow::noteDesignEdit() {
-    if (showingDesign_)
-        return;
-    history_.record(design_);
-    showDesignName();
-}
-
-void MainWindow::showDesign(const Design &design) {
-    showingDesign_ = true;
-    struct EndShowing {
-        bool &flag;
-        ~EndShowing() { flag = false; }
-    } end{showingDesign_};
-    setDesign(design);
-}
-
-Design MainWindow::designWithShownSeed() const {
-    Design d = design_;
-    d.seed = shownSeed_;
-    return d;
 }
 
 bool MainWindow::openDesignFile(const QString &path) {
@@ -142,10 +172,8 @@ bool MainWindow::openDesignFile(const QString &path) {
         loaded.seed = programRandom().bits();
     if (ui_.slideTimer->isActive())
         toggleSlide();
-    showDesign(loaded);
-    // The controls may have settled a value; the document holds what is shown.
-    history_.reset(design_);
-    document_.setFile(path, design_);
+    model_->resetDesign(loaded);
+    document_.setFile(path);
     showDesignName();
     return true;
 }
@@ -198,9 +226,9 @@ bool MainWindow::writeDesign(const QString &path) {
         return false;
     }
     // From now on the noise is the saved one, whatever is edited.
-    design_.seed = saving.seed;
-    history_.setCurrent(design_);
-    document_.setFile(path, design_);
+    model_->setSeed(saving.seed);
+    model_->setClean();
+    document_.setFile(path);
     showDesignName();
     return true;
 }
@@ -222,25 +250,29 @@ void MainWindow::copyGeneratorCommand() {
         QString::fromStdString(generatorCommand(designWithShownSeed(), "brevolin-cli")));
 }
 
-namespace {
-
-// The text field being typed in: a spin edit's or the format box's.
-QLineEdit *focusedTextField(QWidget *focused) {
-    for (QWidget *w = focused; w; w = w->parentWidget()) {
-        if (auto *field = qobject_cast<QLineEdit *>(w))
-            return field;
-        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
-            return spin->findChild<QLineEdit *>();
-        if (auto *box = qobject_cast<QComboBox *>(w))
-            return box->lineEdit();
+// A text field takes Ctrl+Z and its redo keys for itself. When it holds no
+// text edit of its own, and always in the formula field, whose text steps
+// the window walks together with the design's, the keys come here instead:
+// the field is told to let the key come as a press, which is taken here.
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    const bool overriding = event->type() == QEvent::ShortcutOverride;
+    if ((!overriding && event->type() != QEvent::KeyPress) || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    const QKeySequence pressed(static_cast<QKeyEvent *>(event)->keyCombination());
+    const bool undoKey = ui_.undoAction->shortcuts().contains(pressed);
+    const bool redoKey = ui_.redoAction->shortcuts().contains(pressed);
+    QLineEdit *field = focusedTextField(static_cast<QWidget *>(watched));
+    if (!(undoKey || redoKey) || !field ||
+        (field != ui_.formulaField && (field->isUndoAvailable() || field->isRedoAvailable())))
+        return QWidget::eventFilter(watched, event);
+    if (overriding) {
+        event->accept();
+        return true;
     }
-    return nullptr;
+    runHandler([this, redoKey] { stepHistory(redoKey); });
+    return true;
 }
 
-} // namespace
-
-// A number or format box being typed in undoes its own text: the keys stay
-// the text's, also where the platform gives that field no redo key of its own.
 void MainWindow::undo() {
     stepHistory(false);
 }
@@ -249,24 +281,41 @@ void MainWindow::redo() {
     stepHistory(true);
 }
 
+// A field with a text edit of its own (typed, not yet confirmed or picked)
+// takes the keys for its text; once a number is confirmed or a format picked
+// the field's text is the model's, and the keys go to the design. The
+// formula field's text steps come first, then the design's.
 void MainWindow::stepHistory(bool forward) {
-    if (QLineEdit *field = focusedTextField(focusWidget())) {
+    QLineEdit *field = focusedTextField(focusWidget());
+    if (field == ui_.formulaField) {
+        if (forward ? field->isRedoAvailable() : field->isUndoAvailable()) {
+            // Into the step of its run of typing: what the design can redo stays.
+            {
+                const QSignalBlocker block(ui_.formulaField);
+                forward ? field->redo() : field->undo();
+            }
+            giveFieldFormula(true);
+            return;
+        }
+    } else if (field && (field->isUndoAvailable() || field->isRedoAvailable())) {
         forward ? field->redo() : field->undo();
         return;
     }
+    stepDesign(forward);
+}
+
+void MainWindow::stepDesign(bool forward) {
     if (ui_.slideTimer->isActive())
         toggleSlide();
-    if (const std::optional<Design> step = forward ? history_.redo() : history_.undo()) {
-        Design shown = *step;
-        shown.seed = design_.seed; // the noise stays the document's
-        showDesign(shown);
-        history_.setCurrent(design_);
-        showDesignName();
-    }
+    model_->endEditRun();
+    QUndoStack *stack = model_->undoStack();
+    forward ? stack->redo() : stack->undo();
+    if (const std::exception_ptr error = model_->takeSamplingError())
+        std::rethrow_exception(error);
 }
 
 bool MainWindow::maySetAsideDesign() {
-    if (!document_.modified(design_))
+    if (!document_.hasFile() || model_->isClean())
         return true;
     SaveAnswer answer = SaveAnswer::Cancel;
     if (saveQuestionHook_) {
@@ -306,7 +355,7 @@ void MainWindow::showDesignName() {
         designNameLabel_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
         designNameLabel_->show();
     }
-    const bool modified = document_.modified(design_);
+    const bool modified = !model_->isClean();
     const QString name = document_.fileName() + (modified ? QStringLiteral(" *") : QString());
     designNameLabel_->setText(designNameLabel_->fontMetrics().elidedText(
         QStringLiteral("Design: ") + name, Qt::ElideMiddle, designNameLabel_->width()));

@@ -13,8 +13,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 #include <span>
+#include <tuple>
 
 namespace brevolin::ui {
 
@@ -61,15 +63,35 @@ void MainWindow::applySelectedFormat() {
     const int index = ui_.formatBox->itemIndex();
     if (index < 0 || index >= kFormatCount)
         return; // no item chosen: the last format stays in effect
-    const FormatRow &row = formatTable[std::size_t(index)];
+    model_->setOutput(OutputSetting::Format, index);
+}
+
+// The output controls show the model's points, range and format.
+void MainWindow::showOutput() {
+    const Design &d = design();
+    const FormatRow &row = exportRow();
+    if (ui_.formatBox->itemIndex() != d.format) {
+        const QSignalBlocker block(ui_.formatBox);
+        ui_.formatBox->setItemIndex(d.format);
+    }
     ui_.formatBox->setHint(fromView(row.hint));
     saveDialogFilter_ = fromView(row.filter);
-    exportRow_ = &row;
-    design_.format = index;
+    // A field shows the model's number when that changed; a number typed
+    // into another field and not yet confirmed stays as typed.
+    for (auto [field, value, shown] :
+         {std::tuple{ui_.minimumEdit, d.minimum, &shownOutput_.minimum},
+          std::tuple{ui_.maximumEdit, d.maximum, &shownOutput_.maximum},
+          std::tuple{ui_.pointsEdit, d.points, &shownOutput_.points}}) {
+        if (*shown == value)
+            continue;
+        *shown = value;
+        if (field->value() != value || parseWholeNumber(field->text()) != value)
+            field->setValue(value);
+    }
 }
 
 void MainWindow::writeTableText(const SampleArray &table) {
-    brevolin::writeTableText(std::span<const long double>(table.values()), *exportRow_,
+    brevolin::writeTableText(std::span<const long double>(table.values()), exportRow(),
                              ui_.minimumEdit->value(), ui_.maximumEdit->value(), tableText_);
     ui_.memo->setPlainText(QString::fromStdString(tableText_.text()));
 }
@@ -113,19 +135,18 @@ std::optional<QString> MainWindow::runSaveDialog() {
 
 void MainWindow::writeMasterText(bool stretched) {
     const ExportSettings s = readExportSettings();
-    sampleMix(s.points, s.minimum, s.maximum);
+    SampleArray table;
+    model_->sampleMasterFor(s.points, s.minimum, s.maximum, table);
     if (stretched)
-        stretchToRange(s.minimum, s.maximum);
-    writeTableText(masterTable_);
+        stretchToRange(table, s.minimum, s.maximum);
+    writeTableText(table);
 }
 
 void MainWindow::writeSlotText() {
     const ExportSettings s = readExportSettings();
-    for (SampleArray &row : slotTables_)
-        row.setLength(s.points);
-    sampleSlot(s.points, s.minimum, s.maximum, design_.slots.at(hoverSlot_),
-               slotTables_.at(hoverSlot_));
-    writeTableText(slotTables_.at(hoverSlot_));
+    SampleArray table;
+    model_->sampleSlotFor(hoverSlot_, s.points, s.minimum, s.maximum, table);
+    writeTableText(table);
 }
 
 void MainWindow::saveTable() {
@@ -134,7 +155,7 @@ void MainWindow::saveTable() {
         return;
     dropFocus();
     // Only an opened design asks for stretching, as the generator's --stretch.
-    writeMasterText(design_.stretch);
+    writeMasterText(design().stretch);
     writeToFile(*file);
 }
 

@@ -19,6 +19,7 @@
 #include "skin/ChromePainters.h"
 #include "skin/Credits.h"
 
+#include <QAbstractSlider>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <limits>
@@ -38,6 +40,10 @@
 namespace brevolin::ui {
 
 namespace {
+
+// The wave views' sizes, which the model samples for.
+constexpr QSize kPreviewSize(180, 160);
+constexpr QSize kMasterSize(360, 360);
 
 QFont arial(int pixels, bool bold = false) {
     return pixelFont(QStringLiteral("Arial"), pixels, bold);
@@ -101,6 +107,7 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frame
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13));
+    createModel();
     createControls();
     createDesignCommands();
     startUp();
@@ -126,7 +133,7 @@ void MainWindow::createControls() {
     Label **labelFields[kSlotCount] = {&ui_.slotALabel, &ui_.slotBLabel, &ui_.slotCLabel,
                                        &ui_.slotDLabel};
     for (int n = 0; n < kSlotCount; ++n) {
-        BitmapView *view = imageControl(this, QRect(viewAt[n], QSize(180, 160)));
+        BitmapView *view = imageControl(this, QRect(viewAt[n], kPreviewSize));
         view->setHint(viewHint);
         view->setPopupMenu(ui_.slotMenu);
         view->onClick = [this, n] { selectSlot(n); };
@@ -149,7 +156,7 @@ void MainWindow::createControls() {
             [this] { runHandler([this] { saveMasterTable(); }); });
     connect(ui_.masterMenuCopy, &QAction::triggered, this,
             [this] { runHandler([this] { copyMasterTable(); }); });
-    ui_.masterView = imageControl(this, QRect(410, 56, 360, 360));
+    ui_.masterView = imageControl(this, QRect(QPoint(410, 56), kMasterSize));
     ui_.masterView->setPopupMenu(ui_.masterMenu);
     ui_.masterView->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
 
@@ -200,8 +207,10 @@ void MainWindow::createSlotEditor() {
     ui_.slotTabs->setTabs(
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     ui_.slotTabs->setTabWidth(40);
-    ui_.slotTabs->onChange = [this] { loadSelectedSlot(); };
-    ui_.slotTabs->onChanging = [this](bool &allow) { storeLeavingSlot(allow); };
+    ui_.slotTabs->onChange = [this] {
+        model_->selectSlot(ui_.slotTabs->tabIndex());
+        ui_.patternBox->setFocus();
+    };
     ui_.slotTabs->onDrawTab = [this](PixelPainter &canvas, int index, const QRect &r, bool active) {
         drawSlotTab(canvas, index, r, active);
     };
@@ -223,10 +232,30 @@ void MainWindow::createSlotEditor() {
     // Ten rows with their pictures fit a small screen below or above the box.
     ui_.patternBox->setMaxVisibleItems(10);
     showPatternThumbnails(*ui_.patternBox, kFormulaItem,
-                          [this] { return offeredFormula(selectedSlot()); });
-    ui_.patternBox->onChange = [this] { slotControlChanged(); };
+                          [this] { return model_->offeredFormula(selectedSlot()); });
+    ui_.patternBox->onChange = [this] {
+        const int slot = selectedSlot();
+        const int item = ui_.patternBox->itemIndex();
+        const bool wasFormula = waveSlot(slot).isFormula();
+        editModel([&] {
+            if (item == kFormulaItem)
+                model_->chooseFormula(slot);
+            else
+                model_->setPattern(slot, item);
+        });
+        if (wasFormula != (item == kFormulaItem)) {
+            // Ready to type over.
+            ui_.patternBox->setFocus();
+            if (item == kFormulaItem)
+                ui_.formulaField->selectAll();
+        }
+    };
     ui_.formulaField = new FormulaField(ui_.patternBox);
     ui_.formulaField->onEdit = [this] { formulaEdited(); };
+    // Leaving the field ends its run of typing: the next text is a new step.
+    // Straight to the model: the field also loses the focus while the window
+    // is being taken down.
+    connect(ui_.formulaField, &QLineEdit::editingFinished, model_, &DesignModel::endEditRun);
 
     // A whole-number setting's bar, with its range and first value from the table.
     auto settingBar = [this](std::string_view name, QRect geometry) {
@@ -235,14 +264,24 @@ void MainWindow::createSlotEditor() {
         ScrollBar *bar = scrollBar(ui_.slotTabs, geometry, setting.minimum, setting.maximum,
                                    setting.defaultValue);
         bar->setHint(QString::number(setting.defaultValue));
-        bar->onChange = [this] { slotControlChanged(); };
+        // The moves of one drag of the thumb are one step to undo.
+        bar->onChange = [this, bar, index] {
+            editModel([&] {
+                model_->setSlotSetting(selectedSlot(), index, bar->position(), bar->isSliderDown());
+            });
+        };
+        connect(bar, &QAbstractSlider::sliderPressed, model_, &DesignModel::endEditRun);
+        connect(bar, &QAbstractSlider::sliderReleased, model_, &DesignModel::endEditRun);
         settingBars_[index] = bar;
         return bar;
     };
-    auto settingCheck = [this](QRect geometry) {
+    // A tick box and the model's setter it hands its state to.
+    auto settingCheck = [this](QRect geometry, std::function<void(int, bool)> setter) {
         auto *check = new CheckBox(ui_.slotTabs);
         check->setGeometry(geometry);
-        check->onClick = [this] { slotControlChanged(); };
+        check->onClick = [this, check, setter] {
+            editModel([&] { setter(selectedSlot(), check->ticked()); });
+        };
         return check;
     };
 
@@ -250,7 +289,8 @@ void MainWindow::createSlotEditor() {
     ui_.phasesBar = settingBar("phases", QRect(92, 64, 131, 17));
 
     ui_.invertLabel = dragLabel(QStringLiteral("Invert:"), QRect(259, 64, 40, 16));
-    ui_.invertCheck = settingCheck(QRect(304, 64, 17, 18));
+    ui_.invertCheck = settingCheck(QRect(304, 64, 17, 18),
+                                   [this](int slot, bool on) { model_->setInvert(slot, on); });
 
     ui_.shiftLabel = dragLabel(QStringLiteral("Phase Shift:"), QRect(9, 86, 76, 16));
     ui_.shiftBar = settingBar("shift", QRect(92, 86, 173, 17));
@@ -264,7 +304,8 @@ void MainWindow::createSlotEditor() {
     ui_.endBar = settingBar("end", QRect(252, 110, 88, 17));
 
     ui_.noiseLabel = dragLabel(QStringLiteral("Randomize:"), QRect(9, 132, 76, 16));
-    ui_.noiseCheck = settingCheck(QRect(90, 132, 17, 18));
+    ui_.noiseCheck = settingCheck(QRect(90, 132, 17, 18),
+                                  [this](int slot, bool on) { model_->setNoiseOn(slot, on); });
     ui_.noiseBar = settingBar("noise", QRect(106, 132, 175, 17));
 
     // The three commands sit in the tab strip's row, right of the tabs.
@@ -312,10 +353,7 @@ void MainWindow::createOutputControls() {
             QString::fromUtf8(row.itemText.data(), qsizetype(row.itemText.size())));
     ui_.formatBox->setMaxVisibleItems(kFormatCount);
     ui_.formatBox->setEditText(QStringLiteral("Turbo Assembler (c64, base 10)"));
-    ui_.formatBox->onChange = [this] {
-        applySelectedFormat();
-        noteDesignEdit();
-    };
+    ui_.formatBox->onChange = [this] { applySelectedFormat(); };
 
     ui_.minimumLabel = dragLabel(QStringLiteral("Min Value:"), QRect(446, 490, 68, 16));
     ui_.minimumEdit = new NumberField(this);
@@ -337,18 +375,14 @@ void MainWindow::createOutputControls() {
     ui_.pointsEdit->setRange(kMinPoints, kEditorMaxPoints);
     ui_.pointsEdit->setValue(256);
     ui_.pointsEdit->setFont(arial(12));
-    ui_.minimumEdit->onCommit = [this] {
-        design_.minimum = ui_.minimumEdit->value();
-        noteDesignEdit();
+    // Each confirmed number is one step; setting a field from the model
+    // confirms the model's own value, which changes nothing.
+    const auto confirmed = [this](NumberField *field, OutputSetting setting) {
+        field->onCommit = [this, field, setting] { model_->setOutput(setting, field->value()); };
     };
-    ui_.maximumEdit->onCommit = [this] {
-        design_.maximum = ui_.maximumEdit->value();
-        noteDesignEdit();
-    };
-    ui_.pointsEdit->onCommit = [this] {
-        design_.points = ui_.pointsEdit->value();
-        noteDesignEdit();
-    };
+    confirmed(ui_.minimumEdit, OutputSetting::Minimum);
+    confirmed(ui_.maximumEdit, OutputSetting::Maximum);
+    confirmed(ui_.pointsEdit, OutputSetting::Points);
 
     const QFont buttonFont = arial(11, true);
     ui_.clipButton = pushButton(this, QStringLiteral("Clip"), QRect(650, 540, 48, 23), buttonFont);
@@ -437,31 +471,36 @@ void MainWindow::readSettings() {
         runCount_ = *saved == std::numeric_limits<std::int32_t>::max() ? *saved : *saved + 1;
 }
 
+void MainWindow::createModel() {
+    model_ = new DesignModel(viewSampling(kPreviewSize.width(), kPreviewSize.height()),
+                             viewSampling(kMasterSize.width(), kMasterSize.height()), this);
+    connect(model_, &DesignModel::slotChanged, this, &MainWindow::showSlot);
+    connect(model_, &DesignModel::mixChanged, this, &MainWindow::showMix);
+    connect(model_, &DesignModel::tablesChanged, this, &MainWindow::showMasterTable);
+    connect(model_, &DesignModel::outputChanged, this, &MainWindow::showOutput);
+    connect(model_, &DesignModel::selectedSlotChanged, this, [this] { showSelectedSlot(); });
+    connect(model_, &DesignModel::cleanChanged, this, [this] { showDesignName(); });
+}
+
 void MainWindow::startUp() {
     readSettings();
     openSplash();
 
-    for (SampleArray &row : slotTables_)
-        row.setLength(360);
     saveDialogFolder_ = QDir::currentPath();
-    design_ = Design{};
     views_ = {ui_.slotAView, ui_.slotBView, ui_.slotCView, ui_.slotDView};
     viewLabels_ = {ui_.slotALabel, ui_.slotBLabel, ui_.slotCLabel, ui_.slotDLabel};
-    ui_.formatBox->setItemIndex(1);
-    applySelectedFormat();
     linesMode_ = false;
-    design_.mixed = {false, false, false, false};
-
-    toggleMix(0);
-
     darkColor_ = kPlotDarkColor;
     mixFrameColor_ = kMixFrameColor;
     frameColor_ = kSkyBlue;
     dotColor_ = kPlotDotColor;
 
+    // Slot A alone mixed, the editor's first format, then a Shuffle; none
+    // of it a step to undo.
+    model_->resetDesign(Design{});
     shuffle();
+    model_->undoStack()->clear();
     paintFrame();
-    history_.reset(design_);
 }
 
 void MainWindow::saveWindowPlace() {

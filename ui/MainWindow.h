@@ -1,6 +1,7 @@
 // The editor's one working window: the four wave slots with their previews,
 // the master view, the slot editor, the output controls and the painted
-// frame. It owns all working state of the program. The methods are split
+// frame. The design and its tables live in its DesignModel; the window
+// shows them and passes every edit to the model. The methods are split
 // over several sources: MainWindow.cpp (controls, creation, closing),
 // SlotEditing.cpp, WaveViews.cpp, Commands.cpp, ExportCommands.cpp and
 // DesignCommands.cpp.
@@ -8,6 +9,7 @@
 
 #include "Design.h"
 #include "DesignDocument.h"
+#include "DesignModel.h"
 #include "ExportFormats.h"
 #include "GeneratorExport.h"
 #include "Random.h"
@@ -29,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QFrame;
 class QMenu;
@@ -59,8 +62,6 @@ inline constexpr int kClientHeight = 596;
 inline constexpr QPoint kDesignedPosition{134, 74};
 // The pattern box's item after the catalogue's: the slot's own formula.
 inline constexpr int kFormulaItem = kPatternCount;
-// What the formula field first holds in a slot that never had a formula.
-inline constexpr const char *kFirstFormula = "sin(x*pi/90)";
 
 // The window's controls. Only the window itself reaches them; the tests go
 // through controlsOf (their one seam, defined by the UI test support).
@@ -81,8 +82,12 @@ struct MainWindowControls {
     QAction *saveDesignAction = nullptr;
     QAction *saveDesignAsAction = nullptr;
     QAction *copyCommandAction = nullptr;
+    // The window's keys for undo and redo.
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
+    // Undo and redo in both popup menus, named after the step.
+    QAction *undoMenuAction = nullptr;
+    QAction *redoMenuAction = nullptr;
 
     SlotTabBar *slotTabs = nullptr;
     Label *patternLabel = nullptr;
@@ -152,28 +157,22 @@ class MainWindow : public QWidget {
     void startUp();
     void saveWindowPlace();
 
-    // Sampling, mixing, scaling and the regeneration after every edit.
-    void sampleSlot(std::int32_t count, std::int32_t low, std::int32_t high, const WaveSlot &slot,
-                    SampleArray &target);
-    void stretchToRange(std::int32_t minimum, std::int32_t maximum);
-    void sampleMix(std::int32_t count, std::int32_t low, std::int32_t high);
-    void regenerate();
+    // The Clip button's stretch of an exported master table; the hidden
+    // scale label shows how far it got.
+    void stretchToRange(SampleArray &table, std::int32_t minimum, std::int32_t maximum);
 
     // The wave views.
     void draw(BitmapView *image, std::int32_t count, const SampleArray &table);
     void drawMixFrame(BitmapView *image, QRgb color);
     void cutCorners(BitmapView *image, QRgb color);
 
-    // Slot editing. Every control of the slot editor runs slotControlChanged.
-    void loadSelectedSlot();
-    void storeLeavingSlot(bool &allowChange);
-    void slotControlChanged();
+    // Slot editing: every control calls the model's setter for its own
+    // value, and the controls show what the model says.
     // The formula field's change road: a formula that parses and scans
     // becomes the slot's and is drawn; any other text shows its error and
     // the slot keeps its last formula.
     void formulaEdited();
-    // Selects a slot as a click on its preview does (no saving step: every
-    // control change has already reached the slot).
+    // Selects a slot as a click on its preview does.
     void selectSlot(int slot);
     // Mixes the slot in or out, as a double click on its preview does.
     void toggleMix(int slot);
@@ -212,34 +211,32 @@ class MainWindow : public QWidget {
     void showAbout();
     void setAboutBox(QWidget *about) { aboutBox_ = about; }
 
-    // What the user designs, as the controls show it: the slots, the mix,
-    // the selected slot and the table's points, range and format. The spin
+    // What the user designs, owned by the model: the slots, the mix, the
+    // selected slot and the table's points, range and format. The spin
     // edits report a value once it is confirmed; the commands read them as
     // typed.
-    const Design &design() const { return design_; }
-    // Loads a whole design into the controls (the slot editor, the preview
-    // labels, the mix frames, the format box and the spin edits), then draws
-    // everything once. The design lies within the editor's ranges.
+    DesignModel &model() const { return *model_; }
+    const Design &design() const { return model_->design(); }
+    // Loads a whole design as one edit. The design lies within the editor's ranges.
     void setDesign(const Design &design);
 
     // State, read-only from outside.
-    const WaveSlot &waveSlot(int slot) const { return design_.slots.at(slot); }
-    const std::array<WaveSlot, kSlotCount> &slots() const { return design_.slots; }
-    const SampleArray &slotTables(int slot) const { return slotTables_.at(slot); }
-    const SampleArray &masterTable() const { return masterTable_; }
-    bool mixed(int slot) const { return design_.mixed.at(slot); }
-    std::int32_t mixCount() const;
+    const WaveSlot &waveSlot(int slot) const { return model_->waveSlot(slot); }
+    const std::array<WaveSlot, kSlotCount> &slots() const { return design().slots; }
+    const SampleArray &slotTables(int slot) const { return model_->slotTable(slot); }
+    const SampleArray &masterTable() const { return model_->masterTable(); }
+    bool mixed(int slot) const { return design().mixed.at(std::size_t(slot)); }
+    std::int32_t mixCount() const { return model_->mixCount(); }
     std::int32_t hoverSlot() const { return hoverSlot_; }
     std::int32_t runCount() const { return runCount_; }
     bool linesMode() const { return linesMode_; }
-    bool updatingControls() const { return updatingControls_; }
-    const FormatRow &exportRow() const { return *exportRow_; }
+    const FormatRow &exportRow() const { return formatTable[std::size_t(design().format)]; }
     QRgb darkColor() const { return darkColor_; }
     QRgb mixFrameColor() const { return mixFrameColor_; }
     QRgb frameColor() const { return frameColor_; }
     QRgb dotColor() const { return dotColor_; }
     const TableText &tableText() const { return tableText_; }
-    int selectedSlot() const { return design_.selectedSlot; }
+    int selectedSlot() const { return model_->selectedSlot(); }
     BitmapView *view(int slot) const { return views_.at(slot); }
     Label *viewLabel(int slot) const { return viewLabels_.at(slot); }
     SplashScreen *splashScreen() const { return splashScreen_; }
@@ -260,14 +257,15 @@ class MainWindow : public QWidget {
     bool saveDesign();
     bool saveDesignAs();
     void copyGeneratorCommand();
+    // Undo and redo of the keys: of the focused field's own text while it
+    // has a step of its own, else of the design.
     void undo();
     void redo();
     // The design as Save and the generator command write it: with the seed
     // that the noise on the screen and in the exported tables starts from.
-    Design designWithShownSeed() const;
-    std::uint64_t shownNoiseSeed() const { return shownSeed_; }
+    Design designWithShownSeed() const { return model_->designWithShownSeed(); }
+    std::uint64_t shownNoiseSeed() const { return model_->shownSeed(); }
     const DesignDocument &document() const { return document_; }
-    const DesignHistory &history() const { return history_; }
     // The file name with its unsaved mark; null until a design is opened or saved.
     Label *designNameLabel() const { return designNameLabel_; }
 
@@ -293,6 +291,7 @@ class MainWindow : public QWidget {
     // A .brevolin file dropped on the window opens.
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
   private:
     friend const MainWindowControls &controlsOf(const MainWindow &window);
@@ -306,16 +305,21 @@ class MainWindow : public QWidget {
     void paintFrame();
     void createDesignCommands();
 
-    // Where every regeneration's noise starts: the design's seed, or a fresh
-    // one when the design holds none.
-    void pickNoiseSeed();
-    // Tells the history and the unsaved mark about an edit.
-    void noteDesignEdit();
-    // Shows a design from the history or a file without making it an edit.
-    void showDesign(const Design &design);
+    void createModel();
+    // What the window does when the model changes: the controls and views
+    // show the model's values and tables.
+    void showSlot(int slot);
+    void showMix(int slot);
+    void showMasterTable();
+    void showOutput();
+    void showSelectedSlot();
     // Undo (backwards) or redo (forwards): of a text field's typing while
-    // one has the focus, else of the design's history.
+    // it has a step of its own, else of the design.
     void stepHistory(bool forward);
+    // Undo or redo of the design alone (the menus' entries); stops a Slide first.
+    void stepDesign(bool forward);
+    // Runs a setter of the model; when it fails the controls show the model again.
+    void editModel(const std::function<void()> &setter);
     bool writeDesign(const QString &path);
     std::optional<QString> runDesignDialog(bool forSaving);
     // Asks to save unsaved changes of the design's file; false: cancelled.
@@ -328,11 +332,10 @@ class MainWindow : public QWidget {
     void showSlotCaption(int slot);
     // Shows or hides the formula field (with the slot's formula) over the pattern box.
     void showFormulaField(bool shown);
-    // The slot's formula, or the one its formula item brings back.
-    WaveSlot offeredFormula(int slot) const;
     void showFormulaError(const QString &message);
-    // Copies what the slot editor's controls show into a slot.
-    void readSlotControls(WaveSlot &slot) const;
+    // The formula field's text to the model: typed, or (revise) a step of
+    // the field's own undo. Text not in use shows its error.
+    void giveFieldFormula(bool revise);
     void redrawAllPreviews();
     // Takes the keyboard focus from every control; a spin edit confirms its value.
     void dropFocus();
@@ -346,21 +349,14 @@ class MainWindow : public QWidget {
     ExportSettings readExportSettings();
 
     MainWindowControls ui_;
-    Design design_;
-    std::array<SampleArray, kSlotCount> slotTables_;
-    SampleArray masterTable_;
+    DesignModel *model_ = nullptr;
     std::array<BitmapView *, kSlotCount> views_{};
     std::array<Label *, kSlotCount> viewLabels_{};
     // The scroll bars of the whole-number settings, in kSlotSettings' order.
     std::array<ScrollBar *, kSlotSettings.size()> settingBars_{};
-    // Each slot's last formula, offered again when its formula item is
-    // chosen after a pattern or a Shuffle replaced it.
-    std::array<QString, kSlotCount> formulaMemory_{};
     std::int32_t hoverSlot_ = 0;
     std::int32_t runCount_ = 0;
     bool linesMode_ = false;
-    bool updatingControls_ = false;
-    const FormatRow *exportRow_ = &formatTable[0]; // until the format box picks one
     QRgb darkColor_ = 0;
     QRgb mixFrameColor_ = 0;
     QRgb frameColor_ = 0;
@@ -376,11 +372,13 @@ class MainWindow : public QWidget {
     bool aboutHiddenByMinimise_ = false;
     bool splashHiddenByMinimise_ = false;
 
-    Random noiseRandom_;
-    std::uint64_t shownSeed_ = 0;
-    DesignHistory history_;
     DesignDocument document_;
-    bool showingDesign_ = false;
+    // The slot whose label is bold.
+    int boldSlot_ = 0;
+    // The points and range the number fields were last set to from the model.
+    Design shownOutput_;
+    // The formula the field's text was loaded from or last gave the slot.
+    std::string fieldFormula_;
     Label *designNameLabel_ = nullptr;
     std::function<std::optional<QString>()> openDialogHook_;
     std::function<std::optional<QString>()> designSaveDialogHook_;

@@ -1,6 +1,5 @@
-// Editing the selected slot: loading it into the controls, the one change
-// road of every slot control, saving the controls into the slot being left,
-// selecting by preview, mixing by double click, and loading a whole design.
+// Editing the selected slot: the slot editor and the previews show what the
+// model holds, and each control passes its own value to the model.
 #include "MainWindow.h"
 
 #include "Errors.h"
@@ -15,23 +14,27 @@
 #include "platform/SlotTabBar.h"
 
 #include <QFontMetrics>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace brevolin::ui {
 
 void MainWindow::setLabelBold(int slot, bool bold) {
     QFont f = viewLabels_.at(slot)->font();
+    if (f.bold() == bold)
+        return;
     f.setBold(bold);
     viewLabels_.at(slot)->setFont(f);
     // Bold text is wider: a formula is shortened anew.
-    if (design_.slots.at(slot).isFormula())
+    if (waveSlot(slot).isFormula())
         showSlotCaption(slot);
 }
 
 void MainWindow::showSlotCaption(int slot) {
-    const WaveSlot &s = design_.slots.at(slot);
+    const WaveSlot &s = waveSlot(slot);
     Label *label = viewLabels_.at(slot);
     if (!s.isFormula()) {
         label->setText(ui_.patternBox->itemText(s.pattern));
@@ -74,8 +77,9 @@ void MainWindow::showFormulaField(bool shown) {
     showFormulaError(QString());
     // The focus stays on the pattern control, which is the field while shown.
     const QWidget *focused = focusWidget();
+    fieldFormula_ = shown ? waveSlot(selectedSlot()).formula : std::string();
     if (shown) {
-        ui_.formulaField->setText(QString::fromStdString(design_.slots.at(selectedSlot()).formula));
+        ui_.formulaField->setText(QString::fromStdString(fieldFormula_));
         ui_.formulaField->show();
         ui_.formulaField->raise();
         // Giving the box the focus (by the program, the Tab key or a click)
@@ -91,163 +95,106 @@ void MainWindow::showFormulaField(bool shown) {
     }
 }
 
-std::int32_t MainWindow::mixCount() const {
-    return std::int32_t(std::count(design_.mixed.begin(), design_.mixed.end(), true));
-}
-
-void MainWindow::readSlotControls(WaveSlot &slot) const {
-    // The formula item leaves the pattern alone: the field sets the formula.
-    if (ui_.patternBox->itemIndex() != kFormulaItem) {
-        slot.pattern = ui_.patternBox->itemIndex();
-        slot.formula.clear();
-        slot.formulaMax.reset();
-        slot.formulaMin.reset();
+void MainWindow::editModel(const std::function<void()> &setter) {
+    try {
+        setter();
+    } catch (...) {
+        // The model kept its values; so do the controls.
+        showSelectedSlot();
+        showOutput();
+        throw;
     }
-    slot.invert = ui_.invertCheck->ticked();
-    slot.noiseOn = ui_.noiseCheck->ticked();
-    for (std::size_t n = 0; n < kSlotSettings.size(); ++n)
-        slot.*kSlotSettings[n].member = settingBars_[n]->position();
 }
 
-void MainWindow::loadSelectedSlot() {
-    design_.selectedSlot = ui_.slotTabs->tabIndex();
-    const WaveSlot &s = design_.slots.at(selectedSlot());
-    updatingControls_ = true;
-    // Every setter below may raise its control's event; the handlers see
-    // updatingControls and leave the slot alone.
-    ui_.patternBox->setItemIndex(s.isFormula() ? kFormulaItem : s.pattern);
-    ui_.invertCheck->setTicked(s.invert);
-    ui_.noiseCheck->setTicked(s.noiseOn);
+void MainWindow::showSelectedSlot() {
+    const int slot = selectedSlot();
+    const WaveSlot &s = waveSlot(slot);
+    if (boldSlot_ != slot) {
+        setLabelBold(boldSlot_, false);
+        boldSlot_ = slot;
+    }
+    ui_.slotTabs->selectTabSilently(slot);
+    {
+        const QSignalBlocker pattern(ui_.patternBox);
+        ui_.patternBox->setItemIndex(s.isFormula() ? kFormulaItem : s.pattern);
+    }
+    {
+        const QSignalBlocker invert(ui_.invertCheck);
+        ui_.invertCheck->setTicked(s.invert);
+    }
+    {
+        const QSignalBlocker noise(ui_.noiseCheck);
+        ui_.noiseCheck->setTicked(s.noiseOn);
+    }
     for (std::size_t n = 0; n < kSlotSettings.size(); ++n) {
         const std::int32_t value = s.*kSlotSettings[n].member;
+        const QSignalBlocker bar(settingBars_[n]);
         settingBars_[n]->setPosition(value);
         settingBars_[n]->setHint(QString::number(value));
     }
-    showFormulaField(s.isFormula());
-    updatingControls_ = false;
-    setLabelBold(selectedSlot(), true);
+    // The field keeps its text (and its own undo) while it stands for the
+    // slot's formula, also while it holds text that is not in use.
+    if (s.isFormula() == ui_.formulaField->isHidden() || s.formula != fieldFormula_)
+        showFormulaField(s.isFormula());
+    setLabelBold(slot, true);
 }
 
-void MainWindow::storeLeavingSlot(bool &) {
-    const int leaving = selectedSlot();
-    readSlotControls(design_.slots.at(leaving));
-    setLabelBold(leaving, false);
-    ui_.patternBox->setFocus();
-}
-
-void MainWindow::slotControlChanged() {
-    if (updatingControls_)
-        return;
-    const int slot = selectedSlot();
-    WaveSlot &s = design_.slots.at(slot);
-    const bool formulaChosen = ui_.patternBox->itemIndex() == kFormulaItem;
-    if (formulaChosen && !s.isFormula()) {
-        s.formula = offeredFormula(slot).formula;
-    } else if (!formulaChosen && s.isFormula()) {
-        formulaMemory_.at(slot) = QString::fromStdString(s.formula);
-    }
-    readSlotControls(s);
-    if (formulaChosen == ui_.formulaField->isHidden()) {
-        showFormulaField(formulaChosen);
-        // Ready to type over.
-        ui_.patternBox->setFocus();
-        if (formulaChosen)
-            ui_.formulaField->selectAll();
-    }
-    for (ScrollBar *bar : settingBars_)
-        bar->setHint(QString::number(bar->position()));
+void MainWindow::showSlot(int slot) {
     showSlotCaption(slot);
-    regenerate();
+    draw(views_.at(std::size_t(slot)), model_->slotTable(slot).length(), model_->slotTable(slot));
+    if (slot == selectedSlot())
+        showSelectedSlot();
 }
 
-WaveSlot MainWindow::offeredFormula(int slot) const {
-    WaveSlot s = design_.slots.at(slot);
-    if (!s.isFormula()) {
-        // The slot's last formula comes back; a first one is a plain sine.
-        const QString &last = formulaMemory_.at(slot);
-        s.formula = last.isEmpty() ? std::string(kFirstFormula) : last.toStdString();
-    }
-    return s;
+// The preview drawn whole again, so that it shows the same for the same
+// slot and mix whatever it showed before.
+void MainWindow::showMix(int slot) {
+    BitmapView *preview = views_.at(std::size_t(slot));
+    draw(preview, slotTables(slot).length(), slotTables(slot));
+    if (mixed(slot))
+        drawMixFrame(preview, mixFrameColor_);
+    cutCorners(preview, palette().color(QPalette::Window).rgb());
 }
 
 void MainWindow::formulaEdited() {
-    if (updatingControls_)
-        return;
-    WaveSlot &s = design_.slots.at(selectedSlot());
+    giveFieldFormula(false);
+}
+
+void MainWindow::giveFieldFormula(bool revise) {
+    const int slot = selectedSlot();
     const std::string text = ui_.formulaField->text().toStdString();
+    const std::string last = std::exchange(fieldFormula_, text);
     try {
-        sharedFormula(text, FormulaBounds{s.formulaMax, s.formulaMin});
+        if (revise)
+            model_->reviseFormula(slot, text);
+        else
+            model_->setFormula(slot, text);
     } catch (const FormulaError &e) {
+        fieldFormula_ = last;
+        showFormulaError(QString::fromStdString(e.what()));
+        return;
+    } catch (const BrevolinError &e) {
+        // Undefined, or beyond its bounds, at a sampled angle between the
+        // ones the scan looked at (the message says where): the slot keeps
+        // the formula it had.
+        fieldFormula_ = last;
         showFormulaError(QString::fromStdString(e.what()));
         return;
     }
-    const std::string last = s.formula;
-    s.formula = text;
-    // Undefined, or beyond its bounds, at a sampled angle between the ones
-    // the scan looked at: the slot goes back to the formula it had.
-    const auto revert = [&](const char *message) {
-        s.formula = last;
-        showFormulaError(QString::fromStdString(message));
-        regenerate();
-    };
-    try {
-        regenerate();
-    } catch (const FormulaError &e) {
-        revert(e.what());
-        return;
-    } catch (const BrevolinError &e) {
-        revert(e.what());
-        return;
-    }
     showFormulaError(QString());
-    showSlotCaption(selectedSlot());
 }
 
 void MainWindow::selectSlot(int slot) {
-    setLabelBold(selectedSlot(), false);
-    ui_.slotTabs->selectTabSilently(slot);
-    loadSelectedSlot();
+    model_->selectSlot(slot);
     ui_.patternBox->setFocus();
 }
 
 void MainWindow::toggleMix(int slot) {
-    BitmapView *preview = views_.at(slot);
-    if (design_.mixed.at(slot)) {
-        // The last mixed slot stays mixed: the master table needs one.
-        if (mixCount() > 1) {
-            drawMixFrame(preview, qRgb(0, 0, 0));
-            design_.mixed[slot] = false;
-        }
-    } else {
-        drawMixFrame(preview, mixFrameColor_);
-        design_.mixed[slot] = true;
-    }
-    cutCorners(preview, palette().color(QPalette::Window).rgb());
-    regenerate();
+    model_->toggleMix(slot);
 }
 
 void MainWindow::setDesign(const Design &design) {
-    setLabelBold(selectedSlot(), false);
-    design_.slots = design.slots;
-    design_.mixed = design.mixed;
-    design_.stretch = design.stretch;
-    design_.seed = design.seed;
-    // The editor shows the whole table but keeps the generator's layout, so
-    // that a design saved or copied from here still makes the same output.
-    design_.layout = design.layout;
-    // The format box and the spin edits report back what they show.
-    ui_.formatBox->setItemIndex(design.format);
-    applySelectedFormat();
-    ui_.minimumEdit->setValue(design.minimum);
-    ui_.maximumEdit->setValue(design.maximum);
-    ui_.pointsEdit->setValue(design.points);
-    for (int n = 0; n < kSlotCount; ++n)
-        showSlotCaption(n);
-    ui_.slotTabs->selectTabSilently(design.selectedSlot);
-    loadSelectedSlot();
-    // Every preview is drawn anew, which also clears the frames of the
-    // slots no longer mixed; the mixed ones get theirs back.
-    redrawAllPreviews();
+    model_->setDesign(design);
 }
 
 } // namespace brevolin::ui

@@ -1,5 +1,4 @@
-// Sampling into the window's tables, the regeneration after every edit and
-// the wave view painters.
+// The wave views: the model's tables drawn by the wave painters.
 #include "MainWindow.h"
 
 #include "Random.h"
@@ -12,27 +11,7 @@
 
 namespace brevolin::ui {
 
-// Every sampling starts its noise from the seed shown, as the generator does
-// for a design with that seed: the views and the exported tables agree.
-void MainWindow::sampleSlot(std::int32_t count, std::int32_t low, std::int32_t high,
-                            const WaveSlot &slot, SampleArray &target) {
-    noiseRandom_.useDeterministicClock(shownSeed_);
-    brevolin::sampleSlot(count, low, high, slot, target, noiseRandom_);
-}
-
-void MainWindow::sampleMix(std::int32_t count, std::int32_t low, std::int32_t high) {
-    noiseRandom_.useDeterministicClock(shownSeed_);
-    brevolin::sampleMix(count, low, high, design_.slots, design_.mixed, slotTables_, masterTable_,
-                        noiseRandom_);
-}
-
-// Drawn from the program's generator, so that a seeded session (the tests)
-// repeats its noise too.
-void MainWindow::pickNoiseSeed() {
-    shownSeed_ = design_.seed ? *design_.seed : programRandom().bits();
-}
-
-void MainWindow::stretchToRange(std::int32_t minimum, std::int32_t maximum) {
+void MainWindow::stretchToRange(SampleArray &table, std::int32_t minimum, std::int32_t maximum) {
     std::string caption;
     // The label shows whatever the scaling got to, also when it fails.
     struct CaptionOnExit {
@@ -40,27 +19,16 @@ void MainWindow::stretchToRange(std::int32_t minimum, std::int32_t maximum) {
         std::string &text;
         ~CaptionOnExit() { label->setText(QString::fromStdString(text)); }
     } onExit{ui_.scaleLabel, caption};
-    brevolin::stretchToRange(minimum, maximum, masterTable_, caption);
+    brevolin::stretchToRange(minimum, maximum, table, caption);
 }
 
-// Every edit of a slot or the mix ends here; it counts as an edit even
-// when the sampling fails.
-void MainWindow::regenerate() {
-    noteDesignEdit();
-    pickNoiseSeed();
-    const int t = selectedSlot();
-    BitmapView *preview = views_.at(t);
-    const ViewSampling v = viewSampling(preview->width(), preview->height());
-    for (SampleArray &row : slotTables_)
-        row.setLength(v.points);
-    sampleSlot(v.points, v.low, v.high, design_.slots.at(t), slotTables_.at(t));
-    draw(preview, v.points, slotTables_.at(t));
-    const ViewSampling master = viewSampling(ui_.masterView->width(), ui_.masterView->height());
-    sampleMix(master.points, master.low, master.high);
+// After every sampling of the master table: the master view, the mixed
+// previews' frames and every view's cut corners.
+void MainWindow::showMasterTable() {
     for (int n = 0; n < kSlotCount; ++n)
-        if (design_.mixed[n])
-            drawMixFrame(views_[n], mixFrameColor_);
-    draw(ui_.masterView, master.points, masterTable_);
+        if (mixed(n))
+            drawMixFrame(views_[std::size_t(n)], mixFrameColor_);
+    draw(ui_.masterView, masterTable().length(), masterTable());
     const QRgb windowColor = palette().color(QPalette::Window).rgb();
     cutCorners(ui_.masterView, windowColor);
     for (BitmapView *view : views_)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -446,6 +447,9 @@ TEST_F(CliRun, InterruptLeavesNoTemporary) {
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // A test run started with the signal ignored (a background job)
+            // would hand that on, and the generator leaves an ignored signal alone.
+            std::signal(sig, SIG_DFL);
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);

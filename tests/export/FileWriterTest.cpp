@@ -599,6 +599,9 @@ TEST_F(FileWriter, InterruptsLeaveNoTemporary) {
         std::fflush(nullptr);
         const pid_t pid = ::fork();
         if (pid == 0) {
+            // A test run started with the signal ignored would hand that on,
+            // and the writer leaves an ignored signal alone.
+            std::signal(sig, SIG_DFL);
             try {
                 FileTransaction t;
                 t.add(keep_, big);

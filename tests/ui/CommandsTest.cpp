@@ -83,7 +83,7 @@ TEST_F(CommandsTest, ShuffleMakesTheEightDrawsInOrderFromTheReseededGenerator) {
 struct SlideCase {
     const char *name;
     int start;
-    std::vector<std::vector<int>> ticks; // positions that each tick regenerates at
+    std::vector<std::vector<int>> ticks; // positions that each tick samples at
 };
 
 class SlideTest : public CommandsTest, public ::testing::WithParamInterface<SlideCase> {};
@@ -93,11 +93,10 @@ TEST_P(SlideTest, EachTickAdvancesThePhaseShiftOfTheSelectedSlot) {
     controlsOf(*form).slotTabs->selectTabByUser(1);
     controlsOf(*form).shiftBar->setPosition(c.start);
     std::vector<int> seen;
-    const auto regenerate = controlsOf(*form).shiftBar->onChange;
-    controlsOf(*form).shiftBar->onChange = [&] {
-        seen.push_back(controlsOf(*form).shiftBar->position());
-        regenerate();
-    };
+    QObject::connect(&form->model(), &DesignModel::slotChanged, [&](int slot) {
+        EXPECT_EQ(slot, 1);
+        seen.push_back(form->waveSlot(1).phaseShift);
+    });
     for (const auto &expected : c.ticks) {
         seen.clear();
         markAllViews();
@@ -113,9 +112,9 @@ TEST_P(SlideTest, EachTickAdvancesThePhaseShiftOfTheSelectedSlot) {
 INSTANTIATE_TEST_SUITE_P(
     Positions, SlideTest,
     ::testing::Values(SlideCase{"From0", 0, {{2}, {4}}},
-                      SlideCase{"From178WrapsRegeneratingTwice", 178, {{180}, {0, 2}, {4}}},
-                      SlideCase{"From179HeldAtTheMaximum", 179, {{180}, {0, 2}}},
-                      SlideCase{"OddStart", 175, {{177}, {179}, {180}, {0, 2}}}),
+                      SlideCase{"From178WrapsToTwoSampledOnce", 178, {{180}, {2}, {4}}},
+                      SlideCase{"From179HeldAtTheMaximum", 179, {{180}, {2}}},
+                      SlideCase{"OddStart", 175, {{177}, {179}, {180}, {2}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CommandsTest, SlideButtonStartsAndStopsTheTimerAndLeavesNoFocus) {

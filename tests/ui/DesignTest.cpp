@@ -7,6 +7,7 @@
 #include "DesignDocument.h"
 #include "DesignFile.h"
 #include "ExportFormats.h"
+#include "FormulaField.h"
 #include "GeneratorCommand.h"
 #include "MainWindow.h"
 #include "PatternCatalogue.h"
@@ -19,6 +20,7 @@
 #include "platform/ScrollBar.h"
 #include "platform/SlotTabBar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -32,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -111,6 +114,15 @@ Design sampleDesign(bool noisy, int format, std::uint64_t seed) {
     return d;
 }
 
+// True when two designs differ in something the user edits: the selected
+// slot and the noise seed are no edits.
+bool differsInEdits(const Design &a, const Design &b) {
+    Design left = a;
+    left.selectedSlot = b.selectedSlot;
+    left.seed = b.seed;
+    return left != b;
+}
+
 class DesignTest : public test::EditorFixture {
   protected:
     DesignTest() : EditorFixture(31) {}
@@ -124,6 +136,11 @@ class DesignTest : public test::EditorFixture {
         EditorFixture::TearDown();
     }
     QString path(const QString &name) const { return folder.filePath(name); }
+    std::size_t undoSteps() const { return std::size_t(form->model().undoStack()->index()); }
+    std::size_t redoSteps() const {
+        const QUndoStack *stack = form->model().undoStack();
+        return std::size_t(stack->count() - stack->index());
+    }
     QString writeDesign(const QString &name, const Design &d) {
         const QString p = path(name);
         writeFile(p, QByteArray::fromStdString(designToJson(d)));
@@ -200,7 +217,6 @@ INSTANTIATE_TEST_SUITE_P(Designs, SameTableTest,
 // and the generator command hold the seed of the noise on the screen.
 TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
     controlsOf(*form).noiseCheck->setTicked(true);
-    form->slotControlChanged();
     controlsOf(*form).noiseBar->setPosition(120);
     ASSERT_TRUE(designHasNoise(form->design()));
     EXPECT_FALSE(form->design().seed);
@@ -208,7 +224,7 @@ TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
     // Each regeneration draws new noise while the design holds no seed.
     const QImage before = controlsOf(*form).masterView->picture();
     const std::uint64_t seedBefore = form->shownNoiseSeed();
-    form->regenerate();
+    form->model().resample();
     EXPECT_NE(form->shownNoiseSeed(), seedBefore);
     EXPECT_NE(controlsOf(*form).masterView->picture(), before);
 
@@ -230,7 +246,7 @@ TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
     EXPECT_EQ(compareImages(shown, QImage(png).convertToFormat(QImage::Format_RGB32)), "");
 
     // Saved, the design keeps its noise through further redraws.
-    form->regenerate();
+    form->model().resample();
     EXPECT_EQ(controlsOf(*form).masterView->picture(), shown);
 }
 
@@ -240,7 +256,6 @@ TEST_F(DesignTest, SavedDesignReopensInANewWindowAsTheSameDesignAndTable) {
     controlsOf(*form).minimumEdit->confirm();
     controlsOf(*form).slotTabs->selectTabByUser(1);
     controlsOf(*form).noiseCheck->setTicked(true);
-    form->slotControlChanged();
     controlsOf(*form).noiseBar->setPosition(80);
     form->toggleMix(1);
     choose(controlsOf(*form).formatBox, 6);
@@ -314,7 +329,7 @@ TEST_P(BadFileTest, IsRefusedByNameAndChangesNothing) {
     controlsOf(*form).pointsEdit->confirm();
     const Design before = form->design();
     const QImage view = controlsOf(*form).masterView->picture();
-    const std::size_t steps = form->history().undoSteps();
+    const std::size_t steps = undoSteps();
 
     EXPECT_FALSE(form->openDesignFile(file));
     ASSERT_EQ(reports.size(), 1u);
@@ -322,7 +337,7 @@ TEST_P(BadFileTest, IsRefusedByNameAndChangesNothing) {
     EXPECT_TRUE(reports[0].contains(QString::fromUtf8(c.field))) << reports[0].toStdString();
     EXPECT_EQ(form->design(), before);
     EXPECT_EQ(controlsOf(*form).masterView->picture(), view);
-    EXPECT_EQ(form->history().undoSteps(), steps);
+    EXPECT_EQ(undoSteps(), steps);
     EXPECT_FALSE(form->document().hasFile());
     EXPECT_EQ(form->designNameLabel(), nullptr);
 }
@@ -403,7 +418,7 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
             << "edit " << k << " changed nothing";
         seen.push_back(form->design());
     }
-    ASSERT_EQ(form->history().undoSteps(), edits.size());
+    ASSERT_EQ(undoSteps(), edits.size());
 
     for (std::size_t k = seen.size() - 1; k-- > 0;) {
         form->undo();
@@ -426,14 +441,14 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
     controlsOf(*form).startBar->setPosition(5);
     form->redo();
     EXPECT_EQ(form->waveSlot(form->selectedSlot()).startPercent, 5);
-    EXPECT_EQ(form->history().redoSteps(), 0u);
+    EXPECT_EQ(redoSteps(), 0u);
 }
 
 TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
     const Design start = form->design();
     for (int k = 1; k <= 150; ++k)
         controlsOf(*form).shiftBar->setPosition(k);
-    EXPECT_EQ(form->history().undoSteps(), 150u);
+    EXPECT_EQ(undoSteps(), 150u);
 
     const Design beforeSlide = form->design();
     form->toggleSlide();
@@ -442,7 +457,7 @@ TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
     form->toggleSlide();
     const Design afterSlide = form->design();
     ASSERT_NE(afterSlide.slots[0].phaseShift, beforeSlide.slots[0].phaseShift);
-    EXPECT_EQ(form->history().undoSteps(), 151u);
+    EXPECT_EQ(undoSteps(), 151u);
 
     form->undo();
     EXPECT_EQ(form->waveSlot(0).phaseShift, 150);
@@ -487,7 +502,7 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     // A step to redo is waiting while the boxes below are typed in.
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(form->waveSlot(0).phaseShift, 30);
-    ASSERT_EQ(form->history().redoSteps(), 1u);
+    ASSERT_EQ(redoSteps(), 1u);
 
     // Typing in a spin edit: the keys undo and redo the text, not the design.
     controlsOf(*form).minimumEdit->setFocus();
@@ -513,7 +528,7 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     ASSERT_EQ(form->design().minimum, 12);
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(form->design().minimum, minimum);
-    ASSERT_EQ(form->history().redoSteps(), 1u);
+    ASSERT_EQ(redoSteps(), 1u);
 
     // The format box's text keeps the keys the same way.
     controlsOf(*form).formatBox->setFocus();
@@ -527,26 +542,113 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     QTest::keyClick(formatText, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(formatText->text(), formatBefore + QStringLiteral("xy"));
     EXPECT_EQ(form->design().minimum, minimum);
-    EXPECT_EQ(form->history().redoSteps(), 1u);
+    EXPECT_EQ(redoSteps(), 1u);
 }
 
-// The oldest steps go once the history is full; the rest still undo in order.
-TEST(DesignHistory, ForgetsTheOldestStepsBeyondItsLimit) {
-    DesignHistory history;
-    Design d;
-    history.reset(d);
-    const int edits = int(DesignHistory::kMaxSteps) + 5;
-    for (int k = 1; k <= edits; ++k) {
-        d.points = k + 1;
-        EXPECT_TRUE(history.record(d));
+// Once a format is picked or a number confirmed with Enter, the field holds
+// no edit of its own: the keys undo and redo the design.
+TEST_F(DesignTest, KeysUndoTheDesignRightAfterAFormatIsPickedOrANumberConfirmed) {
+    showActive();
+    const Design start = form->design();
+    FormatBox *formats = controlsOf(*form).formatBox;
+    formats->setFocus();
+    choose(formats, 4);
+    ASSERT_EQ(form->design().format, 4);
+    QTest::keyClick(formats->lineEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->design().format, start.format);
+    EXPECT_EQ(formats->itemIndex(), start.format);
+    QTest::keyClick(formats->lineEdit(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->design().format, 4);
+
+    NumberField *points = controlsOf(*form).pointsEdit;
+    QLineEdit *text = points->findChild<QLineEdit *>();
+    points->setFocus();
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("300"));
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_EQ(form->design().points, 300);
+    ASSERT_TRUE(points->hasFocus());
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->design().points, start.points);
+    EXPECT_EQ(points->text(), QString::number(start.points));
+    QTest::keyClick(text, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->design().points, 300);
+    EXPECT_EQ(points->text(), QStringLiteral("300"));
+}
+
+// One drag of a scroll bar's thumb is one step, whatever it passed.
+TEST_F(DesignTest, ADragOfAScrollBarIsOneStep) {
+    ScrollBar *bar = controlsOf(*form).startBar;
+    const int before = form->waveSlot(0).startPercent;
+    const std::size_t steps = undoSteps();
+    bar->setSliderDown(true);
+    for (int v = 90; v >= 10; v -= 5)
+        bar->setPosition(v);
+    bar->setSliderDown(false);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    bar->setSliderDown(true);
+    bar->setPosition(50);
+    bar->setSliderDown(false);
+    EXPECT_EQ(undoSteps(), steps + 2) << "the next drag is a step of its own";
+    form->undo();
+    EXPECT_EQ(form->waveSlot(0).startPercent, 10);
+    form->undo();
+    EXPECT_EQ(form->waveSlot(0).startPercent, before);
+    EXPECT_EQ(bar->position(), before);
+}
+
+// Ctrl+Z in the formula field walks back through the field's own text
+// first, and what the design can redo stays.
+TEST_F(DesignTest, UndoInTheFormulaFieldWalksItsTextAndKeepsTheDesignsRedo) {
+    showActive();
+    controlsOf(*form).patternBox->setFocus();
+    choose(controlsOf(*form).patternBox, kFormulaItem);
+    FormulaField *field = controlsOf(*form).formulaField;
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_End);
+    QTest::keyClicks(field, QStringLiteral("+1"));
+    ASSERT_EQ(form->waveSlot(0).formula, std::string(kFirstFormula) + "+1");
+    const std::size_t steps = undoSteps();
+    form->toggleMix(2); // by the mouse: the field keeps the focus
+    controlsOf(*form).undoMenuAction->trigger();
+    ASSERT_FALSE(form->mixed(2));
+    ASSERT_EQ(redoSteps(), 1u);
+
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), QString::fromLatin1(kFirstFormula));
+    EXPECT_EQ(form->waveSlot(0).formula, kFirstFormula);
+    EXPECT_GE(redoSteps(), 1u);
+    EXPECT_LE(undoSteps(), steps);
+    // Redo brings back the design's steps, the mix among them.
+    while (controlsOf(*form).redoMenuAction->isEnabled())
+        controlsOf(*form).redoMenuAction->trigger();
+    EXPECT_TRUE(form->mixed(2));
+    EXPECT_EQ(form->waveSlot(0).formula, std::string(kFirstFormula) + "+1");
+}
+
+// Both popup menus hold Undo and Redo, named after the step, with their keys,
+// and greyed when there is nothing to undo or redo.
+TEST_F(DesignTest, BothMenusOfferUndoAndRedoNamedAfterTheStep) {
+    QAction *undo = controlsOf(*form).undoMenuAction;
+    QAction *redo = controlsOf(*form).redoMenuAction;
+    for (QMenu *menu : {controlsOf(*form).slotMenu, controlsOf(*form).masterMenu}) {
+        EXPECT_TRUE(menu->actions().contains(undo));
+        EXPECT_TRUE(menu->actions().contains(redo));
     }
-    EXPECT_EQ(history.undoSteps(), DesignHistory::kMaxSteps);
-    std::optional<Design> last;
-    while (const std::optional<Design> back = history.undo())
-        last = back;
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->points, 5 + 1) << "the first five steps are gone";
-    EXPECT_EQ(history.redoSteps(), DesignHistory::kMaxSteps);
+    EXPECT_FALSE(undo->isEnabled()) << "a fresh session has nothing to undo";
+    EXPECT_FALSE(redo->isEnabled());
+    EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+
+    controlsOf(*form).shiftBar->setPosition(33);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Phase Shift"));
+    undo->trigger();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_EQ(redo->text(), QStringLiteral("Redo Phase Shift"));
+    redo->trigger();
+    EXPECT_EQ(form->waveSlot(0).phaseShift, 33);
 }
 
 // --- the file name, the unsaved mark and the question at closing -----------

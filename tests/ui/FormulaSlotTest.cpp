@@ -68,17 +68,9 @@ class FormulaSlotTest : public test::EditorFixture {
         controlsOf(*form).formulaField->setText(text);
         Q_EMIT controlsOf(*form).formulaField->textEdited(text);
     }
-    // A slot's table as the last redraw left it: a mixed slot's is sampled
-    // again for the master view, the others keep their preview's.
-    std::vector<long double> tableOf(int slot) const {
-        std::vector<long double> values = form->slotTables(slot).values();
-        if (!form->mixed(slot))
-            values.resize(std::size_t(viewSampling(180, 160).points));
-        return values;
-    }
-    std::vector<long double> expectedTable(int slot, const WaveSlot &s) const {
-        return sampled(s, form->mixed(slot));
-    }
+    // A slot's preview table, as the model last sampled it.
+    std::vector<long double> tableOf(int slot) const { return form->slotTables(slot).values(); }
+    std::vector<long double> expectedTable(int, const WaveSlot &s) const { return sampled(s); }
     QString errorShown() const {
         return controlsOf(*form).formulaErrorLabel->isHidden()
                    ? QString()

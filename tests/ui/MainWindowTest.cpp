@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,6 @@ TEST_F(MainWindowTest, StateAfterCreation) {
     EXPECT_EQ(form->mixCount(), 1);
     EXPECT_EQ(form->hoverSlot(), 0);
     EXPECT_FALSE(form->linesMode());
-    EXPECT_FALSE(form->updatingControls());
     EXPECT_EQ(controlsOf(*form).linesButton->text(), QStringLiteral("Lines"));
     EXPECT_EQ(controlsOf(*form).slideButton->text(), QStringLiteral("Slide"));
     EXPECT_EQ(controlsOf(*form).shuffleButton->text(), QStringLiteral("Shuffle"));
@@ -359,7 +359,6 @@ TEST_P(SelectionTest, LoadsAllEightFieldsWithoutWritingBackOrRedrawing) {
         EXPECT_EQ(form->viewLabel(n)->font().bold(), n == 2);
     }
     EXPECT_TRUE(marked(controlsOf(*form).masterView));
-    EXPECT_FALSE(form->updatingControls());
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, SelectionTest,
@@ -404,13 +403,15 @@ TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
         EXPECT_EQ(a.pixel(p), qRgb(0, 0, 0)) << "frame removed at " << p.x() << "," << p.y();
     EXPECT_EQ(a.pixel(0, 0), kSkyBlue) << "corners cut again";
 
-    // B is the only mixed slot now: removing it is refused, views still redrawn.
+    // B is the only mixed slot now: removing it is refused, and a refused
+    // change is no step to undo and draws nothing anew.
     markAllViews();
+    const int steps = form->model().undoStack()->index();
     form->toggleMix(1);
     EXPECT_TRUE(form->mixed(1));
     EXPECT_EQ(form->mixCount(), 1);
-    EXPECT_FALSE(marked(controlsOf(*form).masterView));
-    EXPECT_FALSE(marked(controlsOf(*form).slotCView));
+    EXPECT_EQ(form->model().undoStack()->index(), steps);
+    EXPECT_EQ(markedViews(), 5);
     EXPECT_EQ(controlsOf(*form).slotBView->picture().pixel(1, 80), qRgb(255, 255, 255));
 }
 
@@ -477,7 +478,6 @@ TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
     EXPECT_EQ(shownByControls(), d.slots[2]);
     EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QStringLiteral("43"));
     EXPECT_EQ(controlsOf(*form).endBar->hint(), QStringLiteral("32"));
-    EXPECT_FALSE(form->updatingControls());
     for (int n = 0; n < kSlotCount; ++n) {
         EXPECT_EQ(form->viewLabel(n)->text(),
                   QString::fromUtf8(

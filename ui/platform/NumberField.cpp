@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -43,9 +44,16 @@ NumberField::NumberField(QWidget *parent) : QAbstractSpinBox(parent) {
 
 void NumberField::confirm() {
     const std::int32_t v = settle();
-    if (clamp(v) != v)
+    if (clamp(v) != v) {
         setValue(v);
-    else if (onCommit)
+        return;
+    }
+    // The confirmed text is no edit of the field's own any more: its undo
+    // history goes, and the undo keys reach the design.
+    const int cursor = lineEdit()->cursorPosition();
+    lineEdit()->setText(lineEdit()->text());
+    lineEdit()->setCursorPosition(cursor);
+    if (onCommit)
         onCommit();
 }
 
@@ -71,6 +79,11 @@ bool confirmsOnLeaving(const QEvent *event) {
 bool NumberField::eventFilter(QObject *watched, QEvent *event) {
     if (watched == lineEdit() && event->type() == QEvent::FocusOut && confirmsOnLeaving(event))
         confirm();
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            confirm();
+    }
     return QAbstractSpinBox::eventFilter(watched, event);
 }
 
@@ -108,6 +121,14 @@ void NumberField::setText(const QString &text) {
 void NumberField::stepBy(int steps) {
     setValue(std::int64_t(value()) + steps);
     selectAll();
+}
+
+// Keys reach the spin edit, which hands them to its text straight, past
+// the text's event filter.
+void NumberField::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        confirm();
+    QAbstractSpinBox::keyPressEvent(event);
 }
 
 void NumberField::focusOutEvent(QFocusEvent *event) {

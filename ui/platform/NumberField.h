@@ -32,7 +32,7 @@ class NumberField : public QAbstractSpinBox {
 
     // Brings a value typed outside the range back into it and puts the last
     // valid value back over text that is not a whole number (what losing the
-    // keyboard focus does).
+    // keyboard focus and Enter do). The text's own undo history goes.
     void confirm();
     // Puts the last valid value back over text that is not a whole number and
     // leaves a typed number as it is, even outside the range; returns value().
@@ -47,6 +47,7 @@ class NumberField : public QAbstractSpinBox {
 
   protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+    void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
