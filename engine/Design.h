@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace brevolin {
@@ -23,6 +24,7 @@ struct Design {
     int format = 1;                    // index of the output format (editor's rows first)
     bool stretch = false;              // stretch the mix to reach minimum and maximum exactly
     std::optional<std::uint64_t> seed; // noise seed; none: a fresh one every table
+    std::string comment;               // the user's notes in the design file; shapes nothing
 
     bool operator==(const Design &) const = default;
 };

@@ -245,12 +245,16 @@ class Reader {
             fail(std::string(kVersionKey), "the design was made by a newer Brevolin (version " +
                                                std::to_string(v) + "; this one reads version " +
                                                std::to_string(kDesignVersion) + ")");
-        onlyKeys(
-            root,
-            {kVersionKey, "points", "min", "max", "format", "stretch", "seed", "selected", "slots"},
-            "");
+        onlyKeys(root,
+                 {kVersionKey, "comment", "points", "min", "max", "format", "stretch", "seed",
+                  "selected", "slots"},
+                 "");
 
         Design d;
+        if (const json::Value *c = root.find("comment")) {
+            expectType(*c, json::Type::String, "comment");
+            d.comment = c->text;
+        }
         if (const json::Value *p = root.find("points"))
             d.points = static_cast<std::int32_t>(integer(*p, "points", kMinPoints, kMaxPoints));
         if (const json::Value *m = root.find("min"))
@@ -309,6 +313,9 @@ std::string designToJson(const Design &d) {
     std::ostringstream out;
     out << "{\n";
     out << "  \"" << kVersionKey << "\": " << kDesignVersion << ",\n";
+    // Only when there is one, so that a design without notes reads as before.
+    if (!d.comment.empty())
+        out << "  \"comment\": " << json::quote(d.comment) << ",\n";
     out << "  \"points\": " << d.points << ",\n";
     out << "  \"min\": " << d.minimum << ",\n";
     out << "  \"max\": " << d.maximum << ",\n";

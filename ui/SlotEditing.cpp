@@ -227,6 +227,7 @@ void MainWindow::setDesign(const Design &design) {
     design_.mixed = design.mixed;
     design_.stretch = design.stretch;
     design_.seed = design.seed;
+    design_.comment = design.comment; // not shown, but saved again as it was
     // The format box and the spin edits report back what they show.
     ui_.formatBox->setItemIndex(design.format);
     applySelectedFormat();

@@ -183,6 +183,22 @@ TEST_F(CliDesign, BadDesignFileIsRefusedAndNothingIsWritten) {
     }
 }
 
+// A design's comment shapes nothing and stays in a design saved from it.
+TEST_F(CliDesign, CommentIsKeptAndShapesNothing) {
+    Design d;
+    d.points = 32;
+    writeFile(dir / "plain.brevolin", designToJson(d));
+    d.comment = "tuned by ear; see the wiki";
+    writeFile(dir / "noted.brevolin", designToJson(d));
+    const RunResult r = shell("\"$CLI\" --design plain.brevolin -o a.txt && "
+                              "\"$CLI\" --design noted.brevolin -o b.txt --save-design c.brevolin "
+                              "&& \"$CLI\" --design - --save-design d.brevolin < noted.brevolin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "b.txt"));
+    EXPECT_EQ(readFile(dir / "c.brevolin"), readFile(dir / "noted.brevolin"));
+    EXPECT_EQ(readFile(dir / "d.brevolin"), readFile(dir / "noted.brevolin"));
+}
+
 // "--design -" reads the design from standard input, piped or redirected,
 // with the file reader's checks and limit; its errors name standard input.
 // A file called "-" is still reached as "./-".

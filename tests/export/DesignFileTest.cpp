@@ -40,7 +40,9 @@ TEST(DesignFile, ReadsBackWhatItWrites) {
     noSeed.seed.reset();
     Design zeroSeed = busyDesign();
     zeroSeed.seed = 0;
-    for (const Design &d : {Design{}, busyDesign(), noSeed, zeroSeed}) {
+    Design noted = busyDesign();
+    noted.comment = "Sinus for the raster bars.\n\"Do not\" touch; \u00e9t\u00e9 \\ \t tab";
+    for (const Design &d : {Design{}, busyDesign(), noSeed, zeroSeed, noted}) {
         const std::string text = designToJson(d);
         EXPECT_EQ(designFromJson(text), d) << text;
         // Writing is stable: the same design always gives the same bytes.
@@ -101,6 +103,16 @@ TEST(DesignFile, LeftOutFieldsKeepTheirDefaults) {
     EXPECT_EQ(d.slots[1].pattern, 3);
     EXPECT_TRUE(d.mixed[1]);
     EXPECT_EQ(d.slots[2], WaveSlot{});
+    // A comment is the user's: kept, shaping nothing; none is written when
+    // there is none.
+    const Design noted =
+        designFromJson(R"({"comment": "from the 1987 demo", "brevolin-design": 1, "points": 16})");
+    EXPECT_EQ(noted.comment, "from the 1987 demo");
+    Design plain = noted;
+    plain.comment.clear();
+    EXPECT_EQ(plain, designFromJson(R"({"brevolin-design": 1, "points": 16})"));
+    EXPECT_EQ(designToJson(Design{}).find("comment"), std::string::npos);
+    EXPECT_EQ(designFromJson(R"({"brevolin-design": 1, "comment": ""})"), Design{});
     // A seed may be a plain number too.
     EXPECT_EQ(designFromJson(R"({"brevolin-design": 1, "seed": 42})").seed, 42u);
 }
@@ -141,6 +153,10 @@ const BadDesign kBadDesigns[] = {
     {"TooDeep", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
      "nested deeper"},
     {"NotAnObject", "[1, 2]", "field \"(the document)\": expected an object"},
+    {"CommentNotText", "{\"brevolin-design\": 1, \"comment\": [\"a\", \"b\"]}",
+     "field \"comment\": expected a string"},
+    {"CommentInASlot", "{\"brevolin-design\": 1, \"slots\": [{\"comment\": \"x\"}]}",
+     "field \"slots[0].comment\": is not a field of a design"},
     {"NoVersion", "{\"points\": 2}", "\"brevolin-design\" is missing"},
     {"NewerVersion", "{\"brevolin-design\": 2}", "newer Brevolin (version 2"},
     {"VersionNotWhole", "{\"brevolin-design\": 1.5}",
