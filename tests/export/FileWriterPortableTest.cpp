@@ -157,9 +157,11 @@ TEST_F(PortableWriterTest, AFileThatWouldNotChangeKeepsItsTime) {
             const std::string old = c.bytes.empty() && !c.replaced ? "" : table;
             std::ofstream(path, std::ios::binary | std::ios::trunc) << old;
             fs::last_write_time(path, longAgo);
+            // As the file system keeps it (Windows to 100 ns).
+            const fs::file_time_type before = fs::last_write_time(path);
             write(c.bytes, streamed);
             EXPECT_EQ(readAll(path), c.bytes);
-            EXPECT_EQ(fs::last_write_time(path) != longAgo, c.replaced);
+            EXPECT_EQ(fs::last_write_time(path) != before, c.replaced);
             EXPECT_EQ(names(), std::set<std::string>{"table.s"});
         }
 }
