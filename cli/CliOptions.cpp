@@ -114,7 +114,8 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
             if (v.empty())
                 throw UsageError(spelled + " needs a file name");
             try {
-                o.design = readDesignFile(v);
+                // "-": piped from another program ("./-" names a file so called).
+                o.design = v == "-" ? readDesignFromStandardInput() : readDesignFile(v);
             } catch (const DesignError &e) {
                 // "FILE: ..." or "FILE:LINE:COLUMN: ...", as every file error says it.
                 throw DesignFileError(e.what());

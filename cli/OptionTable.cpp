@@ -17,7 +17,7 @@ constexpr OptionRow kOptions[] = {
      {},
      "start from the design in FILE (a .brevolin file, as --save-design writes it). Options are "
      "applied left to right: an option after --design changes the file's value, one before it is "
-     "replaced by the file's.",
+     "replaced by the file's. FILE - reads the design from standard input.",
      "--design sine.brevolin --format c --points 16"},
     {"--save-design",
      0,

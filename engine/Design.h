@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace brevolin {
@@ -25,6 +26,7 @@ struct Design {
     bool stretch = false;              // stretch the mix to reach minimum and maximum exactly
     std::optional<std::uint64_t> seed; // noise seed; none: a fresh one every table
     TableLayout layout;                // what of the table goes out (the generator's)
+    std::string comment;               // the user's notes in the design file; shapes nothing
 
     bool operator==(const Design &) const = default;
 };

@@ -16,6 +16,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #endif
 
@@ -25,6 +26,8 @@ namespace {
 
 constexpr std::string_view kVersionKey = "brevolin-design";
 constexpr std::size_t kMaxFileBytes = 1 << 20; // a design is a few hundred bytes
+constexpr const char *kTooLarge = "is larger than a design file can be (1 MiB)";
+constexpr const char *kStandardInput = "standard input";
 
 char slotLetter(int slot) {
     return static_cast<char>('A' + slot);
@@ -254,11 +257,15 @@ class Reader {
                                                std::to_string(v) + "; this one reads version " +
                                                std::to_string(kDesignVersion) + ")");
         onlyKeys(root,
-                 {kVersionKey, "points", "min", "max", "format", "stretch", "seed", "selected",
-                  "slots", "keep", "wrap", "symmetric"},
+                 {kVersionKey, "comment", "points", "min", "max", "format", "stretch", "seed",
+                  "selected", "slots", "keep", "wrap", "symmetric"},
                  "");
 
         Design d;
+        if (const json::Value *c = root.find("comment")) {
+            expectType(*c, json::Type::String, "comment");
+            d.comment = c->text;
+        }
         if (const json::Value *p = root.find("points"))
             d.points = static_cast<std::int32_t>(integer(*p, "points", kMinPoints, kMaxPoints));
         if (const json::Value *m = root.find("min"))
@@ -333,6 +340,9 @@ std::string designToJson(const Design &d) {
     std::ostringstream out;
     out << "{\n";
     out << "  \"" << kVersionKey << "\": " << kDesignVersion << ",\n";
+    // Only when there is one, so that a design without notes reads as before.
+    if (!d.comment.empty())
+        out << "  \"comment\": " << json::quote(d.comment) << ",\n";
     out << "  \"points\": " << d.points << ",\n";
     out << "  \"min\": " << d.minimum << ",\n";
     out << "  \"max\": " << d.maximum << ",\n";
@@ -366,12 +376,32 @@ namespace {
 
 void (*readHook)(const std::string &) = nullptr;
 
+// At most the limit's bytes from readSome (a read(2) in other words), one
+// more telling a text that is too long.
+template <typename ReadSome, typename Fail>
+std::string readUpToLimit(ReadSome readSome, Fail fail) {
+    // One byte beyond the limit tells a file that grew past it.
+    std::string text(kMaxFileBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const long long n = readSome(text.data() + got, text.size() - got);
+        if (n < 0)
+            fail(std::strerror(errno));
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > kMaxFileBytes)
+        fail(kTooLarge);
+    text.resize(got);
+    return text;
+}
+
 // The file's bytes, read through one descriptor: what is checked (a regular
 // file, its size) is what is read, however the name changes meanwhile, and
 // never more than the limit (a file still growing is refused, not read whole).
 std::string readDesignBytes(const std::string &path) {
     auto fail = [&](const std::string &what) { throw DesignError(path + ": " + what); };
-    const std::string tooLarge = "is larger than a design file can be (1 MiB)";
 #ifdef _WIN32
     std::wstring wide;
     if (!path.empty()) {
@@ -432,24 +462,59 @@ std::string readDesignBytes(const std::string &path) {
     };
 #endif
     if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes)
-        fail(tooLarge);
+        fail(kTooLarge);
     if (readHook != nullptr)
         readHook(path);
-    // One byte beyond the limit tells a file that grew past it.
-    std::string text(kMaxFileBytes + 1, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const long long n = readSome(text.data() + got, text.size() - got);
-        if (n < 0)
-            fail(std::strerror(errno));
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
+    return readUpToLimit(readSome, fail);
+}
+
+// Standard input, whatever it is (a pipe most often), to its end.
+std::string readStandardInput() {
+    auto fail = [](const std::string &what) {
+        throw DesignError(std::string(kStandardInput) + ": " + what);
+    };
+#ifdef _WIN32
+    ::_setmode(0, _O_BINARY); // the bytes as they are, CR LF too
+    return readUpToLimit(
+        [](char *to, std::size_t count) -> long long {
+            return ::_read(0, to, static_cast<unsigned>(count));
+        },
+        fail);
+#else
+    return readUpToLimit(
+        [](char *to, std::size_t count) -> long long {
+            for (;;) {
+                const ssize_t n = ::read(STDIN_FILENO, to, count);
+                if (n >= 0)
+                    return n;
+                if (errno == EINTR)
+                    continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK)
+                    return n;
+                // A descriptor left non-blocking: wait for the writer.
+                pollfd in{STDIN_FILENO, POLLIN, 0};
+                ::poll(&in, 1, -1);
+            }
+        },
+        fail);
+#endif
+}
+
+// Reads a design from its text; name starts the messages.
+Design designFromText(const std::string &text, const std::string &name) {
+    json::Value root;
+    try {
+        root = json::parse(text);
+    } catch (const json::SyntaxError &e) {
+        // FILE:LINE:COLUMN, as compilers say it, so that an editor can jump there.
+        throw DesignError(name + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) +
+                          ": not JSON: " + e.detail());
     }
-    if (got > kMaxFileBytes)
-        fail(tooLarge);
-    text.resize(got);
-    return text;
+    try {
+        return Reader::design(root);
+    } catch (const DesignError &e) {
+        throw DesignError(name + ": " + e.what());
+    }
 }
 
 } // namespace
@@ -459,20 +524,11 @@ void setDesignReadHookForTest(void (*hook)(const std::string &path)) {
 }
 
 Design readDesignFile(const std::string &path) {
-    const std::string text = readDesignBytes(path);
-    json::Value root;
-    try {
-        root = json::parse(text);
-    } catch (const json::SyntaxError &e) {
-        // FILE:LINE:COLUMN, as compilers say it, so that an editor can jump there.
-        throw DesignError(path + ":" + std::to_string(e.line()) + ":" + std::to_string(e.column()) +
-                          ": not JSON: " + e.detail());
-    }
-    try {
-        return Reader::design(root);
-    } catch (const DesignError &e) {
-        throw DesignError(path + ": " + e.what());
-    }
+    return designFromText(readDesignBytes(path), path);
+}
+
+Design readDesignFromStandardInput() {
+    return designFromText(readStandardInput(), kStandardInput);
 }
 
 } // namespace brevolin

@@ -33,6 +33,10 @@ Design designFromJson(std::string_view text);
 // a device) is refused unread, and no more than 1 MiB is ever read.
 Design readDesignFile(const std::string &path);
 
+// Reads a design from standard input (the generator's "--design -"), to its
+// end: the same reader and limit, the messages starting "standard input".
+Design readDesignFromStandardInput();
+
 // Tests only: called with the path once the file is open and checked, just
 // before it is read.
 void setDesignReadHookForTest(void (*hook)(const std::string &path));

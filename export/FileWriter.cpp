@@ -511,17 +511,62 @@ struct Output {
     struct stat old {};
     std::string temp; // the staged copy's name in the folder while it exists
     int tempFd = -1;
-    int readFd = -1;      // InPlace: the target, open for reading
-    std::string backup;   // InPlace: the old bytes
-    bool touched = false; // InPlace: the file has been changed
+    int readFd = -1;        // InPlace: the target, open for reading
+    std::string backup;     // InPlace: the old bytes
+    bool touched = false;   // InPlace: the file has been changed
+    bool unchanged = false; // Replace, InPlace: the file already holds the new bytes
 };
 
-// Writes the output's bytes, or its producer's pieces, to fd.
-void writeBytes(const Output &o, int fd) {
+// Whether pieces, fed in order, are exactly a file's bytes. A file that
+// cannot be read counts as different: it is then replaced as usual.
+class SameBytes {
+  public:
+    explicit SameBytes(int fd) : fd_(fd), same_(fd >= 0) {}
+    void feed(std::string_view piece) {
+        char buf[65536];
+        while (same_ && !piece.empty()) {
+            const ssize_t r =
+                ::pread(fd_, buf, std::min(piece.size(), sizeof buf), static_cast<off_t>(at_));
+            if (r < 0 && errno == EINTR)
+                continue;
+            const auto got = static_cast<std::size_t>(r);
+            if (r <= 0 || std::memcmp(buf, piece.data(), got) != 0) {
+                same_ = false;
+                return;
+            }
+            at_ += got;
+            piece.remove_prefix(got);
+        }
+    }
+    // After the last piece: the file has nothing more.
+    bool same() const {
+        for (;;) {
+            char c;
+            const ssize_t r = ::pread(fd_, &c, 1, static_cast<off_t>(at_));
+            if (r < 0 && errno == EINTR)
+                continue;
+            return same_ && r == 0;
+        }
+    }
+
+  private:
+    int fd_;
+    bool same_;
+    std::size_t at_ = 0;
+};
+
+// Writes the output's bytes, or its producer's pieces, to fd, comparing them
+// with a file's on the way when asked to.
+void writeBytes(const Output &o, int fd, SameBytes *compare = nullptr) {
+    const auto put = [&](std::string_view piece) {
+        writeAll(fd, piece);
+        if (compare)
+            compare->feed(piece);
+    };
     if (o.produce)
-        o.produce([&](std::string_view piece) { writeAll(fd, piece); });
+        o.produce(put);
     else
-        writeAll(fd, o.bytes);
+        put(o.bytes);
 }
 
 // The name, looked at again, must still be the file that was opened.
@@ -666,10 +711,37 @@ bool takeOverAttributes(const Output &o) {
     return copyExtendedAttributes(o.fd, o.tempFd);
 }
 
+// The target opened for reading, to compare its bytes with the new ones;
+// -1 when it cannot be read or is no longer the file that was opened.
+int openForComparing(const Output &o) {
+    int fd = openAtRetrying(o.folder, o.name.c_str(),
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat now;
+    if (fd >= 0 &&
+        (::fstat(fd, &now) != 0 || now.st_dev != o.old.st_dev || now.st_ino != o.old.st_ino))
+        closeQuietly(fd);
+    return fd;
+}
+
 // Writes the new text whole beside its target. An existing file whose owner,
 // group, ACL or attributes this user cannot give to a new file is written in
-// place instead.
+// place instead. An existing file that already holds the new bytes is left
+// as it is (its inode and time too), so that builds which go by the time do
+// not redo what depends on it.
 void stage(Output &o, InterruptCleanup &cleanup, std::size_t index) {
+    if (o.way == Way::Replace) {
+        o.readFd = openForComparing(o);
+        // Bytes at hand are compared before anything is written; a
+        // producer's pieces while they go to the temporary.
+        if (!o.produce && o.bytes.size() == static_cast<std::size_t>(o.old.st_size)) {
+            SameBytes compare(o.readFd);
+            compare.feed(o.bytes);
+            if (compare.same()) {
+                o.unchanged = true;
+                return;
+            }
+        }
+    }
     if (o.way == Way::Replace) {
         if (!createTemp(o, cleanup, index)) {
             o.way = Way::InPlace;
@@ -684,6 +756,7 @@ void stage(Output &o, InterruptCleanup &cleanup, std::size_t index) {
     if (o.way == Way::InPlace) {
         // The old bytes are kept until the new ones are in; a file the user
         // may write but not read cannot be put back, so it is not touched.
+        closeQuietly(o.readFd);
         o.readFd = openAtRetrying(o.folder, o.name.c_str(),
                                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (o.readFd < 0)
@@ -698,7 +771,9 @@ void stage(Output &o, InterruptCleanup &cleanup, std::size_t index) {
     if (o.way != Way::NewFile && o.way != Way::Replace)
         return;
 
-    writeBytes(o, o.tempFd);
+    SameBytes compare(o.way == Way::Replace && o.produce ? o.readFd : -1);
+    writeBytes(o, o.tempFd, &compare);
+    o.unchanged = o.way == Way::Replace && o.produce && compare.same();
     // After fchown, which clears the set-id bits, and the ACL, which sets the
     // group bits from its mask.
     const mode_t mode = o.way == Way::Replace ? (o.old.st_mode & 07777) : (0666 & ~currentUmask());
@@ -751,6 +826,10 @@ void rewriteInPlace(Output &o) {
         o.produce([&](std::string_view piece) { o.held.append(piece); });
         o.produce = nullptr;
         o.bytes = o.held;
+    }
+    if (o.bytes == o.backup) {
+        o.unchanged = true;
+        return;
     }
 #ifdef FALLOC_FL_KEEP_SIZE
     // Room for the longer text first, so that a full disk stops the write
@@ -936,6 +1015,10 @@ void FileTransaction::commit() {
                 Output &o = outs[current];
                 if (o.temp.empty())
                     continue;
+                if (o.unchanged) {
+                    dropTemp(o, cleanup, current);
+                    continue;
+                }
                 putInPlace(o);
                 cleanup.untrack(current);
                 o.temp.clear();
@@ -961,7 +1044,7 @@ void FileTransaction::commit() {
         throw e;
     }
     for (const Output &o : outs)
-        if (o.way == Way::NewFile || o.way == Way::Replace)
+        if (o.way == Way::NewFile || (o.way == Way::Replace && !o.unchanged))
             syncFolder(o.folder);
 }
 

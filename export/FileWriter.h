@@ -49,6 +49,9 @@ class FileWriteError : public BrevolinError {
 // open descriptors, straight to it), and only then puts them all in place.
 // A failure anywhere leaves every regular file as it was and no temporary
 // behind; it raises FileWriteError naming the output.
+// A file that already holds exactly the new bytes is left alone (its inode,
+// time and everything else), so builds that go by the time do not redo what
+// depends on it.
 //
 // How each target is written:
 // - a regular file, or a symbolic link to one (the link stays): written to a

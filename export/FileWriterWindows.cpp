@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -168,15 +169,53 @@ struct Output {
     Way way = Way::NewFile;
     std::wstring target;
     DWORD standardHandle = 0;
-    std::wstring temp; // the staged copy while it exists
+    std::wstring temp;      // the staged copy while it exists
+    bool unchanged = false; // Replace: the file already holds the new bytes
 };
 
-// Writes the output's bytes, or its producer's pieces, to h.
-void writeBytes(const Output &o, HANDLE h) {
+// Whether pieces, fed in order, are exactly a file's bytes, read from its
+// start. A file that cannot be read counts as different.
+class SameBytes {
+  public:
+    explicit SameBytes(HANDLE h) : h_(h), same_(h != INVALID_HANDLE_VALUE) {}
+    void feed(std::string_view piece) {
+        char buf[65536];
+        while (same_ && !piece.empty()) {
+            DWORD got = 0;
+            const DWORD want = piece.size() < sizeof buf ? static_cast<DWORD>(piece.size())
+                                                         : static_cast<DWORD>(sizeof buf);
+            if (!ReadFile(h_, buf, want, &got, nullptr) || got == 0 ||
+                std::memcmp(buf, piece.data(), got) != 0) {
+                same_ = false;
+                return;
+            }
+            piece.remove_prefix(got);
+        }
+    }
+    // After the last piece: the file has nothing more.
+    bool same() const {
+        char c;
+        DWORD got = 0;
+        return same_ && ReadFile(h_, &c, 1, &got, nullptr) && got == 0;
+    }
+
+  private:
+    HANDLE h_;
+    bool same_;
+};
+
+// Writes the output's bytes, or its producer's pieces, to h, comparing them
+// with a file's on the way when asked to.
+void writeBytes(const Output &o, HANDLE h, SameBytes *compare = nullptr) {
+    const auto put = [&](std::string_view piece) {
+        writeAll(h, piece);
+        if (compare)
+            compare->feed(piece);
+    };
     if (o.produce)
-        o.produce([&](std::string_view piece) { writeAll(h, piece); });
+        o.produce(put);
     else
-        writeAll(h, o.bytes);
+        put(o.bytes);
 }
 
 void inspect(Output &o) {
@@ -257,15 +296,26 @@ void stage(Output &o) {
         o.temp.clear();
         fail(EEXIST);
     }
+    // The old file is compared while the new text is written: one that
+    // already holds it is left as it is, its time too.
+    HANDLE old = o.way == Way::Replace
+                     ? CreateFileW(o.target.c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr)
+                     : INVALID_HANDLE_VALUE;
     try {
-        writeBytes(o, h);
+        SameBytes compare(old);
+        writeBytes(o, h, &compare);
+        o.unchanged = compare.same();
         if (!FlushFileBuffers(h))
             failLast();
     } catch (...) {
+        closeQuietly(old);
         closeQuietly(h);
         dropTemp(o);
         throw;
     }
+    closeQuietly(old);
     if (!CloseHandle(h)) {
         dropTemp(o);
         failLast();
@@ -334,6 +384,10 @@ void FileTransaction::commit() {
             Output &o = outs[current];
             if (o.temp.empty())
                 continue;
+            if (o.unchanged) {
+                dropTemp(o);
+                continue;
+            }
             if (!MoveFileExW(o.temp.c_str(), o.target.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
                 failLast();

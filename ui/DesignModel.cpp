@@ -56,6 +56,7 @@ void applyDifference(Design &current, const Design &from, const Design &to) {
     take(current.format, from.format, to.format);
     take(current.stretch, from.stretch, to.stretch);
     take(current.layout, from.layout, to.layout);
+    take(current.comment, from.comment, to.comment);
 }
 
 QString settingText(std::size_t setting) {

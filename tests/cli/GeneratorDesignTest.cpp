@@ -186,6 +186,66 @@ TEST_F(CliDesign, BadDesignFileIsRefusedAndNothingIsWritten) {
     }
 }
 
+// A design's comment shapes nothing and stays in a design saved from it.
+TEST_F(CliDesign, CommentIsKeptAndShapesNothing) {
+    Design d;
+    d.points = 32;
+    writeFile(dir / "plain.brevolin", designToJson(d));
+    d.comment = "tuned by ear; see the wiki";
+    writeFile(dir / "noted.brevolin", designToJson(d));
+    const RunResult r = shell("\"$CLI\" --design plain.brevolin -o a.txt && "
+                              "\"$CLI\" --design noted.brevolin -o b.txt --save-design c.brevolin "
+                              "&& \"$CLI\" --design - --save-design d.brevolin < noted.brevolin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "b.txt"));
+    EXPECT_EQ(readFile(dir / "c.brevolin"), readFile(dir / "noted.brevolin"));
+    EXPECT_EQ(readFile(dir / "d.brevolin"), readFile(dir / "noted.brevolin"));
+}
+
+// "--design -" reads the design from standard input, piped or redirected,
+// with the file reader's checks and limit; its errors name standard input.
+// A file called "-" is still reached as "./-".
+TEST_F(CliDesign, DesignFromStandardInput) {
+    ASSERT_EQ(shell("\"$CLI\" --wave 2,noise=40 --seed 7 --points 64 --format c "
+                    "-o a.txt --save-design d.brevolin")
+                  .status,
+              0);
+    for (const char *command : {"cat d.brevolin | \"$CLI\" --design - -o b.txt",
+                                "\"$CLI\" --design - -o b.txt < d.brevolin",
+                                "cp d.brevolin ./- && \"$CLI\" --design ./- -o b.txt </dev/null"}) {
+        SCOPED_TRACE(command);
+        fs::remove(dir / "b.txt");
+        const RunResult r = shell(command);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(readFile(dir / "a.txt"), readFile(dir / "b.txt"));
+    }
+    fs::remove(dir / "-");
+
+    std::string outOfRange = designToJson(Design{});
+    outOfRange.replace(outOfRange.find("\"points\": 256"), 13, "\"points\": 0");
+    writeFile(dir / "range.txt", outOfRange);
+    const struct {
+        const char *input;
+        const char *says;
+    } cases[] = {
+        {"printf 'not a design\\n'", ":1:1: not JSON: expected a value"},
+        {"printf ''", ":1:1: not JSON: the text ends too early"},
+        {"cat range.txt", ": field \"points\""},
+        // An endless stream is cut off at the limit, not read forever.
+        {"yes", ": is larger than a design file can be (1 MiB)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        writeFile(dir / "out.txt", "old");
+        const RunResult r = shell(std::string(c.input) + " | \"$CLI\" --design - -o out.txt");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.rfind("brevolin-cli: standard input" + std::string(c.says), 0), 0u)
+            << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(readFile(dir / "out.txt"), "old");
+    }
+}
+
 // A design that cannot be read (a failing disk gives the same EIO) is an
 // error in the system's words, exit 2, not an abort by an uncaught exception.
 TEST_F(CliDesign, UnreadableDesignIsAnErrorNotACrash) {

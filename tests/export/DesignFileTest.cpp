@@ -45,8 +45,10 @@ TEST(DesignFile, ReadsBackWhatItWrites) {
     wrap.layout.wrap = 64;
     symmetric.layout.symmetric = true;
     laidOut.layout = {KeepSlice{2097151, 2097152}, kMaxWrap, true};
+    Design noted = busyDesign();
+    noted.comment = "Sinus for the raster bars.\n\"Do not\" touch; \u00e9t\u00e9 \\ \t tab";
     for (const Design &d :
-         {Design{}, busyDesign(), noSeed, zeroSeed, keep, wrap, symmetric, laidOut}) {
+         {Design{}, busyDesign(), noSeed, zeroSeed, keep, wrap, symmetric, laidOut, noted}) {
         const std::string text = designToJson(d);
         EXPECT_EQ(designFromJson(text), d) << text;
         // Writing is stable: the same design always gives the same bytes.
@@ -110,6 +112,16 @@ TEST(DesignFile, LeftOutFieldsKeepTheirDefaults) {
     // A design from before layouts has the whole table.
     EXPECT_EQ(d.layout, TableLayout{});
     EXPECT_EQ(designToJson(d).find("keep"), std::string::npos);
+    // A comment is the user's: kept, shaping nothing; none is written when
+    // there is none.
+    const Design noted =
+        designFromJson(R"({"comment": "from the 1987 demo", "brevolin-design": 1, "points": 16})");
+    EXPECT_EQ(noted.comment, "from the 1987 demo");
+    Design plain = noted;
+    plain.comment.clear();
+    EXPECT_EQ(plain, designFromJson(R"({"brevolin-design": 1, "points": 16})"));
+    EXPECT_EQ(designToJson(Design{}).find("comment"), std::string::npos);
+    EXPECT_EQ(designFromJson(R"({"brevolin-design": 1, "comment": ""})"), Design{});
     // A seed may be a plain number too.
     EXPECT_EQ(designFromJson(R"({"brevolin-design": 1, "seed": 42})").seed, 42u);
 }
@@ -150,6 +162,10 @@ const BadDesign kBadDesigns[] = {
     {"TooDeep", "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
      "nested deeper"},
     {"NotAnObject", "[1, 2]", "field \"(the document)\": expected an object"},
+    {"CommentNotText", "{\"brevolin-design\": 1, \"comment\": [\"a\", \"b\"]}",
+     "field \"comment\": expected a string"},
+    {"CommentInASlot", "{\"brevolin-design\": 1, \"slots\": [{\"comment\": \"x\"}]}",
+     "field \"slots[0].comment\": is not a field of a design"},
     {"NoVersion", "{\"points\": 2}", "\"brevolin-design\" is missing"},
     {"NewerVersion", "{\"brevolin-design\": 2}", "newer Brevolin (version 2"},
     {"VersionNotWhole", "{\"brevolin-design\": 1.5}",

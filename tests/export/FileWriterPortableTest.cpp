@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace brevolin {
 namespace {
@@ -115,6 +118,52 @@ TEST_F(PortableWriterTest, SeveralFilesGoInTogether) {
     EXPECT_EQ(readAll(at("a.s")), "new a");
     EXPECT_EQ(readAll(at("b.bin")), binary);
     EXPECT_EQ(names(), (std::set<std::string>{"a.s", "b.bin"}));
+}
+
+// A build that goes by the time redoes nothing when the table is the same:
+// an unchanged file keeps its time, whether its bytes came whole or in
+// pieces; a file that differs, even by a byte more or less at the end, is
+// replaced.
+TEST_F(PortableWriterTest, AFileThatWouldNotChangeKeepsItsTime) {
+    const std::string path = at("table.s");
+    const auto write = [&](const std::string &bytes, bool streamed) {
+        FileTransaction t;
+        if (streamed)
+            t.add(path, [&](const std::function<void(std::string_view)> &put) {
+                for (std::size_t at = 0; at < bytes.size(); at += 3)
+                    put(std::string_view(bytes).substr(at, 3));
+            });
+        else
+            t.add(path, bytes);
+        t.commit();
+    };
+    const std::string table = "SINUS .byte 1,2,3\r\n";
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    const struct {
+        const char *name;
+        std::string bytes;
+        bool replaced;
+    } cases[] = {
+        {"same", table, false},
+        {"empty file, empty text", "", false},
+        {"one byte differs", "SINUS .byte 1,2,4\r\n", true},
+        {"a prefix of the old bytes", table.substr(0, table.size() - 1), true},
+        {"longer by a byte", table + "\n", true},
+        {"empty text", "", true},
+    };
+    for (const bool streamed : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (streamed ? ", streamed" : ", whole"));
+            const std::string old = c.bytes.empty() && !c.replaced ? "" : table;
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << old;
+            fs::last_write_time(path, longAgo);
+            // As the file system keeps it (Windows to 100 ns).
+            const fs::file_time_type before = fs::last_write_time(path);
+            write(c.bytes, streamed);
+            EXPECT_EQ(readAll(path), c.bytes);
+            EXPECT_EQ(fs::last_write_time(path) != before, c.replaced);
+            EXPECT_EQ(names(), std::set<std::string>{"table.s"});
+        }
 }
 
 TEST_F(PortableWriterTest, TheNullDeviceTakesTheBytesAndStaysADevice) {

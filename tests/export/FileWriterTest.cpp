@@ -23,6 +23,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <dirent.h>
@@ -519,6 +520,48 @@ TEST_F(FileWriter, HardLinksStayLinked) {
     }
     EXPECT_TRUE(readAll(keep_) == large);
     EXPECT_EQ(listDir(dir_), (std::set<std::string>{"keep.txt", "other.txt"}));
+}
+
+// Writing the bytes a file already holds leaves that very file alone: its
+// inode, time and change time, for a file replaced through a temporary and
+// one with other hard links (rewritten in place otherwise); different bytes
+// still go in, by the file's usual way.
+TEST_F(FileWriter, AFileThatWouldNotChangeIsLeftAsItIs) {
+    const std::string other = dir_ + "/other.txt";
+    const timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "hard-linked" : "single");
+        writeRaw(keep_, kOld, 0640);
+        ::unlink(other.c_str());
+        if (linked) {
+            ASSERT_EQ(::link(keep_.c_str(), other.c_str()), 0);
+        }
+        ASSERT_EQ(::utimensat(AT_FDCWD, keep_.c_str(), longAgo, 0), 0);
+        const struct stat before = statOf(keep_);
+
+        writeFileSafely(keep_, kOld);
+        FileTransaction streamed;
+        streamed.add(keep_, [](const std::function<void(std::string_view)> &put) {
+            const std::string_view old = kOld;
+            put(old.substr(0, 5));
+            put(old.substr(5));
+        });
+        streamed.commit();
+        const struct stat after = statOf(keep_);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+        EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+        EXPECT_EQ(readAll(keep_), kOld);
+
+        writeFileSafely(keep_, std::string(kOld) + "!");
+        const struct stat changed = statOf(keep_);
+        EXPECT_EQ(readAll(keep_), std::string(kOld) + "!");
+        EXPECT_NE(changed.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(changed.st_ino == before.st_ino, linked);
+        EXPECT_EQ(modeOf(keep_), 0640u);
+        EXPECT_EQ(listDir(dir_).size(), linked ? 2u : 1u);
+    }
 }
 
 TEST_F(FileWriter, DescriptorNamesWriteTheOpenFileAsItIs) {

@@ -305,6 +305,22 @@ TEST_F(DesignTest, OpenedLayoutStaysInTheSavedDesignAndTheCopiedCommand) {
     EXPECT_TRUE(reports.empty());
 }
 
+// The editor shows no comment but keeps it: an opened design saved again,
+// edited or not, holds the comment it had.
+TEST_F(DesignTest, ACommentSurvivesOpeningEditingAndSaving) {
+    Design design = sampleDesign(false, 2, 1);
+    design.comment = "for the title screen";
+    const QString file = writeDesign(QStringLiteral("noted.brevolin"), design);
+    ASSERT_TRUE(form->openDesignFile(file));
+    controlsOf(*form).pointsEdit->setText(QStringLiteral("48"));
+    controlsOf(*form).pointsEdit->confirm();
+    ASSERT_TRUE(form->saveDesign()); // to the file it came from
+    const Design saved = readDesignFile(QFile::encodeName(file).toStdString());
+    EXPECT_EQ(saved.comment, "for the title screen");
+    EXPECT_EQ(saved.points, 48);
+    EXPECT_TRUE(reports.empty());
+}
+
 // --- files that cannot be read ------------------------------------------
 
 struct BadFileCase {
