@@ -315,14 +315,18 @@ void MainWindow::stepDesign(bool forward) {
 }
 
 bool MainWindow::maySetAsideDesign() {
-    if (!document_.hasFile() || model_->isClean())
+    // A number typed but not confirmed, as Save takes it, is an edit too.
+    dropFocus();
+    if (model_->isClean())
         return true;
     SaveAnswer answer = SaveAnswer::Cancel;
     if (saveQuestionHook_) {
         answer = saveQuestionHook_();
     } else {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Brevolin"),
-                        QStringLiteral("Save the changes to %1?").arg(document_.fileName()),
+                        document_.hasFile()
+                            ? QStringLiteral("Save the changes to %1?").arg(document_.fileName())
+                            : QStringLiteral("Save the changes to this design?"),
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
         box.setDefaultButton(QMessageBox::Save);
         const int chosen = box.exec();
@@ -342,8 +346,14 @@ bool MainWindow::maySetAsideDesign() {
 }
 
 void MainWindow::showDesignName() {
-    if (!document_.hasFile())
+    const bool modified = !model_->isClean();
+    if (!document_.hasFile() && !modified) {
+        // An untitled design without an edit shows nothing, as at start.
+        if (designNameLabel_)
+            designNameLabel_->hide();
+        setWindowTitle(QStringLiteral("Brevolin"));
         return;
+    }
     if (!designNameLabel_) {
         // In the status bar under the slot editor, left of the maker's
         // address; see-through, so that the bar's own painting shows.
@@ -353,10 +363,11 @@ void MainWindow::showDesignName() {
         designNameLabel_->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
         designNameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         designNameLabel_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
-        designNameLabel_->show();
     }
-    const bool modified = !model_->isClean();
-    const QString name = document_.fileName() + (modified ? QStringLiteral(" *") : QString());
+    designNameLabel_->show();
+    const QString name =
+        (document_.hasFile() ? document_.fileName() : QStringLiteral("(unsaved)")) +
+        (modified ? QStringLiteral(" *") : QString());
     designNameLabel_->setText(designNameLabel_->fontMetrics().elidedText(
         QStringLiteral("Design: ") + name, Qt::ElideMiddle, designNameLabel_->width()));
     designNameLabel_->setToolTip(document_.path());

@@ -479,7 +479,6 @@ void MainWindow::createModel() {
     connect(model_, &DesignModel::tablesChanged, this, &MainWindow::showMasterTable);
     connect(model_, &DesignModel::outputChanged, this, &MainWindow::showOutput);
     connect(model_, &DesignModel::selectedSlotChanged, this, [this] { showSelectedSlot(); });
-    connect(model_, &DesignModel::cleanChanged, this, [this] { showDesignName(); });
 }
 
 void MainWindow::startUp() {
@@ -500,6 +499,8 @@ void MainWindow::startUp() {
     model_->resetDesign(Design{});
     shuffle();
     model_->undoStack()->clear();
+    // The unsaved mark follows the user's edits, not the start's own Shuffle.
+    connect(model_, &DesignModel::cleanChanged, this, [this] { showDesignName(); });
     paintFrame();
 }
 

@@ -266,7 +266,8 @@ class MainWindow : public QWidget {
     Design designWithShownSeed() const { return model_->designWithShownSeed(); }
     std::uint64_t shownNoiseSeed() const { return model_->shownSeed(); }
     const DesignDocument &document() const { return document_; }
-    // The file name with its unsaved mark; null until a design is opened or saved.
+    // The file name (or "(unsaved)") with its unsaved mark; null until the first edit, open or
+    // save.
     Label *designNameLabel() const { return designNameLabel_; }
 
     enum class SaveAnswer { Save, Discard, Cancel };
@@ -322,7 +323,7 @@ class MainWindow : public QWidget {
     void editModel(const std::function<void()> &setter);
     bool writeDesign(const QString &path);
     std::optional<QString> runDesignDialog(bool forSaving);
-    // Asks to save unsaved changes of the design's file; false: cancelled.
+    // Asks to save the design's unsaved changes, named or untitled; false: cancelled.
     bool maySetAsideDesign();
     void showDesignName();
 

@@ -355,7 +355,9 @@ TEST_P(BadFileTest, IsRefusedByNameAndChangesNothing) {
     EXPECT_EQ(controlsOf(*form).masterView->picture(), view);
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_FALSE(form->document().hasFile());
-    EXPECT_EQ(form->designNameLabel(), nullptr);
+    ASSERT_NE(form->designNameLabel(), nullptr);
+    EXPECT_EQ(form->designNameLabel()->text(), QStringLiteral("Design: (unsaved) *"))
+        << "still the edited untitled design";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -672,6 +674,15 @@ TEST_F(DesignTest, BothMenusOfferUndoAndRedoNamedAfterTheStep) {
 TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_EQ(form->designNameLabel(), nullptr) << "a fresh session shows nothing new";
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevolin"));
+    // An untitled design is marked from its first edit until it is back as it started.
+    controlsOf(*form).phasesBar->setPosition(7);
+    ASSERT_NE(form->designNameLabel(), nullptr);
+    EXPECT_TRUE(form->designNameLabel()->isVisibleTo(form.get()));
+    EXPECT_EQ(form->designNameLabel()->text(), QStringLiteral("Design: (unsaved) *"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevolin - (unsaved) *"));
+    form->undo();
+    EXPECT_FALSE(form->designNameLabel()->isVisibleTo(form.get()));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevolin"));
     const QString file = writeDesign(QStringLiteral("wobble.brevolin"), sampleDesign(true, 1, 5));
     ASSERT_TRUE(form->openDesignFile(file));
     Label *label = form->designNameLabel();
@@ -694,46 +705,150 @@ TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
 }
 
+enum class Edit { None, Kept, Undone };
+
 struct CloseCase {
     const char *name;
-    bool openFile, edit;
+    bool openFile;
+    Edit edit;
     std::optional<MainWindow::SaveAnswer> answer; // none: must not be asked
+    std::optional<QString> nameGiven;             // to the save dialog, if it shows
+    bool asksName;
     bool closes;
-    bool fileGetsEdit;
+    bool savesEdit; // to the opened file, or to the name given
 };
 
 class CloseTest : public DesignTest, public ::testing::WithParamInterface<CloseCase> {};
 
-TEST_P(CloseTest, AsksOnlyAboutUnsavedChangesOfADesignFile) {
+TEST_P(CloseTest, AsksOnlyAboutUnsavedChanges) {
     const CloseCase &c = GetParam();
     showActive();
     const QString file = writeDesign(QStringLiteral("close.brevolin"), sampleDesign(false, 1, 3));
     if (c.openFile) {
         ASSERT_TRUE(form->openDesignFile(file));
     }
-    if (c.edit)
+    const int slot = form->selectedSlot();
+    ASSERT_NE(form->waveSlot(slot).phases, 9);
+    if (c.edit != Edit::None)
         controlsOf(*form).phasesBar->setPosition(9);
+    if (c.edit == Edit::Undone)
+        form->undo();
     int asked = 0;
     form->setSaveQuestionHook([&] {
         ++asked;
         return c.answer.value_or(MainWindow::SaveAnswer::Cancel);
     });
-    form->setDesignSaveDialogHook([] { return std::nullopt; });
+    int named = 0;
+    form->setDesignSaveDialogHook([&]() -> std::optional<QString> {
+        ++named;
+        if (!c.nameGiven)
+            return std::nullopt;
+        return path(*c.nameGiven);
+    });
     EXPECT_EQ(form->close(), c.closes);
     EXPECT_EQ(asked, c.answer ? 1 : 0);
+    EXPECT_EQ(named, c.asksName ? 1 : 0);
     EXPECT_EQ(form->isVisible(), !c.closes);
-    const Design inFile = readDesignFile(file.toStdString());
-    EXPECT_EQ(inFile.slots[2].phases == 9, c.fileGetsEdit);
+    if (!c.closes) {
+        // Cancelled: the edit and its mark are still there.
+        EXPECT_EQ(form->waveSlot(slot).phases, 9);
+        EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" *")));
+    }
+    if (c.openFile || c.nameGiven) {
+        const QString saved = c.openFile ? file : path(*c.nameGiven);
+        ASSERT_TRUE(QFileInfo::exists(saved) || !c.savesEdit);
+        const bool hasEdit =
+            QFileInfo::exists(saved) && readDesignFile(saved.toStdString()).slots[slot].phases == 9;
+        EXPECT_EQ(hasEdit, c.savesEdit);
+    }
+    if (!c.openFile) {
+        EXPECT_EQ(readDesignFile(file.toStdString()), sampleDesign(false, 1, 3));
+    }
 }
+
+const QString kNamed = QStringLiteral("named.brevolin");
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, CloseTest,
     ::testing::Values(
-        CloseCase{"FreshSessionEdited", false, true, std::nullopt, true, false},
-        CloseCase{"OpenedUnchanged", true, false, std::nullopt, true, false},
-        CloseCase{"OpenedEditedCancel", true, true, MainWindow::SaveAnswer::Cancel, false, false},
-        CloseCase{"OpenedEditedDiscard", true, true, MainWindow::SaveAnswer::Discard, true, false},
-        CloseCase{"OpenedEditedSave", true, true, MainWindow::SaveAnswer::Save, true, true}),
+        CloseCase{"UntitledUnedited", false, Edit::None, std::nullopt, kNamed, false, true, false},
+        CloseCase{"UntitledEditedUndone", false, Edit::Undone, std::nullopt, kNamed, false, true,
+                  false},
+        CloseCase{"UntitledEditedCancel", false, Edit::Kept, MainWindow::SaveAnswer::Cancel, kNamed,
+                  false, false, false},
+        CloseCase{"UntitledEditedDiscard", false, Edit::Kept, MainWindow::SaveAnswer::Discard,
+                  kNamed, false, true, false},
+        CloseCase{"UntitledEditedSave", false, Edit::Kept, MainWindow::SaveAnswer::Save, kNamed,
+                  true, true, true},
+        CloseCase{"UntitledEditedSaveNoName", false, Edit::Kept, MainWindow::SaveAnswer::Save,
+                  std::nullopt, true, false, false},
+        CloseCase{"OpenedUnchanged", true, Edit::None, std::nullopt, kNamed, false, true, false},
+        CloseCase{"OpenedEditedUndone", true, Edit::Undone, std::nullopt, kNamed, false, true,
+                  false},
+        CloseCase{"OpenedEditedCancel", true, Edit::Kept, MainWindow::SaveAnswer::Cancel, kNamed,
+                  false, false, false},
+        CloseCase{"OpenedEditedDiscard", true, Edit::Kept, MainWindow::SaveAnswer::Discard, kNamed,
+                  false, true, false},
+        CloseCase{"OpenedEditedSave", true, Edit::Kept, MainWindow::SaveAnswer::Save, kNamed, false,
+                  true, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A number typed into a field and not confirmed, or a formula being typed,
+// is an edit the question at closing knows of, and Save there writes it.
+struct PendingCase {
+    const char *name;
+    bool formula; // else a number field
+    NumberField *MainWindowControls::*field;
+    const char *typed;
+};
+
+class PendingAtCloseTest : public DesignTest, public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(PendingAtCloseTest, IsTakenBeforeTheQuestion) {
+    const PendingCase &c = GetParam();
+    showActive();
+    Design start = sampleDesign(false, 1, 3);
+    start.slots[2].formula = "sin(x*pi/90)";
+    const QString file = writeDesign(QStringLiteral("pending.brevolin"), start);
+    ASSERT_TRUE(form->openDesignFile(file));
+    QLineEdit *text = nullptr;
+    if (c.formula) {
+        text = controlsOf(*form).formulaField;
+        ASSERT_FALSE(text->isHidden());
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End);
+    } else {
+        NumberField *number = controlsOf(*form).*c.field;
+        number->setFocus();
+        text = number->findChild<QLineEdit *>();
+        text->selectAll();
+    }
+    ASSERT_TRUE(text->hasFocus());
+    QTest::keyClicks(text, QString::fromLatin1(c.typed));
+    int asked = 0;
+    form->setSaveQuestionHook([&] {
+        ++asked;
+        return MainWindow::SaveAnswer::Save;
+    });
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(asked, 1);
+    const Design saved = readDesignFile(file.toStdString());
+    const std::string typed = c.typed;
+    if (c.formula)
+        EXPECT_EQ(saved.slots[2].formula, "sin(x*pi/90)" + typed);
+    else
+        EXPECT_EQ(std::to_string(c.field == &MainWindowControls::pointsEdit    ? saved.points
+                                 : c.field == &MainWindowControls::minimumEdit ? saved.minimum
+                                                                               : saved.maximum),
+                  typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, PendingAtCloseTest,
+    ::testing::Values(PendingCase{"Points", false, &MainWindowControls::pointsEdit, "64"},
+                      PendingCase{"Minimum", false, &MainWindowControls::minimumEdit, "-12"},
+                      PendingCase{"Maximum", false, &MainWindowControls::maximumEdit, "99"},
+                      PendingCase{"Formula", true, nullptr, "+1"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A design file that cannot be written keeps the window open and the file as it was.
