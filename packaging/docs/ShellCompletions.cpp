@@ -280,16 +280,17 @@ std::string zshCompletion() {
         }
         const std::string name(row.name);
         const std::string assign = row.takesValue() ? "=" : "";
-        std::string spec;
+        std::string argument;
         if (row.shortName != 0) {
             // '(-o --output)'{-o+,--output=}'[...]...': either name, not both.
             const std::string shortName = std::string("-") + row.shortName;
-            spec = singleQuoted("(" + shortName + " " + name + ")") + "{" + shortName +
-                   (row.takesValue() ? "+" : "") + "," + name + assign + "}" + singleQuoted(rest);
+            argument = singleQuoted("(" + shortName + " " + name + ")") + "{" + shortName +
+                       (row.takesValue() ? "+" : "") + "," + name + assign + "}" +
+                       singleQuoted(rest);
         } else {
-            spec = singleQuoted(name + assign + rest);
+            argument = singleQuoted(name + assign + rest);
         }
-        out << " \\\n    " << spec;
+        out << " \\\n    " << argument;
     }
     out << "\n";
     return out.str();

@@ -4,11 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace brevolin::fuzz {
+
+// A broken invariant ends the run where the fuzzer sees it, with its name.
+inline void require(bool ok, const char *what) {
+    if (!ok) {
+        std::fprintf(stderr, "broken invariant: %s\n", what);
+        std::abort();
+    }
+}
 
 class FuzzInput {
   public:

@@ -6,6 +6,7 @@
 #include "CliOptions.h"
 #include "Errors.h"
 #include "Formula.h"
+#include "FuzzInput.h"
 #include "GeneratorExport.h"
 
 #include <cstdio>
@@ -15,16 +16,10 @@
 #include <vector>
 
 using namespace brevolin;
+using fuzz::require;
 using namespace brevolin::cli;
 
 namespace {
-
-void require(bool ok, const char *what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken invariant: %s\n", what);
-        std::abort();
-    }
-}
 
 void checkSlot(const WaveSlot &s) {
     require(s.pattern >= 0 && s.pattern <= 41, "preset 0..41");

@@ -3,6 +3,7 @@
 // design that is read writes a text that reads back as the same design and
 // the same text again.
 #include "DesignFile.h"
+#include "FuzzInput.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,17 +13,7 @@
 #include <string_view>
 
 using namespace brevolin;
-
-namespace {
-
-void require(bool ok, const char *what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken invariant: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);

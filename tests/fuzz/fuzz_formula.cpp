@@ -19,15 +19,9 @@
 
 using namespace brevolin;
 using brevolin::test::sameBits;
+using fuzz::require;
 
 namespace {
-
-void require(bool ok, const char *what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken invariant: %s\n", what);
-        std::abort();
-    }
-}
 
 // Characters of the text, counted as the error columns count them.
 int characters(std::string_view text) {

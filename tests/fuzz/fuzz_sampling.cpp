@@ -10,15 +10,9 @@
 #include <cstdlib>
 
 using namespace brevolin;
+using fuzz::require;
 
 namespace {
-
-void require(bool ok, const char *what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken invariant: %s\n", what);
-        std::abort();
-    }
-}
 
 constexpr std::int32_t kMaxCount = 4096;
 

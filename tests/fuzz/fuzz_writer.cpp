@@ -16,15 +16,9 @@
 #include <vector>
 
 using namespace brevolin;
+using fuzz::require;
 
 namespace {
-
-void require(bool ok, const char *what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken invariant: %s\n", what);
-        std::abort();
-    }
-}
 
 long double takeValue(fuzz::FuzzInput &in) {
     constexpr long double inf = std::numeric_limits<long double>::infinity();

@@ -138,10 +138,10 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   wanted=$("$prefix/bin/brevolin-cli" --list-patterns | grep -v '^expr=' | cut -f2; echo expr=)
   [ "$offered" = "$wanted" ] || fail "--wave offers: $offered"
   while IFS= read -r name; do
-    spec="$name,phases=2"
-    [ "$name" = expr= ] && spec='phases=2,expr=sin(x*pi/90)'
-    "$prefix/bin/brevolin-cli" --wave "$spec" --points 2 >/dev/null 2>&1 ||
-      fail "the generator refuses the offered --wave '$spec'"
+    wave="$name,phases=2"
+    [ "$name" = expr= ] && wave='phases=2,expr=sin(x*pi/90)'
+    "$prefix/bin/brevolin-cli" --wave "$wave" --points 2 >/dev/null 2>&1 ||
+      fail "the generator refuses the offered --wave '$wave'"
   done <<<"$offered"
 fi
 command -v zsh >/dev/null && check "zsh completion syntax" zsh -n "$prefix/share/zsh/site-functions/_brevolin-cli"
