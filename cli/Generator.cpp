@@ -48,6 +48,9 @@ Generated runGenerator(const CliOptions &options) {
         text.perLine = options.perLine;
         text.lowercaseHex = options.lowercaseHex;
         text.splitLoHi = options.splitLoHi;
+        text.binaryWidth = options.binaryWidth;
+        text.bigEndian = options.bigEndian.value_or(false);
+        text.address = options.address;
         if (options.header)
             text.header = headerLines(options);
         g.text.emplace(g.values, formatRow(design.format), range.minimum, range.maximum, text);

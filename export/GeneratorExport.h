@@ -38,7 +38,21 @@ struct TextOptions {
     bool lowercaseHex = false;
     bool splitLoHi = false;          // a table of low bytes, then one of high bytes
     std::vector<std::string> header; // comment lines, without the comment opener
+    // Intel HEX and S-records: the bytes as --binary makes them, from this
+    // address; perLine is then the data bytes of a record.
+    std::optional<int> binaryWidth;
+    bool bigEndian = false;
+    std::optional<std::uint32_t> address;
 };
+
+// The bytes in Intel HEX records from `address` (extended linear address
+// records where it passes a 64 KiB boundary, none crossing one) or in
+// S-records (S1, S2 or S3 by the last address, a count record, the matching
+// termination), `perRecord` data bytes in a full record, each record ended
+// by "\n". Throws ExportError when the bytes reach beyond the 32-bit address
+// space.
+std::string intelHexText(std::string_view bytes, std::uint32_t address, int perRecord);
+std::string sRecordText(std::string_view bytes, std::uint32_t address, int perRecord);
 
 // A name that every dialect takes as a label: a letter or underscore, then
 // letters, digits and underscores; 1 to 64 characters.
@@ -116,6 +130,7 @@ class PreparedText {
     std::vector<std::int64_t> low_, high_;
     std::string lowLabel_, highLabel_;
     bool split_ = false;
+    std::string records_; // the whole text of a records row
 };
 
 // PreparedText(values, row, minimum, maximum, options).text().

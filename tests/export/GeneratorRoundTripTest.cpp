@@ -13,18 +13,6 @@ namespace {
 
 using namespace roundtrip;
 
-// Whole numbers from lo to hi, both ends included, with -1 and 0 when in range.
-Ints spread(std::int64_t lo, std::int64_t hi, int n = 300) {
-    Ints v{lo, hi};
-    if (lo <= -1 && hi >= 0)
-        v.insert(v.end(), {-1, 0});
-    for (int j = 0; j < n; ++j)
-        v.push_back(lo +
-                    static_cast<std::int64_t>((static_cast<unsigned long long>(j) * 2654435761ULL) %
-                                              static_cast<unsigned long long>(hi - lo + 1)));
-    return v;
-}
-
 Ints bigEndian(const std::string &bin, int width, bool isSigned) {
     std::string swapped = bin;
     for (std::size_t k = 0; k + static_cast<std::size_t>(width) <= swapped.size();
@@ -32,30 +20,6 @@ Ints bigEndian(const std::string &bin, int width, bool isSigned) {
         std::reverse(swapped.begin() + static_cast<std::ptrdiff_t>(k),
                      swapped.begin() + static_cast<std::ptrdiff_t>(k) + width);
     return unpack(swapped, width, isSigned);
-}
-
-// A header with the characters a command line brings along, and with what a
-// hostile program or file name brings: line ends of every kind, controls,
-// bytes that are not UTF-8, direction overrides, a backslash or trigraph at
-// the end, Java's \u escapes and Python's encoding comment (which counts in
-// the first two lines only).
-TextOptions withHeader() {
-    TextOptions o;
-    o.header = {
-        "Made by brevolin-cli; coding=bogus -*- coding: bogus -*-",
-        "brevolin-cli --wave 'Two up, two down,phases=2' --label \"x\" | $y * 3 // */ -o "
-        "name\nsinus = 1;\r\x0B\x0C\x1B[31m\x7F\xE2\x80\xA8"
-        "2\xE2\x80\xA9"
-        "3\xC2\x85",
-        "not UTF-8: \xE4\xFF \xC0\x80 \xED\xA0\x80 cut\xE2\x82",
-        "\xE2\x80\xAE"
-        "reversed\xE2\x81\xA6 isolated\xE2\x81\xA9",
-        "Java: \\u000a \\u002a/ \\uuu000d and a lone \\u",
-        "UTF-8 is fine: sin\xC3\xBCs \xF0\x9F\x98\x80",
-        "ends in a trigraph ?\?/",
-        "ends in a backslash \\",
-    };
-    return o;
 }
 
 struct Range {
@@ -140,6 +104,45 @@ TEST_F(GeneratorRoundTrip, Z80WithZ80asm) {
     REQUIRE_TOOL("z80asm", "z80asm");
     for (const char *format : {"z80", "z80-hex", "z80-defb", "z80-defb-hex"})
         assemble(format, kBytesAndWords, "t.asm", "z80asm -o t.bin t.asm", false, "", 1);
+}
+
+TEST_F(GeneratorRoundTrip, GnuAsForArmAndRiscV) {
+    REQUIRE_TOOL("arm-none-eabi-as", "binutils-arm-none-eabi");
+    REQUIRE_TOOL("riscv64-unknown-elf-as", "binutils-riscv64-unknown-elf");
+    for (const char *format : {"gas-arm", "gas-arm-hex"})
+        assemble(format, kEveryWidth, "t.s",
+                 "arm-none-eabi-as -o t.o t.s && "
+                 "arm-none-eabi-objcopy -O binary -j .rodata t.o t.bin",
+                 false, "", 2);
+    for (const char *format : {"gas-riscv", "gas-riscv-hex"})
+        assemble(format, kEveryWidth, "t.s",
+                 "riscv64-unknown-elf-as -o t.o t.s && "
+                 "riscv64-unknown-elf-objcopy -O binary -j .rodata t.o t.bin",
+                 false, "", 4);
+}
+
+// Every retlw and every value of DT is one 14-bit word, 0x34 above the
+// value's byte; gpasm writes them to Intel HEX, srec_cat makes it bytes.
+TEST_F(GeneratorRoundTrip, PicTablesThroughGpasm) {
+    REQUIRE_TOOL("gpasm", "gputils");
+    REQUIRE_TOOL("srec_cat", "srecord");
+    for (const char *format : {"pic-retlw", "pic-retlw-hex", "pic-dt", "pic-dt-hex"}) {
+        SCOPED_TRACE(format);
+        std::string text;
+        Ints words;
+        for (const Range &r : {kSignedByte, kByte}) {
+            const Ints values = spread(r.lo, r.hi);
+            TextOptions o = withHeader();
+            o.label = "t" + std::to_string(words.size());
+            text += exportText(values, formatRow(findAnyFormat(format)), 0, 0, o);
+            for (const std::int64_t v : values)
+                words.push_back(0x3400 | (v & 0xFF));
+        }
+        put("t.asm", text + "    end\n");
+        ASSERT_TRUE(run("gpasm -p 16f84a -o t.hex t.asm && srec_cat t.hex -intel -o t.bin -binary"))
+            << text.substr(0, 400);
+        EXPECT_EQ(unpack(file("t.bin"), 2, false), words);
+    }
 }
 
 TEST_F(GeneratorRoundTrip, SplitTablesAssembleToTheBinarySplit) {
