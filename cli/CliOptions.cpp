@@ -49,9 +49,7 @@ void checkCombinations(const CliOptions &o) {
     if (o.perLine && row.oneLine)
         throw UsageError("--per-line: " + format + " is always one line");
     if (o.perLine && *o.perLine > row.maxPerLine)
-        throw UsageError("--per-line: " + format + " takes at most " +
-                         std::to_string(row.maxPerLine) +
-                         (row.records != Records::None ? " bytes a record" : " values a line"));
+        throw UsageError("--per-line: " + format + " takes " + mostPerLine(row));
     if (o.header && row.comment.empty())
         throw UsageError("--header: " + format + " has no comments");
     if (o.header)

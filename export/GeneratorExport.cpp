@@ -207,6 +207,13 @@ std::optional<std::string> labelClash(const FormatRow &row, std::string_view lab
     return std::nullopt;
 }
 
+std::string mostPerLine(const FormatRow &row) {
+    if (row.records != Records::None)
+        return "at most " + std::to_string(row.maxPerLine) + " bytes a record";
+    return row.maxPerLine == 1 ? "one value a line"
+                               : "at most " + std::to_string(row.maxPerLine) + " values a line";
+}
+
 bool offersWidth(const FormatRow &row, DataWidth width) {
     return ((row.widths >> static_cast<int>(width)) & 1) != 0 &&
            (!row.directives || !directiveFor(row, width).empty());
@@ -361,7 +368,8 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
     const auto width =
         static_cast<DataWidth>(static_cast<int>(choice) - static_cast<int>(WidthChoice::Byte));
     if (!offersWidth(row, width))
-        throw ExportError("format " + std::string(row.cliName) + " has no directive for " +
+        throw ExportError("format " + std::string(row.cliName) +
+                          (row.directives ? " has no directive for " : " has no ") +
                           std::string(widthName(width)) + " values");
     check(width, std::string(widthPhrase(width)));
     return {width, isSigned};
@@ -388,9 +396,7 @@ PreparedText::PreparedText(std::span<const std::int64_t> values, const FormatRow
         throw ExportError("format " + std::string(row.cliName) +
                           " is one line of values; it takes no number of values per line");
     if (options.perLine && *options.perLine > row.maxPerLine)
-        throw ExportError("format " + std::string(row.cliName) + " takes at most " +
-                          std::to_string(row.maxPerLine) +
-                          (row.records != Records::None ? " bytes a record" : " values a line") +
+        throw ExportError("format " + std::string(row.cliName) + " takes " + mostPerLine(row) +
                           ", not " + std::to_string(*options.perLine));
     if (options.address && row.records == Records::None)
         throw ExportError("format " + std::string(row.cliName) +

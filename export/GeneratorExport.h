@@ -84,6 +84,10 @@ std::size_t commentKeeps(std::string_view text, std::size_t at, const FormatRow 
 // every backslash is written \u005c so that no \u escape ends the line.
 std::string commentText(std::string_view text, const FormatRow &row);
 
+// What --per-line may ask of the row: "at most 255 bytes a record", "one
+// value a line", ...
+std::string mostPerLine(const FormatRow &row);
+
 // Whether the row can write values of this width: it has a directive for it,
 // or it needs none.
 bool offersWidth(const FormatRow &row, DataWidth width);
