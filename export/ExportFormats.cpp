@@ -216,10 +216,10 @@ constexpr FormatRow csharpRow(std::string_view cliName, std::string_view itemTex
 
 constexpr FormatRow avrRow(std::string_view cliName, std::string_view itemText,
                            std::string_view number) {
-    FormatRow row =
-        listRow(cliName, itemText, "const %t %s[%d] PROGMEM = {\n    ",
-                "\n};\nstatic inline %t %s_at(uint16_t i) {\n    return (%t)%r(&%s[i]);\n}", number,
-                "sinus", "//", "#include <stdint.h>\n#include <avr/pgmspace.h>\n", kCTypes);
+    FormatRow row = listRow(
+        cliName, itemText, "const %t %s[%d] PROGMEM = {\n    ",
+        "\n};\nstatic inline %t %s_at(uint16_t %s_index) {\n    return (%t)%r(&%s[%s_index]);\n}",
+        number, "sinus", "//", "#include <stdint.h>\n#include <avr/pgmspace.h>\n", kCTypes);
     row.readers = {"pgm_read_byte", "pgm_read_word", "pgm_read_dword", ""};
     return onlyWidths(row, kUpToLong);
 }

@@ -377,8 +377,8 @@ TEST(GeneratorText, MemoryAndLanguageFormatsWorkedExamples) {
     EXPECT_EQ(text("avr-progmem", {-1, 300}),
               "#include <stdint.h>\n#include <avr/pgmspace.h>\n\n"
               "const int16_t sinus[2] PROGMEM = {\n    -1, 300\n};\n"
-              "static inline int16_t sinus_at(uint16_t i) {\n"
-              "    return (int16_t)pgm_read_word(&sinus[i]);\n}\n");
+              "static inline int16_t sinus_at(uint16_t sinus_index) {\n"
+              "    return (int16_t)pgm_read_word(&sinus[sinus_index]);\n}\n");
     TextOptions pic;
     pic.label = "wave";
     EXPECT_EQ(text("pic-retlw-hex", {-1, 2}, pic), "wave\n    retlw 0xFF\n    retlw 0x02\n");
@@ -579,6 +579,12 @@ TEST(Identifier, ReservedWordsOfEachFormat) {
         {"z80", {"a", "hl", "IX", "nz"}, {"sinus", "hx"}},
         {"rgbds-hex", {"hli", "sp"}, {"sinus"}},
         {"wla-dx", {"bc"}, {"sinus"}},
+        {"go", {"func", "range", "_"}, {"Func", "sinus", "int8"}},
+        {"csharp-hex", {"class", "int", "sbyte"}, {"Class", "sinus"}},
+        {"zig", {"fn", "u8", "i65535", "usize", "undefined"}, {"u", "u08", "i65536", "sinus"}},
+        {"vhdl", {"signal", "Entity", "XOR"}, {"sinus", "signed"}},
+        {"pic-retlw", {"retlw", "W", "DT", "end"}, {"sinus", "wave"}},
+        {"avr-progmem", {"int", "uint16_t"}, {"sinus"}},
     };
     for (const auto &c : cases) {
         const FormatRow &r = row(c.format);
