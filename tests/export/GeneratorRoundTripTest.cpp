@@ -157,10 +157,11 @@ TEST_F(GeneratorRoundTrip, SplitTablesAssembleToTheBinarySplit) {
     }
 }
 
-// Languages: one file holds a table of every range (labels from `label`),
-// and its program prints them all, one value a line.
+// Languages: one file holds a table of every range in the decimal and in
+// the hex dialect (labels from `label`), and its program prints them all, one
+// value a line; one compile a language.
 struct Language {
-    const char *format;
+    std::vector<const char *> formats;
     const char *file;
     const char *label; // "%d": the table's number
     std::function<std::string(const std::string &tables, const std::vector<std::string> &labels)>
@@ -193,14 +194,13 @@ TEST_F(GeneratorRoundTrip, CRustPythonAndJson) {
         return tables + "print('\\n'.join(str(v) for v in " + all + "))\n";
     };
     const Language languages[] = {
-        {"c-stdint", "t.c", "t%d", cProgram,
+        {{"c-stdint", "c-stdint-hex"},
+         "t.c",
+         "t%d",
+         cProgram,
          "gcc -std=c99 -pedantic -Wall -Wextra -Werror -o t t.c && ./t"},
-        {"c-stdint-hex", "t.c", "t%d", cProgram,
-         "gcc -std=c99 -pedantic -Wall -Wextra -Werror -o t t.c && ./t"},
-        {"rust", "t.rs", "T%d", rustProgram, "rustc -o t t.rs && ./t"},
-        {"rust-hex", "t.rs", "T%d", rustProgram, "rustc -o t t.rs && ./t"},
-        {"python", "t.py", "t%d", pythonProgram, "python3 t.py"},
-        {"python-hex", "t.py", "t%d", pythonProgram, "python3 t.py"},
+        {{"rust", "rust-hex"}, "t.rs", "T%d", rustProgram, "rustc -o t t.rs && ./t"},
+        {{"python", "python-hex"}, "t.py", "t%d", pythonProgram, "python3 t.py"},
     };
     // Every typed element: u8, i8, u16, i16, i32 (and u32).
     const Range ranges[] = {{0, 255, 1},
@@ -216,22 +216,26 @@ TEST_F(GeneratorRoundTrip, CRustPythonAndJson) {
         all.insert(all.end(), tables.back().begin(), tables.back().end());
     }
     for (const Language &l : languages) {
-        SCOPED_TRACE(l.format);
+        SCOPED_TRACE(l.formats[0]);
         std::string text;
         std::vector<std::string> labels;
-        for (std::size_t k = 0; k < tables.size(); ++k) {
-            std::string label = l.label;
-            label.replace(label.find("%d"), 2, std::to_string(k));
-            TextOptions o = withHeader();
-            o.label = label;
-            text += exportText(tables[k], formatRow(findAnyFormat(l.format)), 0, 0, o);
-            labels.push_back(label);
+        Ints want;
+        for (const char *format : l.formats) {
+            for (std::size_t k = 0; k < tables.size(); ++k) {
+                std::string label = l.label;
+                label.replace(label.find("%d"), 2, std::to_string(labels.size()));
+                TextOptions o = withHeader();
+                o.label = label;
+                text += exportText(tables[k], formatRow(findAnyFormat(format)), 0, 0, o);
+                labels.push_back(label);
+            }
+            want.insert(want.end(), all.begin(), all.end());
         }
         put(l.file, l.program(text, labels));
         ASSERT_TRUE(run(l.command)) << text.substr(0, 400);
         Ints got;
         ASSERT_TRUE(parseInts(output(), "", got));
-        EXPECT_EQ(got, all);
+        EXPECT_EQ(got, want);
     }
 
     // A JSON text is one array: a file each, read by one program.

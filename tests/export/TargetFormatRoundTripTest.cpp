@@ -297,45 +297,53 @@ TEST_F(TargetFormatRoundTrip, AvrTablesCompileIntoFlashWithTheirReaders) {
     }
 }
 
-// Go and C# print every table, a value a line; the C# tables are members
-// of the test's class, as they would be of the user's.
+// Go and C# print every table, a value a line, decimal and hex in one
+// program; the C# tables are members of the test's class, as they would be
+// of the user's.
 TEST_F(TargetFormatRoundTrip, GoAndCSharpPrintTheirTables) {
     REQUIRE_TOOL("go", "golang-go");
     REQUIRE_TOOL("mcs", "mono-mcs");
     const std::vector<Case> cases = casesUpTo(8);
     const struct {
-        const char *format, *file, *command;
-        std::string before, loop, after;
+        std::vector<const char *> formats;
+        const char *file, *command, *loop;
+        std::string before, main, after;
     } languages[] = {
-        {"go", "t.go", "HOME=$PWD GOCACHE=$PWD/cache GO111MODULE=off go run t.go",
+        {{"go", "go-hex"},
+         "t.go",
+         "HOME=$PWD GOCACHE=$PWD/cache GO111MODULE=off go run t.go",
+         "    for _, v := range %s {\n        fmt.Println(v)\n    }\n",
          "package main\n\nimport \"fmt\"\n\n",
-         "    for _, v := range %s {\n        fmt.Println(v)\n    }\n", ""},
-        {"go-hex", "t.go", "HOME=$PWD GOCACHE=$PWD/cache GO111MODULE=off go run t.go",
-         "package main\n\nimport \"fmt\"\n\n",
-         "    for _, v := range %s {\n        fmt.Println(v)\n    }\n", ""},
-        {"csharp", "t.cs", "mcs -warnaserror+ t.cs >&2 && mono t.exe", "static class T {\n",
-         "    foreach (var v in %s) System.Console.WriteLine(v);\n", "}\n"},
-        {"csharp-hex", "t.cs", "mcs -warnaserror+ t.cs >&2 && mono t.exe", "static class T {\n",
-         "    foreach (var v in %s) System.Console.WriteLine(v);\n", "}\n"},
+         "\nfunc main() {\n",
+         ""},
+        {{"csharp", "csharp-hex"},
+         "t.cs",
+         "mcs -warnaserror+ t.cs >&2 && mono t.exe",
+         "    foreach (var v in %s) System.Console.WriteLine(v);\n",
+         "static class T {\n",
+         "static void Main() {\n",
+         "}\n"},
     };
     for (const auto &l : languages) {
-        SCOPED_TRACE(l.format);
+        SCOPED_TRACE(l.file);
         std::string tables, loops;
-        for (std::size_t k = 0; k < cases.size(); ++k) {
-            TextOptions o = withHeader();
-            o.label = "t" + std::to_string(k);
-            tables += text(cases[k].values, l.format, o);
-            std::string loop = l.loop;
-            loop.replace(loop.find("%s"), 2, *o.label);
-            loops += loop;
+        Ints want;
+        for (const char *format : l.formats) {
+            for (const Case &c : cases) {
+                TextOptions o = withHeader();
+                o.label = "t" + std::to_string(want.size());
+                want.insert(want.end(), c.values.begin(), c.values.end());
+                tables += text(c.values, format, o);
+                std::string loop = l.loop;
+                loop.replace(loop.find("%s"), 2, *o.label);
+                loops += loop;
+            }
         }
-        const bool go = l.file[2] == 'g';
-        put(l.file, l.before + tables + (go ? "\nfunc main() {\n" : "static void Main() {\n") +
-                        loops + "}\n" + l.after);
+        put(l.file, l.before + tables + l.main + loops + "}\n" + l.after);
         ASSERT_TRUE(run(l.command)) << tables.substr(0, 400);
         Ints got;
         ASSERT_TRUE(parseInts(output(), "", got)) << output().substr(0, 400);
-        EXPECT_EQ(got, allOf(cases));
+        EXPECT_EQ(got, want);
     }
 }
 
