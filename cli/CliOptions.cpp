@@ -79,8 +79,9 @@ void checkCombinations(const CliOptions &o) {
     const bool records = row.records != Records::None;
     if ((o.binaryWidth || o.bigEndian) && !o.binary && !records)
         throw UsageError("--width and --endian need --binary FILE or format ihex or srec");
-    if (o.address && !records)
-        throw UsageError("--address: " + format + " has no addresses (ihex and srec have)");
+    if (o.address && !records && row.startAddress.empty())
+        throw UsageError("--address: " + format +
+                         " has no addresses (ihex, srec, readmemh and readmemb have)");
     if (records && o.hexWidth != WidthChoice::Default)
         throw UsageError("--hex-width: " + format +
                          " writes the bytes of --binary; their size is --width");

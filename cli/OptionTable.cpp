@@ -143,9 +143,10 @@ constexpr OptionRow kOptions[] = {
      "Text",
      ValueHint::None,
      {},
-     "ihex and srec only: the address of the first byte, 0-4294967295 or 0x0-0xFFFFFFFF "
+     "ihex and srec: the address of the first byte, 0-4294967295 or 0x0-0xFFFFFFFF "
      "(default 0); the bytes are those of --binary, sized by --width and --endian, and "
-     "--per-line is the data bytes of a record (1-255 for ihex, 1-250 for srec; default 16)",
+     "--per-line is the data bytes of a record (1-255 for ihex, 1-250 for srec; default 16). "
+     "readmemh and readmemb: an @address line (in words) before the values",
      "--format ihex --address 0x8000 --width 2"},
     {"--lowercase-hex",
      0,

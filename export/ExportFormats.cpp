@@ -127,6 +127,13 @@ constexpr FormatRow memoryRow(std::string_view cliName, std::string_view itemTex
     };
 }
 
+// $readmem text: "@address" (hex, in words) before the values when
+// --address gives one.
+constexpr FormatRow startAddress(FormatRow row) {
+    row.startAddress = "@%x";
+    return row;
+}
+
 // MIF: one "address : value;" line per value, in the width's bits.
 constexpr FormatRow mifRow(std::string_view cliName, std::string_view itemText,
                            std::string_view radix, std::string_view number) {
@@ -318,8 +325,8 @@ constexpr std::array<FormatRow, kGeneratorFormatCount> generatorFormatTable{{
     memoryRow("coe-hex", "Xilinx COE, base-16",
               "memory_initialization_radix=16;\nmemory_initialization_vector=\n", "%x", ",", ",",
               ";", ";", 16),
-    memoryRow("readmemh", "Verilog $readmemh", "", "%x", " ", "", "", "//", 16),
-    memoryRow("readmemb", "Verilog $readmemb", "", "%b", " ", "", "", "//", 8),
+    startAddress(memoryRow("readmemh", "Verilog $readmemh", "", "%x", " ", "", "", "//", 16)),
+    startAddress(memoryRow("readmemb", "Verilog $readmemb", "", "%b", " ", "", "", "//", 8)),
     vhdlRow("vhdl", "VHDL package (integer)", "%d", ",\n        others => 0\n    );\nend package;",
             kVhdlTypes, kUpToWord),
     vhdlRow("vhdl-hex", "VHDL package (numeric_std), base-16", "x\"%x\"",

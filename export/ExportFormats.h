@@ -86,6 +86,10 @@ struct FormatRow {
     // A number template written at the start of every line with the index
     // of the line's first value ("%x : " in MIF); empty: no addresses.
     std::string_view lineAddress{};
+    // A number template for the line that sets where the values go
+    // ("@%x" in $readmemh), written when an address is given; empty: the
+    // format takes no address.
+    std::string_view startAddress{};
     // The most values --per-line may ask for on a line (the most bytes in a
     // record).
     std::int32_t maxPerLine = 65535;

@@ -398,9 +398,13 @@ PreparedText::PreparedText(std::span<const std::int64_t> values, const FormatRow
     if (options.perLine && *options.perLine > row.maxPerLine)
         throw ExportError("format " + std::string(row.cliName) + " takes " + mostPerLine(row) +
                           ", not " + std::to_string(*options.perLine));
-    if (options.address && row.records == Records::None)
+    if (options.address && row.records == Records::None && row.startAddress.empty())
         throw ExportError("format " + std::string(row.cliName) +
-                          " has no addresses; --address is for ihex and srec");
+                          " has no addresses; --address is for ihex, srec, readmemh and readmemb");
+    if (options.address && !row.startAddress.empty())
+        addressLine_ =
+            formatNumber(NumberStyle{.format = row.startAddress, .lowercase = options.lowercaseHex},
+                         *options.address);
     if (row.records != Records::None) {
         if (options.width != WidthChoice::Default)
             throw ExportError("format " + std::string(row.cliName) +
@@ -474,6 +478,10 @@ void PreparedText::writeTo(TextOut &out) const {
         startLine();
         out.put(withLineBreak(row.preamble, row.lineBreak));
     }
+    if (!addressLine_.empty()) {
+        startLine();
+        out.put(addressLine_);
+    }
     if (split_) {
         TableChoices choices = choices_;
         startLine();
@@ -504,7 +512,7 @@ std::string PreparedText::text() const {
     std::size_t size = 0;
     for (const std::string &line : header_)
         size += row_->comment.size() + 1 + 9 * line.size() + row_->lineBreak.size();
-    size += 2 * row_->preamble.size() + row_->lineBreak.size();
+    size += 2 * row_->preamble.size() + row_->lineBreak.size() + addressLine_.size() + 1;
     size += split_
                 ? tableSizeBound(low_, *row_, choices_) + tableSizeBound(high_, *row_, choices_) +
                       lowLabel_.size() + highLabel_.size()

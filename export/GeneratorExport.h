@@ -39,7 +39,8 @@ struct TextOptions {
     bool splitLoHi = false;          // a table of low bytes, then one of high bytes
     std::vector<std::string> header; // comment lines, without the comment opener
     // Intel HEX and S-records: the bytes as --binary makes them, from this
-    // address; perLine is then the data bytes of a record.
+    // address; perLine is then the data bytes of a record. $readmem text:
+    // the address of the first value, in words.
     std::optional<int> binaryWidth;
     bool bigEndian = false;
     std::optional<std::uint32_t> address;
@@ -134,7 +135,8 @@ class PreparedText {
     std::vector<std::int64_t> low_, high_;
     std::string lowLabel_, highLabel_;
     bool split_ = false;
-    std::string records_; // the whole text of a records row
+    std::string records_;     // the whole text of a records row
+    std::string addressLine_; // "@10" before the values, or empty
 };
 
 // PreparedText(values, row, minimum, maximum, options).text().

@@ -71,6 +71,7 @@ std::string describe(int index, const FormatRow &row) {
         readers += std::string(readers.empty() ? "" : " ") + std::string(r);
     text("readers", readers);
     text("lineAddress", row.lineAddress);
+    text("startAddress", row.startAddress);
     number("maxPerLine", row.maxPerLine);
     number("records", static_cast<int>(row.records));
     number("flushLeft", row.flushLeft);

@@ -341,7 +341,8 @@ TEST(GeneratorText, IntelHexAndSRecordsWorkedExamples) {
         {"srec", with([](TextOptions &t) { t.binaryWidth = 4, t.address = 0xFFFFFFFDu; }),
          "reach beyond it"},
         {"ihex", with([](TextOptions &t) { t.width = WidthChoice::Word; }), "not --hex-width"},
-        {"c", with([](TextOptions &t) { t.address = 0; }), "--address is for ihex and srec"},
+        {"c", with([](TextOptions &t) { t.address = 0; }),
+         "--address is for ihex, srec, readmemh and readmemb"},
         {"ihex", with([](TextOptions &t) { t.header = {"x"}; }), "format ihex has no comments"},
         {"mif", with([](TextOptions &t) { t.perLine = 2; }),
          "format mif takes one value a line, not 2"},
@@ -364,6 +365,11 @@ TEST(GeneratorText, MemoryAndLanguageFormatsWorkedExamples) {
               "memory_initialization_radix=10;\nmemory_initialization_vector=\n255,2,\n127;\n");
     EXPECT_EQ(text("readmemb", {-2, 5}), "11111110 00000101\n");
     EXPECT_EQ(text("readmemh", {-2, 5}, width(WidthChoice::Word)), "FFFE 0005\n");
+    TextOptions at;
+    at.header = {"t"};
+    at.address = 0x1F;
+    at.lowercaseHex = true;
+    EXPECT_EQ(text("readmemh", {10, 11}, at), "// t\n@1f\n0a 0b\n");
     EXPECT_EQ(text("logisim", {10, 255}, o), "v2.0 raw\n0A FF\n");
     EXPECT_EQ(text("zig-hex", {-128, 5}), "pub const sinus = [_]i8{\n    -0x80, 0x05,\n};\n");
     EXPECT_EQ(text("go", {1, 2, 3}, o), "var sinus = [3]uint8{\n\t1, 2,\n\t3,\n}\n");

@@ -200,13 +200,24 @@ TEST_F(TargetFormatRoundTrip, ReadmemFilesLoadInIcarusVerilog) {
                     "    for (i = 0; i < " + n + "; i = i + 1) $display(\"%0d\", " +
                     (c.isSigned ? "$signed(" + m + "[i])" : m + "[i]") + ");\n";
         }
+        // The first table again, from the address an @ line names.
+        const Case &first = cases[0];
+        TextOptions at = withHeader();
+        at.address = 0x2A;
+        put("at.mem", text(first.values, format, at));
+        const std::string n = std::to_string(first.values.size());
+        declarations += "  reg [7:0] at [0:42+" + n + "-1];\n";
+        body += std::string("    $") + format + "(\"at.mem\", at);\n" + "    for (i = 42; i < 42+" +
+                n + "; i = i + 1) $display(\"%0d\", $signed(at[i]));\n";
         put("t.v", "module t;\n" + declarations + "  integer i;\n  initial begin\n" + body +
                        "    $finish;\n  end\nendmodule\n");
         ASSERT_TRUE(run("iverilog -Wall -o t.vvp t.v && vvp -n t.vvp | grep -v '^VCD\\|finish'"));
         EXPECT_EQ(output().find("WARNING"), std::string::npos) << output().substr(0, 400);
         Ints got;
         ASSERT_TRUE(parseInts(output(), "", got)) << output().substr(0, 400);
-        EXPECT_EQ(got, allOf(cases));
+        Ints want = allOf(cases);
+        want.insert(want.end(), first.values.begin(), first.values.end());
+        EXPECT_EQ(got, want);
     }
 }
 
