@@ -79,6 +79,10 @@ void checkCombinations(const CliOptions &o) {
     const bool records = row.records != Records::None;
     if ((o.binaryWidth || o.bigEndian) && !o.binary && !records)
         throw UsageError("--width and --endian need --binary FILE or format ihex or srec");
+    if (o.depth && !row.memoryImage)
+        throw UsageError("--depth: " + format +
+                         " is no memory image (mif, coe, readmemh, "
+                         "readmemb, logisim and vhdl are)");
     if (o.address && !records && row.startAddress.empty())
         throw UsageError("--address: " + format +
                          " has no addresses (ihex, srec, readmemh and readmemb have)");
@@ -181,6 +185,9 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
                 throw UsageError("--address: '" + v +
                                  "' is not an address 0-4294967295 (or 0x0-0xFFFFFFFF)");
             o.address = static_cast<std::uint32_t>(a);
+        } else if (name == "--depth") {
+            const std::string v = value();
+            o.depth = v == "pow2" ? 0 : integerIn(name, v, 1, kMaxKeep);
         } else if (name == "--per-line") {
             o.perLine = integerIn(name, value(), 1, 65535);
         } else if (name == "--lowercase-hex") {

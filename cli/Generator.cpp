@@ -51,6 +51,7 @@ Generated runGenerator(const CliOptions &options) {
         text.binaryWidth = options.binaryWidth;
         text.bigEndian = options.bigEndian.value_or(false);
         text.address = options.address;
+        text.depth = options.depth;
         if (options.header)
             text.header = headerLines(options);
         g.text.emplace(g.values, formatRow(design.format), range.minimum, range.maximum, text);

@@ -148,6 +148,16 @@ constexpr OptionRow kOptions[] = {
      "--per-line is the data bytes of a record (1-255 for ihex, 1-250 for srec; default 16). "
      "readmemh and readmemb: an @address line (in words) before the values",
      "--format ihex --address 0x8000 --width 2"},
+    {"--depth",
+     0,
+     "N|pow2",
+     "Text",
+     ValueHint::None,
+     {},
+     "memory images only (mif, coe, readmemh, readmemb, logisim, vhdl): zeros after the values "
+     "up to N of them, 1-2097152, or up to the next power of two for tools that want one; "
+     "less than the table is an error",
+     "--format mif-hex --points 1000 --depth pow2"},
     {"--lowercase-hex",
      0,
      {},

@@ -124,6 +124,7 @@ constexpr FormatRow memoryRow(std::string_view cliName, std::string_view itemTex
         .comment = comment,
         .negatives = Negatives::Wrap,
         .flushLeft = true,
+        .memoryImage = true,
     };
 }
 
@@ -244,6 +245,7 @@ constexpr FormatRow vhdlRow(std::string_view cliName, std::string_view itemText,
     row.indent = "        ";
     // Vectors take the bits; integers a signed number.
     row.negatives = number == "%d" ? Negatives::Minus : Negatives::Wrap;
+    row.memoryImage = true;
     return onlyWidths(row, widths);
 }
 

@@ -96,6 +96,9 @@ struct FormatRow {
     Records records = Records::None;
     // Later lines start at the left edge, with no indent.
     bool flushLeft = false;
+    // A memory's contents (MIF, COE, $readmem, Logisim, VHDL): --depth may
+    // pad it with zeros.
+    bool memoryImage = false;
 };
 
 inline constexpr int kFormatCount = 10;

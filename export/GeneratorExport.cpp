@@ -419,6 +419,22 @@ PreparedText::PreparedText(std::span<const std::int64_t> values, const FormatRow
         split_ = false;
         return;
     }
+    if (options.depth) {
+        if (!row.memoryImage)
+            throw ExportError("format " + std::string(row.cliName) +
+                              " is no memory image; --depth is for mif, coe, readmemh, readmemb, "
+                              "logisim and vhdl");
+        std::size_t depth = static_cast<std::size_t>(*options.depth);
+        if (depth == 0)
+            for (depth = 1; depth < values.size();)
+                depth *= 2;
+        if (depth < values.size())
+            throw ExportError("--depth " + std::to_string(depth) + " is less than the table's " +
+                              std::to_string(values.size()) + " values");
+        padded_.assign(values.begin(), values.end());
+        padded_.resize(depth, 0);
+        values = padded_;
+    }
     if (options.label && !isIdentifier(*options.label))
         throw ExportError("'" + *options.label + "' is not a valid label");
     if (options.label)
@@ -492,7 +508,7 @@ void PreparedText::writeTo(TextOut &out) const {
         writeTable(high_, row, choices, out);
     } else {
         startLine();
-        writeTable(values_, row, choices_, out);
+        writeTable(values(), row, choices_, out);
     }
     if (!out.empty() && out.last() != '\n')
         out.put(row.lineBreak);
@@ -516,7 +532,7 @@ std::string PreparedText::text() const {
     size += split_
                 ? tableSizeBound(low_, *row_, choices_) + tableSizeBound(high_, *row_, choices_) +
                       lowLabel_.size() + highLabel_.size()
-                : tableSizeBound(values_, *row_, choices_);
+                : tableSizeBound(values(), *row_, choices_);
     text.reserve(size);
     writeTo([&](std::string_view piece) { text.append(piece); });
     return text;

@@ -44,6 +44,9 @@ struct TextOptions {
     std::optional<int> binaryWidth;
     bool bigEndian = false;
     std::optional<std::uint32_t> address;
+    // Memory images: zeros after the values up to this many (0: up to the
+    // next power of two).
+    std::optional<std::int32_t> depth;
 };
 
 // The bytes in Intel HEX records from `address` (extended linear address
@@ -126,6 +129,11 @@ class PreparedText {
     std::string text() const;
 
   private:
+    // The values to write: the given ones, or those padded to --depth.
+    std::span<const std::int64_t> values() const {
+        return padded_.empty() ? values_ : std::span<const std::int64_t>(padded_);
+    }
+
     std::span<const std::int64_t> values_;
     const FormatRow *row_;
     std::vector<std::string> header_;
@@ -135,8 +143,9 @@ class PreparedText {
     std::vector<std::int64_t> low_, high_;
     std::string lowLabel_, highLabel_;
     bool split_ = false;
-    std::string records_;     // the whole text of a records row
-    std::string addressLine_; // "@10" before the values, or empty
+    std::vector<std::int64_t> padded_; // the values and --depth's zeros
+    std::string records_;              // the whole text of a records row
+    std::string addressLine_;          // "@10" before the values, or empty
 };
 
 // PreparedText(values, row, minimum, maximum, options).text().

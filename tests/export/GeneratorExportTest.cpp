@@ -365,6 +365,23 @@ TEST(GeneratorText, MemoryAndLanguageFormatsWorkedExamples) {
               "memory_initialization_radix=10;\nmemory_initialization_vector=\n255,2,\n127;\n");
     EXPECT_EQ(text("readmemb", {-2, 5}), "11111110 00000101\n");
     EXPECT_EQ(text("readmemh", {-2, 5}, width(WidthChoice::Word)), "FFFE 0005\n");
+    // --depth pads with zeros: to a power of two, or to a number.
+    TextOptions deep;
+    deep.depth = 0;
+    EXPECT_EQ(text("mif", {1, 2, 3}, deep),
+              "WIDTH=8;\nDEPTH=4;\n\nADDRESS_RADIX=UNS;\nDATA_RADIX=UNS;\n\nCONTENT BEGIN\n"
+              "    0 : 1;\n    1 : 2;\n    2 : 3;\n    3 : 0;\nEND;\n");
+    EXPECT_EQ(text("logisim", {1, 2, 3, 4}, deep), "v2.0 raw\n01 02 03 04\n");
+    deep.depth = 5;
+    EXPECT_EQ(text("vhdl", {-1}, deep),
+              "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n\n"
+              "package sinus_pkg is\n"
+              "    type sinus_t is array (0 to 5 - 1) of integer range -128 to 127;\n"
+              "    constant sinus : sinus_t := (\n        -1, 0, 0, 0, 0,\n"
+              "        others => 0\n    );\nend package;\n");
+    deep.depth = 2;
+    EXPECT_THROW(text("coe", {1, 2, 3}, deep), ExportError);
+    EXPECT_THROW(text("c", {1}, deep), ExportError);
     TextOptions at;
     at.header = {"t"};
     at.address = 0x1F;
