@@ -362,7 +362,7 @@ void MainWindow::showDesignName() {
         designNameLabel_->setGeometry(24, 579, 370, 13);
         designNameLabel_->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
         designNameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        designNameLabel_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+        connect(designNameLabel_, &Label::pressed, this, &MainWindow::startDrag);
     }
     designNameLabel_->show();
     const QString name =

@@ -36,7 +36,6 @@
 class QFrame;
 class QMenu;
 class QAction;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -118,8 +117,6 @@ struct MainWindowControls {
     QMenu *masterMenu = nullptr;
     QAction *masterMenuSave = nullptr;
     QAction *masterMenuCopy = nullptr;
-    QPlainTextEdit *memo = nullptr;
-    Label *scaleLabel = nullptr;
 
     QFrame *outputBevel = nullptr;
     Label *formatLabel = nullptr;
@@ -157,10 +154,6 @@ class MainWindow : public QWidget {
     void startUp();
     void saveWindowPlace();
 
-    // The Clip button's stretch of an exported master table; the hidden
-    // scale label shows how far it got.
-    void stretchToRange(SampleArray &table, std::int32_t minimum, std::int32_t maximum);
-
     // The wave views.
     void draw(BitmapView *image, std::int32_t count, const SampleArray &table);
     void drawMixFrame(BitmapView *image, QRgb color);
@@ -187,7 +180,7 @@ class MainWindow : public QWidget {
     void applySelectedFormat();
     void writeTableText(const SampleArray &table);
     // Generates afresh at the settled size: the master table (stretched to
-    // the minimum and maximum for Copy) or the hovered slot's, into the memo.
+    // the minimum and maximum for Copy) or the hovered slot's, as the table's text.
     void writeMasterText(bool stretched);
     void writeSlotText();
     void writeToFile(const QString &fileName);
@@ -202,7 +195,6 @@ class MainWindow : public QWidget {
     void closeWindow();
     void startDrag(QMouseEvent *event);
     void minimise();
-    void drawSlotTab(PixelPainter &canvas, int index, const QRect &rect, bool active);
     void cleanAboveTitleBar(PixelPainter &canvas, int height);
     void roundTitleBar(PixelPainter &canvas, int h, int w);
     void roundStatusBar(PixelPainter &canvas, int h, int w);

@@ -11,17 +11,6 @@
 
 namespace brevolin::ui {
 
-void MainWindow::stretchToRange(SampleArray &table, std::int32_t minimum, std::int32_t maximum) {
-    std::string caption;
-    // The label shows whatever the scaling got to, also when it fails.
-    struct CaptionOnExit {
-        Label *label;
-        std::string &text;
-        ~CaptionOnExit() { label->setText(QString::fromStdString(text)); }
-    } onExit{ui_.scaleLabel, caption};
-    brevolin::stretchToRange(minimum, maximum, table, caption);
-}
-
 // After every sampling of the master table: the master view, the mixed
 // previews' frames and every view's cut corners.
 void MainWindow::showMasterTable() {
@@ -39,19 +28,19 @@ void MainWindow::draw(BitmapView *image, std::int32_t count, const SampleArray &
     // Whatever got painted before an error is still shown.
     struct RefreshOnExit {
         BitmapView *image;
-        ~RefreshOnExit() { image->refresh(); }
+        ~RefreshOnExit() { image->update(); }
     } onExit{image};
     paintPlot(image->canvas(), count, table, linesMode_, darkColor_, dotColor_);
 }
 
 void MainWindow::drawMixFrame(BitmapView *image, QRgb color) {
     paintMixFrame(image->canvas(), color);
-    image->refresh();
+    image->update();
 }
 
 void MainWindow::cutCorners(BitmapView *image, QRgb color) {
     paintCutCorners(image->canvas(), color);
-    image->refresh();
+    image->update();
 }
 
 } // namespace brevolin::ui

@@ -1,10 +1,7 @@
 #include "platform/ComboBoxes.h"
 
-#include "platform/Application.h"
-
 #include <QLineEdit>
 #include <QProxyStyle>
-#include <QSignalBlocker>
 
 namespace brevolin::ui {
 
@@ -30,22 +27,13 @@ PatternBox::PatternBox(QWidget *parent) : QComboBox(parent) {
     auto *listStyle = new DropDownListStyle;
     listStyle->setParent(this);
     setStyle(listStyle);
-    connect(this, &QComboBox::activated, this, [this] {
-        if (onChange)
-            runHandler(onChange);
-    });
 }
 
 FormatBox::FormatBox(QWidget *parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    connect(this, &QComboBox::activated, this, [this] {
-        if (onChange)
-            runHandler(onChange);
-    });
-    connect(lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString &text) { runHandler([&] { textEditedByUser(text); }); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, &FormatBox::textEditedByUser);
 }
 
 void FormatBox::typeText(const QString &text) {
@@ -57,15 +45,10 @@ void FormatBox::textEditedByUser(const QString &text) {
     if (currentIndex() != -1) {
         // Dropping the choice would also clear the field; keep what was typed.
         const int cursor = lineEdit()->cursorPosition();
-        {
-            const QSignalBlocker block(this);
-            setCurrentIndex(-1);
-        }
+        setCurrentIndex(-1);
         lineEdit()->setText(text);
         lineEdit()->setCursorPosition(cursor);
     }
-    if (onChange)
-        onChange();
 }
 
 } // namespace brevolin::ui
