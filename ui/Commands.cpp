@@ -22,7 +22,10 @@ void MainWindow::redrawAllPreviews() {
 }
 
 void MainWindow::dropFocus() {
-    if (QWidget *focused = focusWidget()) {
+    QWidget *focused = focusWidget();
+    // A view reached by the keyboard keeps the focus: its menu and keys go
+    // on working without a round of Tab.
+    if (focused && !qobject_cast<BitmapView *>(focused)) {
         focused->clearFocus();
         // A spin edit confirms its value on losing the focus; make sure it
         // does so also when the window is not the active one.

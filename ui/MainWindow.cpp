@@ -13,6 +13,7 @@
 #include "platform/Label.h"
 #include "platform/NumberField.h"
 #include "platform/PixelFont.h"
+#include "platform/PushButton.h"
 #include "platform/ScrollBar.h"
 #include "platform/Settings.h"
 #include "platform/SignalHandler.h"
@@ -69,7 +70,7 @@ ScrollBar *scrollBar(QWidget *parent, QRect geometry, int minimum, int maximum, 
 
 QPushButton *pushButton(QWidget *parent, const QString &caption, QRect geometry,
                         const QFont &font) {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new PushButton(caption, parent);
     button->setGeometry(geometry);
     button->setFont(font);
     return button;
@@ -119,10 +120,21 @@ void MainWindow::createControls() {
     // Slot previews and their labels.
     const QString viewHint = QStringLiteral("Click to select. Double Click to toggle mix.");
     ui_.slotMenu = new QMenu(this);
+    // Its key is the preview's own (Space or Enter on the focused preview),
+    // shown in the menu's key column but no shortcut of the menu's.
+    ui_.slotMenuMix = ui_.slotMenu->addAction(QStringLiteral("Mix this slot\tSpace"));
+    ui_.slotMenuMix->setCheckable(true);
+    ui_.slotMenu->addSeparator();
     ui_.slotMenuSave = ui_.slotMenu->addAction(QStringLiteral("Save pattern..."));
     ui_.slotMenuCopy = ui_.slotMenu->addAction(QStringLiteral("Clip pattern..."));
+    ui_.slotMenuCommand = ui_.slotMenu->addAction(QStringLiteral("Copy generator command"));
+    onSignal(ui_.slotMenuMix, &QAction::triggered, this, [this] { toggleMix(hoverSlot_); });
     onSignal(ui_.slotMenuSave, &QAction::triggered, this, [this] { saveSlotTable(); });
     onSignal(ui_.slotMenuCopy, &QAction::triggered, this, [this] { copySlotTable(); });
+    onSignal(ui_.slotMenuCommand, &QAction::triggered, this,
+             [this] { copySlotGeneratorCommand(hoverSlot_); });
+    connect(ui_.slotMenu, &QMenu::aboutToShow, this,
+            [this] { ui_.slotMenuMix->setChecked(mixed(hoverSlot_)); });
 
     const QPoint viewAt[kSlotCount] = {{19, 56}, {211, 56}, {19, 240}, {211, 240}};
     const QPoint labelAt[kSlotCount] = {{16, 216}, {208, 216}, {16, 400}, {208, 400}};
@@ -134,6 +146,9 @@ void MainWindow::createControls() {
         BitmapView *view = imageControl(this, QRect(viewAt[n], kPreviewSize));
         view->setToolTip(viewHint);
         view->setPopupMenu(ui_.slotMenu);
+        // Reached by Tab: Space or Enter mixes it, the Menu key opens its menu.
+        view->setFocusPolicy(Qt::StrongFocus);
+        view->installEventFilter(this);
         onSignal(view, &BitmapView::clicked, this, [this, n] { selectSlot(n); });
         onSignal(view, &BitmapView::activated, this, [this, n] { toggleMix(n); });
         connect(view, &BitmapView::hovered, this, [this, n] { hoverSlot_ = n; });
@@ -154,6 +169,7 @@ void MainWindow::createControls() {
     onSignal(ui_.masterMenuCopy, &QAction::triggered, this, [this] { copyMasterTable(); });
     ui_.masterView = imageControl(this, QRect(QPoint(410, 56), kMasterSize));
     ui_.masterView->setPopupMenu(ui_.masterMenu);
+    ui_.masterView->setFocusPolicy(Qt::StrongFocus);
     connect(ui_.masterView, &BitmapView::pressed, this, &MainWindow::startDrag);
 
     // Two lines under the master view, level with the slot editor's tabs:
@@ -170,12 +186,15 @@ void MainWindow::createControls() {
     createOutputControls();
     createChrome();
 
-    // Tab order: the tab control, then its children, then the window's others.
-    QWidget *order[] = {ui_.slotTabs,    ui_.patternBox,    ui_.formulaField, ui_.phasesBar,
-                        ui_.invertCheck, ui_.shiftBar,      ui_.startBar,     ui_.noiseBar,
-                        ui_.noiseCheck,  ui_.endBar,        ui_.saveButton,   ui_.clipButton,
-                        ui_.formatBox,   ui_.shuffleButton, ui_.maximumEdit,  ui_.minimumEdit,
-                        ui_.pointsEdit,  ui_.slideButton,   ui_.linesButton};
+    // Tab order: as the window reads, the views first, then the slot editor
+    // top to bottom (its tab row with the three commands, then row by row),
+    // then the output controls.
+    QWidget *order[] = {ui_.slotAView,   ui_.slotBView,   ui_.slotCView,     ui_.slotDView,
+                        ui_.masterView,  ui_.slotTabs,    ui_.shuffleButton, ui_.linesButton,
+                        ui_.slideButton, ui_.patternBox,  ui_.formulaField,  ui_.phasesBar,
+                        ui_.invertCheck, ui_.shiftBar,    ui_.startBar,      ui_.endBar,
+                        ui_.noiseCheck,  ui_.noiseBar,    ui_.formatBox,     ui_.minimumEdit,
+                        ui_.pointsEdit,  ui_.maximumEdit, ui_.clipButton,    ui_.saveButton};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -492,6 +511,13 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     }
     saveWindowPlace();
     QWidget::closeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    activateWindow();
+    if (!focusWidget())
+        ui_.slotTabs->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent *event) {

@@ -73,14 +73,22 @@ struct MainWindowControls {
     Label *slotBLabel = nullptr;
     Label *slotCLabel = nullptr;
     Label *slotDLabel = nullptr;
+    // The slot menu acts on the slot whose preview it opened from.
     QMenu *slotMenu = nullptr;
+    QAction *slotMenuMix = nullptr;
     QAction *slotMenuSave = nullptr;
     QAction *slotMenuCopy = nullptr;
+    QAction *slotMenuCommand = nullptr;
     // In both popup menus and on the window's keys.
     QAction *openDesignAction = nullptr;
     QAction *saveDesignAction = nullptr;
     QAction *saveDesignAsAction = nullptr;
+    // The mix's command, in the master view's menu.
     QAction *copyCommandAction = nullptr;
+    // The title bar's commands, in both popup menus and on the window's keys.
+    QAction *aboutAction = nullptr;
+    QAction *minimiseAction = nullptr;
+    QAction *closeAction = nullptr;
     // The window's keys for undo and redo.
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
@@ -248,7 +256,10 @@ class MainWindow : public QWidget {
     void openDesign();
     bool saveDesign();
     bool saveDesignAs();
+    // The command that rebuilds the master table, or (copySlotGeneratorCommand)
+    // the slot's table alone, as that slot's Save and Clip write it.
     void copyGeneratorCommand();
+    void copySlotGeneratorCommand(int slot);
     // Undo and redo of the keys: of the focused field's own text while it
     // has a step of its own, else of the design.
     void undo();
@@ -277,6 +288,9 @@ class MainWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent *event) override;
+    // Takes the keyboard focus when shown: without a window manager nobody
+    // else gives it.
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     // Minimising hides the about box and the splash with the window;
     // restoring brings back those that were shown.

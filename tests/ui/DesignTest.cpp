@@ -914,7 +914,7 @@ TEST_F(DesignTest, PopupMenusOfferTheDesignCommands) {
     for (QMenu *menu : {controlsOf(*form).slotMenu, controlsOf(*form).masterMenu})
         for (QAction *action :
              {controlsOf(*form).openDesignAction, controlsOf(*form).saveDesignAction,
-              controlsOf(*form).saveDesignAsAction, controlsOf(*form).copyCommandAction})
+              controlsOf(*form).saveDesignAsAction})
             EXPECT_TRUE(menu->actions().contains(action)) << action->text().toStdString();
     EXPECT_EQ(controlsOf(*form).saveDesignAsAction->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));

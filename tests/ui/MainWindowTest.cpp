@@ -189,24 +189,21 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
     EXPECT_EQ(controlsOf(*form).shiftBar->largeChange(), 45);
     EXPECT_EQ(controlsOf(*form).phasesBar->largeChange(), 1);
     EXPECT_EQ(controlsOf(*form).phasesBar->maximum(), 16);
-    // Tab order: the tab control, its children, then the window's others.
+    // Tab order: as the window reads, the views, the slot editor top to
+    // bottom, then the output controls.
+    const MainWindowControls &c = controlsOf(*form);
     const std::vector<QWidget *> order = {
-        controlsOf(*form).slotTabs,      controlsOf(*form).patternBox,
-        controlsOf(*form).phasesBar,     controlsOf(*form).invertCheck,
-        controlsOf(*form).shiftBar,      controlsOf(*form).startBar,
-        controlsOf(*form).noiseBar,      controlsOf(*form).noiseCheck,
-        controlsOf(*form).endBar,        controlsOf(*form).saveButton,
-        controlsOf(*form).clipButton,    controlsOf(*form).formatBox,
-        controlsOf(*form).shuffleButton, controlsOf(*form).maximumEdit,
-        controlsOf(*form).minimumEdit,   controlsOf(*form).pointsEdit,
-        controlsOf(*form).slideButton,   controlsOf(*form).linesButton};
+        c.slotAView,     c.slotBView,   c.slotCView,   c.slotDView,  c.masterView, c.slotTabs,
+        c.shuffleButton, c.linesButton, c.slideButton, c.patternBox, c.phasesBar,  c.invertCheck,
+        c.shiftBar,      c.startBar,    c.endBar,      c.noiseCheck, c.noiseBar,   c.formatBox,
+        c.minimumEdit,   c.pointsEdit,  c.maximumEdit, c.clipButton, c.saveButton};
     std::vector<QWidget *> chain;
-    QWidget *w = controlsOf(*form).slotTabs;
+    QWidget *w = c.slotAView;
     do {
         if (std::find(order.begin(), order.end(), w) != order.end())
             chain.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != controlsOf(*form).slotTabs && chain.size() < 100);
+    } while (w != c.slotAView && chain.size() < 100);
     EXPECT_EQ(chain, order);
 }
 

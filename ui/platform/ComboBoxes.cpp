@@ -1,7 +1,10 @@
 #include "platform/ComboBoxes.h"
 
+#include "platform/FocusFrame.h"
+
 #include <QLineEdit>
 #include <QProxyStyle>
+#include <QStyleOptionComboBox>
 
 namespace brevolin::ui {
 
@@ -27,6 +30,17 @@ PatternBox::PatternBox(QWidget *parent) : QComboBox(parent) {
     auto *listStyle = new DropDownListStyle;
     listStyle->setParent(this);
     setStyle(listStyle);
+}
+
+void PatternBox::paintEvent(QPaintEvent *event) {
+    QComboBox::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect text =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    drawFocusFrame(this, text.adjusted(-1, 0, 1, 0));
 }
 
 FormatBox::FormatBox(QWidget *parent) : QComboBox(parent) {

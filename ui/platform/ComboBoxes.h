@@ -8,11 +8,15 @@
 namespace brevolin::ui {
 
 // A pick-only drop-down list (no typing, no completion).
+// It shows the keyboard focus as a dotted frame round its text.
 class PatternBox : public QComboBox {
     Q_OBJECT
 
   public:
     explicit PatternBox(QWidget *parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // An editable drop-down: picking an item chooses it; editing the text so
