@@ -7,6 +7,7 @@
 #include "FileWriter.h"
 #include "FormulaField.h"
 #include "GeneratorCommand.h"
+#include "WaveView.h"
 #include "platform/Application.h"
 #include "platform/BitmapView.h"
 #include "platform/ComboBoxes.h"

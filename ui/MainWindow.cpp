@@ -6,6 +6,7 @@
 #include "PatternCatalogue.h"
 #include "PatternThumbnails.h"
 #include "WavePainters.h"
+#include "WaveView.h"
 #include "platform/Application.h"
 #include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
@@ -138,12 +139,13 @@ void MainWindow::createControls() {
 
     const QPoint viewAt[kSlotCount] = {{19, 56}, {211, 56}, {19, 240}, {211, 240}};
     const QPoint labelAt[kSlotCount] = {{16, 216}, {208, 216}, {16, 400}, {208, 400}};
-    BitmapView **viewFields[kSlotCount] = {&ui_.slotAView, &ui_.slotBView, &ui_.slotCView,
-                                           &ui_.slotDView};
+    WaveView **viewFields[kSlotCount] = {&ui_.slotAView, &ui_.slotBView, &ui_.slotCView,
+                                         &ui_.slotDView};
     Label **labelFields[kSlotCount] = {&ui_.slotALabel, &ui_.slotBLabel, &ui_.slotCLabel,
                                        &ui_.slotDLabel};
     for (int n = 0; n < kSlotCount; ++n) {
-        BitmapView *view = imageControl(this, QRect(viewAt[n], kPreviewSize));
+        auto *view = new WaveView(QRect(viewAt[n], kPreviewSize),
+                                  palette().color(QPalette::Window).rgb(), this);
         view->setToolTip(viewHint);
         view->setPopupMenu(ui_.slotMenu);
         // Reached by Tab: Space or Enter mixes it, the Menu key opens its menu.
@@ -167,7 +169,8 @@ void MainWindow::createControls() {
     ui_.masterMenuCopy = ui_.masterMenu->addAction(QStringLiteral("Clip pattern..."));
     onSignal(ui_.masterMenuSave, &QAction::triggered, this, [this] { saveMasterTable(); });
     onSignal(ui_.masterMenuCopy, &QAction::triggered, this, [this] { copyMasterTable(); });
-    ui_.masterView = imageControl(this, QRect(QPoint(410, 56), kMasterSize));
+    ui_.masterView = new WaveView(QRect(QPoint(410, 56), kMasterSize),
+                                  palette().color(QPalette::Window).rgb(), this);
     ui_.masterView->setPopupMenu(ui_.masterMenu);
     ui_.masterView->setFocusPolicy(Qt::StrongFocus);
     connect(ui_.masterView, &BitmapView::pressed, this, &MainWindow::startDrag);

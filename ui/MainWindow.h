@@ -55,6 +55,7 @@ class ScrollBar;
 class NumberField;
 class SlotTabBar;
 class SplashScreen;
+class WaveView;
 
 inline constexpr int kClientWidth = 788;
 inline constexpr int kClientHeight = 596;
@@ -65,10 +66,10 @@ inline constexpr int kFormulaItem = kPatternCount;
 // The window's controls. Only the window itself reaches them; the tests go
 // through controlsOf (their one seam, defined by the UI test support).
 struct MainWindowControls {
-    BitmapView *slotAView = nullptr;
-    BitmapView *slotBView = nullptr;
-    BitmapView *slotCView = nullptr;
-    BitmapView *slotDView = nullptr;
+    WaveView *slotAView = nullptr;
+    WaveView *slotBView = nullptr;
+    WaveView *slotCView = nullptr;
+    WaveView *slotDView = nullptr;
     Label *slotALabel = nullptr;
     Label *slotBLabel = nullptr;
     Label *slotCLabel = nullptr;
@@ -121,7 +122,7 @@ struct MainWindowControls {
     QPushButton *slideButton = nullptr;
     QTimer *slideTimer = nullptr;
 
-    BitmapView *masterView = nullptr;
+    WaveView *masterView = nullptr;
     QMenu *masterMenu = nullptr;
     QAction *masterMenuSave = nullptr;
     QAction *masterMenuCopy = nullptr;
@@ -163,9 +164,6 @@ class MainWindow : public QWidget {
     void saveWindowPlace();
 
     // The wave views.
-    void draw(BitmapView *image, std::int32_t count, const SampleArray &table);
-    void drawMixFrame(BitmapView *image, QRgb color);
-    void cutCorners(BitmapView *image, QRgb color);
 
     // Slot editing: every control calls the model's setter for its own
     // value, and the controls show what the model says.
@@ -237,7 +235,7 @@ class MainWindow : public QWidget {
     QRgb dotColor() const { return dotColor_; }
     const TableText &tableText() const { return tableText_; }
     int selectedSlot() const { return model_->selectedSlot(); }
-    BitmapView *view(int slot) const { return views_.at(slot); }
+    WaveView *view(int slot) const { return views_.at(slot); }
     Label *viewLabel(int slot) const { return viewLabels_.at(slot); }
     SplashScreen *splashScreen() const { return splashScreen_; }
     // The save dialog's filter, as the current format set it.
@@ -357,7 +355,7 @@ class MainWindow : public QWidget {
 
     MainWindowControls ui_;
     DesignModel *model_ = nullptr;
-    std::array<BitmapView *, kSlotCount> views_{};
+    std::array<WaveView *, kSlotCount> views_{};
     std::array<Label *, kSlotCount> viewLabels_{};
     // The scroll bars of the whole-number settings, in kSlotSettings' order.
     std::array<ScrollBar *, kSlotSettings.size()> settingBars_{};

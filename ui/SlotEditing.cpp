@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "Formula.h"
 #include "FormulaField.h"
+#include "WaveView.h"
 #include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
@@ -144,19 +145,13 @@ void MainWindow::showSelectedSlot() {
 
 void MainWindow::showSlot(int slot) {
     showSlotCaption(slot);
-    draw(views_.at(std::size_t(slot)), model_->slotTable(slot).length(), model_->slotTable(slot));
+    views_.at(std::size_t(slot))->setTable(&model_->slotTable(slot));
     if (slot == selectedSlot())
         showSelectedSlot();
 }
 
-// The preview drawn whole again, so that it shows the same for the same
-// slot and mix whatever it showed before.
 void MainWindow::showMix(int slot) {
-    BitmapView *preview = views_.at(std::size_t(slot));
-    draw(preview, slotTables(slot).length(), slotTables(slot));
-    if (mixed(slot))
-        drawMixFrame(preview, mixFrameColor_);
-    cutCorners(preview, palette().color(QPalette::Window).rgb());
+    views_.at(std::size_t(slot))->setMixed(mixed(slot));
 }
 
 void MainWindow::formulaEdited() {

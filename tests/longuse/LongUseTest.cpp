@@ -5,6 +5,7 @@
 
 #include "MainWindow.h"
 #include "Random.h"
+#include "WaveView.h"
 #include "platform/Application.h"
 #include "platform/BitmapView.h"
 #include "platform/CheckBox.h"

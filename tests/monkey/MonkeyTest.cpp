@@ -8,6 +8,7 @@
 #include "FormulaField.h"
 #include "MainWindow.h"
 #include "Random.h"
+#include "WaveView.h"
 #include "platform/Application.h"
 #include "platform/BitmapView.h"
 #include "platform/CheckBox.h"

@@ -30,7 +30,7 @@ using test::kMarker;
 class CommandsTest : public test::EditorFixture {
   protected:
     CommandsTest() : EditorFixture(99) {}
-    bool anyViewMarked() const { return markedViews() > 0; }
+    bool anyViewMarked() { return markedViews() > 0; }
 };
 
 TEST_F(CommandsTest, ShuffleDrawsPatternAndPhaseOnlyAndKeepsEverythingElse) {
