@@ -1,14 +1,9 @@
 // The wave views: the model's tables drawn by the wave painters.
 #include "MainWindow.h"
 
-#include "Random.h"
 #include "WavePainters.h"
 #include "WaveView.h"
 #include "platform/Application.h"
-#include "platform/Label.h"
-#include "platform/SlotTabBar.h"
-
-#include <string>
 
 namespace brevolin::ui {
 
