@@ -342,7 +342,8 @@ class MainWindow : public QWidget {
     // the field's own undo. Text not in use shows its error.
     void giveFieldFormula(bool revise);
     void redrawAllPreviews();
-    // Takes the keyboard focus from every control; a spin edit confirms its value.
+    // Takes the keyboard focus from every control but a wave view (whose
+    // menu and keys go on working); a spin edit confirms its value.
     void dropFocus();
     void copyTextToClipboard();
     std::optional<QString> runSaveDialog();
