@@ -20,8 +20,12 @@ const char *spelled(int row) {
         return "sin(x*pi/90)";
     case 22:
         return "sin(x*pi/22.5)*cos(x*pi/90)+sin(x*pi/22.5)*sin(x*pi/45)";
-    default: // 41, the longest row
+    case 41: // the longest row
         return "cos((x*pi+171)/45)+(cos((x*pi+171)/90)-cos((x*pi+171)/90)*cos((x*pi+171)/45))";
+    default: // 200 characters of several rows' terms, for the check
+        return "sin(x*pi/22.5)*cos(x*pi/90)+sin(x*pi/22.5)*sin(x*pi/45)-cos((x*pi+171)/"
+               "45)*(cos((x*pi+171)/90)-cos((x*pi+171)/90)*cos((x*pi+171)/45))/3+sin(x*pi/"
+               "11.25)*cos(x*pi/45)/2+x/360-abs(sin(x*pi/180))/4";
     }
 }
 
@@ -57,8 +61,18 @@ void BM_FormulaCheck(benchmark::State &state) {
         benchmark::DoNotOptimize(Formula::parse(text).maxBound());
 }
 
+// The scan with every angle on the x87 road, which the check's scan gives
+// the same extremes as: what the check cost before enclosures.
+void BM_FormulaScanEveryAngle(benchmark::State &state) {
+    const FormulaExpression f =
+        FormulaExpression::compile(spelled(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scanPhaseEveryAngle(f).max);
+}
+
 } // namespace
 
 BENCHMARK(BM_FormulaSample)->Arg(2)->Arg(22)->Arg(41);
 BENCHMARK(BM_CatalogueRowSample)->Arg(2)->Arg(22)->Arg(41);
-BENCHMARK(BM_FormulaCheck)->Arg(2)->Arg(41)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaCheck)->Arg(2)->Arg(41)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaScanEveryAngle)->Arg(2)->Arg(41)->Arg(200)->Unit(benchmark::kMillisecond);
