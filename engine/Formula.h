@@ -48,7 +48,8 @@ namespace brevolin {
 
 namespace detail {
 class FormulaRange;
-}
+class FormulaFast;
+} // namespace detail
 
 class FormulaError : public std::runtime_error {
   public:
@@ -115,6 +116,7 @@ class FormulaExpression {
     friend class FormulaParser;
     friend class Formula;
     friend class detail::FormulaRange;
+    friend class detail::FormulaFast;
     FormulaExpression() = default; // only an empty program, which nothing may run
 
     template <bool kCountSpecial>

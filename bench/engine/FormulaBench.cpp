@@ -3,6 +3,10 @@
 // plus the scan of one phase), which the editor pays on every edit.
 #include "Formula.h"
 #include "PatternCatalogue.h"
+#include "Random.h"
+#include "SampleArray.h"
+#include "Sampling.h"
+#include "SlotSampler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,8 +74,50 @@ void BM_FormulaScanEveryAngle(benchmark::State &state) {
         benchmark::DoNotOptimize(scanPhaseEveryAngle(f).max);
 }
 
+// A whole slot through the sampler, as the generator and the editor sample
+// it: the formula spelling a row against the row itself, both on the fast
+// road (a sample decided in double where its bound proves the rounding).
+void slotSample(benchmark::State &state, const WaveSlot &slot) {
+    SampleArray table(kSamples);
+    Random rng;
+    for (auto _ : state) {
+        sampleSlot(kSamples, 0, 65535, slot, table, rng);
+        benchmark::DoNotOptimize(table[0]);
+    }
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(kSamples) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FormulaSlot(benchmark::State &state) {
+    WaveSlot slot;
+    slot.phases = 2;
+    slot.formula = spelled(static_cast<int>(state.range(0)));
+    slotSample(state, slot);
+}
+
+// The formula slot with every sample on the x87 road, as before its fast road.
+void BM_FormulaSlotX87(benchmark::State &state) {
+    WaveSlot slot;
+    slot.phases = 2;
+    slot.formula = spelled(static_cast<int>(state.range(0)));
+    setSamplingRoad(SamplingRoad::Reference);
+    slotSample(state, slot);
+    setSamplingRoad(SamplingRoad::Fast);
+}
+
+void BM_CatalogueSlot(benchmark::State &state) {
+    WaveSlot slot;
+    slot.phases = 2;
+    slot.pattern = static_cast<std::int32_t>(state.range(0));
+    slotSample(state, slot);
+}
+
 } // namespace
 
+BENCHMARK(BM_FormulaSlot)->Arg(2)->Arg(22)->Arg(41);
+BENCHMARK(BM_FormulaSlotX87)->Arg(2)->Arg(22)->Arg(41);
+BENCHMARK(BM_CatalogueSlot)->Arg(2)->Arg(22)->Arg(41);
 BENCHMARK(BM_FormulaSample)->Arg(2)->Arg(22)->Arg(41);
 BENCHMARK(BM_CatalogueRowSample)->Arg(2)->Arg(22)->Arg(41);
 BENCHMARK(BM_FormulaCheck)->Arg(2)->Arg(41)->Arg(200)->Unit(benchmark::kMillisecond);
