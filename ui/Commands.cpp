@@ -36,6 +36,8 @@ void MainWindow::dropFocus() {
     }
     if (isVisible() && !isActiveWindow())
         activateWindow();
+    // So does formula text whose check is still under way.
+    model_->finishFormula();
 }
 
 void MainWindow::shuffle() {

@@ -252,6 +252,9 @@ void MainWindow::createSlotEditor() {
     });
     ui_.formulaField = new FormulaField(ui_.patternBox);
     onSignal(ui_.formulaField, &QLineEdit::textEdited, this, [this] { formulaEdited(); });
+    connect(model_, &DesignModel::formulaTaken, this,
+            [this](int slot) { formulaAnswered(slot, QString()); });
+    connect(model_, &DesignModel::formulaRefused, this, &MainWindow::formulaAnswered);
     // Leaving the field ends its run of typing: the next text is a new step.
     // Straight to the model: the field also loses the focus while the window
     // is being taken down.

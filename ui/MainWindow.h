@@ -341,6 +341,8 @@ class MainWindow : public QWidget {
     // The formula field's text to the model: typed, or (revise) a step of
     // the field's own undo. Text not in use shows its error.
     void giveFieldFormula(bool revise);
+    // The model took (no message) or refused typed formula text.
+    void formulaAnswered(int slot, const QString &message);
     void redrawAllPreviews();
     // Takes the keyboard focus from every control but a wave view (whose
     // menu and keys go on working); a spin edit confirms its value.

@@ -138,7 +138,8 @@ void MainWindow::showSelectedSlot() {
     }
     // The field keeps its text (and its own undo) while it stands for the
     // slot's formula, also while it holds text that is not in use.
-    if (s.isFormula() == ui_.formulaField->isHidden() || s.formula != fieldFormula_)
+    if (s.isFormula() == ui_.formulaField->isHidden() ||
+        (s.formula != fieldFormula_ && !model_->formulaPending()))
         showFormulaField(s.isFormula());
     setLabelBold(slot, true);
 }
@@ -158,28 +159,23 @@ void MainWindow::formulaEdited() {
     giveFieldFormula(false);
 }
 
+// The check and the sampling run off this thread (a long formula takes
+// milliseconds): the field stays live, and the model's answer shows when it
+// comes (formulaAnswered).
 void MainWindow::giveFieldFormula(bool revise) {
-    const int slot = selectedSlot();
-    const std::string text = ui_.formulaField->text().toStdString();
-    const std::string last = std::exchange(fieldFormula_, text);
-    try {
-        if (revise)
-            model_->reviseFormula(slot, text);
-        else
-            model_->setFormula(slot, text);
-    } catch (const FormulaError &e) {
-        fieldFormula_ = last;
-        showFormulaError(QString::fromStdString(e.what()));
+    fieldFormula_ = ui_.formulaField->text().toStdString();
+    model_->typeFormula(selectedSlot(), fieldFormula_, revise);
+}
+
+void MainWindow::formulaAnswered(int slot, const QString &message) {
+    if (slot != selectedSlot() || ui_.formulaField->isHidden())
         return;
-    } catch (const BrevolinError &e) {
-        // Undefined, or beyond its bounds, at a sampled angle between the
-        // ones the scan looked at (the message says where): the slot keeps
-        // the formula it had.
-        fieldFormula_ = last;
-        showFormulaError(QString::fromStdString(e.what()));
-        return;
-    }
-    showFormulaError(QString());
+    // Refused (undefined, or beyond its bounds, at a sampled angle between
+    // the ones the scan looked at, the message says where, or not a formula
+    // at all): the slot keeps the formula it had.
+    if (!message.isEmpty())
+        fieldFormula_ = waveSlot(slot).formula;
+    showFormulaError(message);
 }
 
 void MainWindow::selectSlot(int slot) {

@@ -625,6 +625,7 @@ TEST_F(DesignTest, UndoInTheFormulaFieldWalksItsTextAndKeepsTheDesignsRedo) {
     ASSERT_TRUE(field->hasFocus());
     QTest::keyClick(field, Qt::Key_End);
     QTest::keyClicks(field, QStringLiteral("+1"));
+    form->model().finishFormula();
     ASSERT_EQ(form->waveSlot(0).formula, std::string(kFirstFormula) + "+1");
     const std::size_t steps = undoSteps();
     form->toggleMix(2); // by the mouse: the field keeps the focus
@@ -633,6 +634,7 @@ TEST_F(DesignTest, UndoInTheFormulaFieldWalksItsTextAndKeepsTheDesignsRedo) {
     ASSERT_EQ(redoSteps(), 1u);
 
     QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    form->model().finishFormula();
     EXPECT_EQ(field->text(), QString::fromLatin1(kFirstFormula));
     EXPECT_EQ(form->waveSlot(0).formula, kFirstFormula);
     EXPECT_GE(redoSteps(), 1u);

@@ -67,6 +67,7 @@ class FormulaSlotTest : public test::EditorFixture {
     void edit(const QString &text) {
         controlsOf(*form).formulaField->setText(text);
         Q_EMIT controlsOf(*form).formulaField->textEdited(text);
+        form->model().finishFormula();
     }
     // A slot's preview table, as the model last sampled it.
     std::vector<long double> tableOf(int slot) const { return form->slotTables(slot).values(); }
@@ -155,11 +156,13 @@ TEST_F(FormulaSlotTest, TypingAFormulaRedrawsThePreviewAndTheMasterAtEachKeyThat
     chooseItem(kFormulaItem);
     const QString text = QStringLiteral("max(sin(x*pi/90),0)");
     QTest::keyClicks(controlsOf(*form).formulaField, text.chopped(1)); // replaces the selected text
+    form->model().finishFormula();
     EXPECT_EQ(form->waveSlot(0).formula, kFirstFormula) << "no part of the text so far parses";
     EXPECT_FALSE(errorShown().isEmpty());
     markAllViews();
 
     QTest::keyClick(controlsOf(*form).formulaField, ')');
+    form->model().finishFormula();
     WaveSlot expected = form->waveSlot(0);
     ASSERT_EQ(form->waveSlot(0).formula, text.toStdString());
     EXPECT_EQ(errorShown(), QString());
