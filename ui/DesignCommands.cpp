@@ -61,21 +61,6 @@ QString droppedDesign(const QMimeData *data) {
                : QString();
 }
 
-// The editor's controls hold less than a design file may: the generator's
-// own formats and tables longer than the points box.
-void checkEditorRanges(const Design &design, const std::string &path) {
-    const auto fail = [&](const std::string &field, const std::string &what) {
-        throw DesignError(path + ": field \"" + field + "\": " + what);
-    };
-    if (design.points > kEditorMaxPoints)
-        fail("points", std::to_string(design.points) + " is out of the editor's range " +
-                           std::to_string(kMinPoints) + ".." + std::to_string(kEditorMaxPoints));
-    if (design.format < 0 || design.format >= kFormatCount)
-        fail("format", "\"" + std::string(formatRow(design.format).cliName) +
-                           "\" is a format of the generator only; the editor writes csv, 6502, "
-                           "6502-hex, x86, x86-hex, c, java, js, perl and pascal");
-}
-
 } // namespace
 
 namespace {
@@ -162,7 +147,6 @@ bool MainWindow::openDesignFile(const QString &path) {
     const std::string name = QFile::encodeName(path).toStdString();
     try {
         loaded = readDesignFile(name);
-        checkEditorRanges(loaded, name);
     } catch (const DesignError &e) {
         reportError(QString::fromLocal8Bit(e.what()));
         return false;
@@ -170,11 +154,20 @@ bool MainWindow::openDesignFile(const QString &path) {
     // The design holds its seed from now on, one from the file or a new one.
     if (!loaded.seed)
         loaded.seed = programRandom().bits();
+    const QStringList changed = fitToEditor(loaded);
     if (ui_.slideTimer->isActive())
         toggleSlide();
     model_->resetDesign(loaded);
+    // What the file holds is not what the editor shows: saving it writes
+    // the changed values, so the user is asked before they are dropped.
+    if (!changed.isEmpty())
+        model_->markModified();
     document_.setFile(path);
     showDesignName();
+    if (!changed.isEmpty())
+        reportNotice(QStringLiteral("%1 holds values the editor does not have; it opened with the "
+                                    "nearest ones: %2.")
+                         .arg(QFileInfo(path).fileName(), changed.join(QStringLiteral("; "))));
     return true;
 }
 
@@ -183,7 +176,8 @@ std::optional<QString> MainWindow::runDesignDialog(bool forSaving) {
         return forSaving ? designSaveDialogHook_() : openDialogHook_();
     const QString folder =
         document_.hasFile() ? QFileInfo(document_.path()).absolutePath() : saveDialogFolder_;
-    QFileDialog dialog(this, QString(), folder);
+    QFileDialog dialog(
+        this, forSaving ? QStringLiteral("Save Design As") : QStringLiteral("Open Design"), folder);
     dialog.setOptions(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({designFilter(), QStringLiteral("All files (*)")});
     if (forSaving) {
@@ -230,6 +224,7 @@ bool MainWindow::writeDesign(const QString &path) {
     model_->setClean();
     document_.setFile(path);
     showDesignName();
+    tellLastValidFormula(FormulaUse::Saved);
     return true;
 }
 
@@ -248,6 +243,7 @@ void MainWindow::copyGeneratorCommand() {
     dropFocus();
     QGuiApplication::clipboard()->setText(
         QString::fromStdString(generatorCommand(designWithShownSeed(), "brevolin-cli")));
+    tellLastValidFormula(FormulaUse::Copied);
 }
 
 // A text field takes Ctrl+Z and its redo keys for itself. When it holds no
@@ -317,16 +313,23 @@ void MainWindow::stepDesign(bool forward) {
 bool MainWindow::maySetAsideDesign() {
     // A number typed but not confirmed, as Save takes it, is an edit too.
     dropFocus();
-    if (model_->isClean())
+    // A formula typed with an error is work too, though not the design's:
+    // the question says that the slot's last valid formula is the one kept.
+    const QString kept = formulaFieldError().isEmpty()
+                             ? QString()
+                             : lastValidFormulaNotice(FormulaUse::Closing, selectedSlot());
+    if (model_->isClean() && kept.isEmpty())
         return true;
+    const QString save = model_->isClean() ? QString()
+                         : document_.hasFile()
+                             ? QStringLiteral("Save the changes to %1?").arg(document_.fileName())
+                             : QStringLiteral("Save the changes to this design?");
+    saveQuestion_ = kept.isEmpty() ? save : save.isEmpty() ? kept : kept + QLatin1Char('\n') + save;
     SaveAnswer answer = SaveAnswer::Cancel;
     if (saveQuestionHook_) {
         answer = saveQuestionHook_();
     } else {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Brevolin"),
-                        document_.hasFile()
-                            ? QStringLiteral("Save the changes to %1?").arg(document_.fileName())
-                            : QStringLiteral("Save the changes to this design?"),
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Brevolin"), saveQuestion_,
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
         box.setDefaultButton(QMessageBox::Save);
         const int chosen = box.exec();

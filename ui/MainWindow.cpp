@@ -466,7 +466,9 @@ void MainWindow::readSettings() {
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append(screen->geometry());
-    move(openingPosition(at, screens));
+    // A Wayland compositor places the window itself.
+    if (platformReportsWindowPlace())
+        move(openingPosition(at, screens));
     if (const auto saved = registry.readInteger(kRunCountValue))
         runCount_ = *saved == std::numeric_limits<std::int32_t>::max() ? *saved : *saved + 1;
 }
@@ -508,8 +510,12 @@ void MainWindow::saveWindowPlace() {
     Settings registry;
     if (!registry.openKey(kSettingsKey, false))
         registry.openKey(kSettingsKey, true);
-    registry.writeInteger(kXposValue, x());
-    registry.writeInteger(kYposValue, y());
+    // Where the platform cannot tell the place (native Wayland says 0,0),
+    // the one saved before stays for the next start under X.
+    if (platformReportsWindowPlace()) {
+        registry.writeInteger(kXposValue, x());
+        registry.writeInteger(kYposValue, y());
+    }
     registry.writeInteger(kRunCountValue, runCount_);
     registry.flush(); // a settings file that cannot be written must not stop closing
 }
