@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -463,6 +464,35 @@ TEST(NearestEditorFormat, EveryGeneratorFormatHasOneInItsBase) {
         if (name.ends_with("-hex") && (name.starts_with("ca65") || name.starts_with("z80"))) {
             EXPECT_TRUE(formatRow(nearest).cliName.ends_with("-hex")) << name;
         }
+    }
+}
+
+// --- the dialogs' own titles -----------------------------------------------
+
+TEST_F(DesignTest, EachFileDialogHasItsOwnTitle) {
+    const struct {
+        const char *title;
+        std::function<void(MainWindow &)> open;
+    } dialogs[] = {
+        {"Save Table As", [](MainWindow &w) { w.saveTable(); }},
+        {"Save Design As", [](MainWindow &w) { w.saveDesignAs(); }},
+        {"Open Design", [](MainWindow &w) { w.openDesign(); }},
+    };
+    for (const auto &d : dialogs) {
+        SCOPED_TRACE(d.title);
+        QString seen;
+        // Reads the title of the dialog once it runs, and cancels it.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                seen = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        poll.start(10);
+        d.open(*form);
+        poll.stop();
+        EXPECT_EQ(seen, QString::fromUtf8(d.title));
     }
 }
 
