@@ -206,7 +206,7 @@ const BadDesign kBadDesigns[] = {
      "{\"brevolin-design\": 1, \"slots\": [{}, {\"pattern\": \"formula\", \"formula\": \"sin(\"}]}",
      "slot B's formula (\"slots[1].formula\"): column 5: expected"},
     {"FormulaUndefined", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": \"sqrt(x-90)\"}]}",
-     "slot A's formula (\"slots[0].formula\"): the value at x = 0 is undefined"},
+     "slot A's formula (\"slots[0].formula\"): square root of a negative number at x = 0"},
     {"FormulaFlat", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": \"3\"}]}",
      "slot A's formula (\"slots[0].formula\"): the formula is flat"},
     {"FormulaNotText", "{\"brevolin-design\": 1, \"slots\": [{\"formula\": 3}]}",

@@ -231,8 +231,13 @@ INSTANTIATE_TEST_SUITE_P(
             "x*abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
             "column 3: unknown name 'abcdefghijklmnopqrstuvwx...' (known: x, pi,"},
         BadFormula{"Flat", "2", "the formula is flat"},
-        BadFormula{"UndefinedOverThePhase", "sqrt(x-200)", "the value at x = 0 is undefined"},
-        BadFormula{"InfiniteInThePhase", "1/(x-90)", "the value at x = 90 is "},
+        BadFormula{"UndefinedOverThePhase", "sqrt(x-200)",
+                   "square root of a negative number at x = 0 (the value there is undefined)"},
+        BadFormula{"InfiniteInThePhase", "1/(x-90)", "division by zero at x = 90 "},
+        BadFormula{"DivisionByZero", "x/0", "division by zero at x = 0 "},
+        BadFormula{"PoleOfTan", "tan(x*pi/180)", "a pole of tan at x = 90 "},
+        BadFormula{"DegreeSign", "sin(x\xC2\xB0)",
+                   "column 6: unexpected character '\xC2\xB0': x is in degrees already"},
         // 21 powers through powl weigh more than the check takes on.
         BadFormula{"TooCostly",
                    "x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^."
