@@ -11,7 +11,6 @@
 #include "platform/ComboBoxes.h"
 #include "platform/Label.h"
 #include "platform/NumberField.h"
-#include "platform/PixelFont.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -359,12 +358,13 @@ void MainWindow::showDesignName() {
     }
     if (!designNameLabel_) {
         // In the status bar under the slot editor, left of the maker's
-        // address; see-through, so that the bar's own painting shows.
+        // address and on its baseline (the same top, font and alignment);
+        // see-through, so that the bar's own painting shows.
         designNameLabel_ = new Label(QString(), this);
         designNameLabel_->setAutoFillBackground(false);
-        designNameLabel_->setGeometry(24, 579, 370, 13);
-        designNameLabel_->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
-        designNameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        designNameLabel_->setGeometry(24, ui_.urlLabel->y(), 370, ui_.urlLabel->height());
+        designNameLabel_->setFont(ui_.urlLabel->font());
+        designNameLabel_->setAlignment(ui_.urlLabel->alignment());
         designNameLabel_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
     }
     designNameLabel_->show();

@@ -425,12 +425,15 @@ void MainWindow::createChrome() {
     ui_.rightBorder = imageControl(this, QRect(787, 0, 1, 608));
 
     const QFont small = pixelFont(QStringLiteral("MS Sans Serif"), 11);
-    ui_.urlLabel = captionLabel(this, QString::fromUtf8(kMakerUrlText), QRect(412, 573, 115, 13),
+    // Their tops lie two rows lower than the first designed place, so that
+    // the design's name under the slot editor shares their baseline with a
+    // row of air under the editor's frame.
+    ui_.urlLabel = captionLabel(this, QString::fromUtf8(kMakerUrlText), QRect(412, 575, 115, 13),
                                 small, Qt::AlignLeft | Qt::AlignTop);
     ui_.urlLabel->setCursor(Qt::PointingHandCursor);
     ui_.urlLabel->onClick = [this] { openMakerSite(); };
     ui_.copyrightLabel =
-        captionLabel(this, QString::fromUtf8(kRightsNotice), QRect(640, 573, 129, 13), small,
+        captionLabel(this, QString::fromUtf8(kRightsNotice), QRect(640, 575, 129, 13), small,
                      Qt::AlignLeft | Qt::AlignTop);
     ui_.versionLabel = captionLabel(this, QString::fromUtf8(kVersionText), QRect(273, 34, 23, 15),
                                     arial(12, true), Qt::AlignLeft | Qt::AlignTop);

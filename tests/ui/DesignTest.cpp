@@ -778,6 +778,17 @@ TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_TRUE(form->designNameLabel()->isVisibleTo(form.get()));
     EXPECT_EQ(form->designNameLabel()->text(), QStringLiteral("Design: (unsaved) *"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevolin - (unsaved) *"));
+    // On the baseline of the status bar's other texts.
+    for (const QLabel *other : {static_cast<const QLabel *>(controlsOf(*form).urlLabel),
+                                static_cast<const QLabel *>(controlsOf(*form).copyrightLabel)}) {
+        const auto baseline = [](const QLabel *l) {
+            return l->y() + l->contentsRect().top() + l->fontMetrics().ascent();
+        };
+        EXPECT_EQ(baseline(form->designNameLabel()), baseline(other))
+            << other->text().toStdString();
+        EXPECT_EQ(form->designNameLabel()->alignment() & Qt::AlignVertical_Mask,
+                  other->alignment() & Qt::AlignVertical_Mask);
+    }
     form->undo();
     EXPECT_FALSE(form->designNameLabel()->isVisibleTo(form.get()));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevolin"));
