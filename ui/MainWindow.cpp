@@ -17,6 +17,7 @@
 #include "platform/Settings.h"
 #include "platform/SlotTabBar.h"
 #include "skin/ChromePainters.h"
+#include "skin/ColorKey.h"
 #include "skin/Credits.h"
 
 #include <QAbstractSlider>
@@ -99,6 +100,7 @@ BitmapView *imageControl(QWidget *parent, QRect geometry) {
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    prepareColorKey(this);
     setWindowTitle(QStringLiteral("Brevolin"));
     setFixedSize(kClientWidth, kClientHeight);
     move(kDesignedPosition);
