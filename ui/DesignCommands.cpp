@@ -267,6 +267,8 @@ void MainWindow::copySlotGeneratorCommand(int slot) {
     alone.stretch = false;
     QGuiApplication::clipboard()->setText(
         QString::fromStdString(generatorCommand(alone, "brevolin-cli")));
+    if (slot == selectedSlot())
+        tellLastValidFormula(FormulaUse::Copied);
 }
 
 // A text field takes Ctrl+Z and its redo keys for itself. When it holds no

@@ -461,6 +461,9 @@ INSTANTIATE_TEST_SUITE_P(
         LastValidCase{"CopyCommand",
                       [](MainWindow &w, const QString &) { w.copyGeneratorCommand(); },
                       "Copied with the last valid formula of slot A."},
+        LastValidCase{"CopySlotCommand",
+                      [](MainWindow &w, const QString &) { w.copySlotGeneratorCommand(0); },
+                      "Copied with the last valid formula of slot A."},
         LastValidCase{
             "SwitchSlot",
             [](MainWindow &w, const QString &) { controlsOf(w).slotTabs->setCurrentIndex(2); },
