@@ -381,7 +381,8 @@ bool MainWindow::maySetAsideDesign() {
 
 void MainWindow::showDesignName() {
     const bool modified = !model_->isClean();
-    if (!document_.hasFile() && !modified) {
+    const std::string layout = layoutArguments(model_->design().layout);
+    if (!document_.hasFile() && !modified && layout.empty()) {
         // An untitled design without an edit shows nothing, as at start.
         if (designNameLabel_)
             designNameLabel_->hide();
@@ -403,9 +404,19 @@ void MainWindow::showDesignName() {
     const QString name =
         (document_.hasFile() ? document_.fileName() : QStringLiteral("(unsaved)")) +
         (modified ? QStringLiteral(" *") : QString());
-    designNameLabel_->setText(designNameLabel_->fontMetrics().elidedText(
-        QStringLiteral("Design: ") + name, Qt::ElideMiddle, designNameLabel_->width()));
-    designNameLabel_->setToolTip(document_.path());
+    // The generator's layout is no part of what the editor draws, saves or
+    // copies as text; the bar says that the design holds one and what.
+    const QString layoutNote =
+        layout.empty() ? QString() : QStringLiteral(" | layout ") + QString::fromStdString(layout);
+    designNameLabel_->setText(
+        designNameLabel_->fontMetrics().elidedText(QStringLiteral("Design: ") + name + layoutNote,
+                                                   Qt::ElideMiddle, designNameLabel_->width()));
+    designNameLabel_->setToolTip(
+        layout.empty()
+            ? document_.path()
+            : document_.path() + QStringLiteral("\nLayout ") + QString::fromStdString(layout) +
+                  QStringLiteral(": made by brevolin-cli and in the copied command; the views, "
+                                 "Save and Clip here show and write the whole table."));
     setWindowTitle(QStringLiteral("Brevolin - ") + name);
 }
 

@@ -814,6 +814,26 @@ TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
 }
 
+// The generator's layout is no part of the editor's table: the bar says the
+// design holds one, and undoing the open takes the note away with it.
+TEST_F(DesignTest, TheStatusBarNamesTheGeneratorsLayout) {
+    Design d = sampleDesign(false, 1, 5);
+    d.layout.wrap = 64;
+    d.layout.keep = KeepSlice{0, 65};
+    const QString file = writeDesign(QStringLiteral("q.brevolin"), d);
+    ASSERT_TRUE(form->openDesignFile(file));
+    Label *label = form->designNameLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Design: q.brevolin | layout --wrap 64 --keep 0:65"));
+    EXPECT_TRUE(
+        label->toolTip().startsWith(file + QStringLiteral("\nLayout --wrap 64 --keep 0:65")))
+        << label->toolTip().toStdString();
+    const QString plain = writeDesign(QStringLiteral("p.brevolin"), sampleDesign(false, 1, 5));
+    ASSERT_TRUE(form->openDesignFile(plain));
+    EXPECT_EQ(label->text(), QStringLiteral("Design: p.brevolin"));
+    EXPECT_EQ(label->toolTip(), plain);
+}
+
 enum class Edit { None, Kept, Undone };
 
 struct CloseCase {
