@@ -131,6 +131,19 @@ Extended trig(Extended (*f)(Extended), Extended a) {
     return std::isinf(a) ? kUndefined : f(a);
 }
 
+// tan of a formula. The rounded pi/2 lies a few units of the last place
+// from the pole, where fptan gives some 10^19 instead of an infinity: a
+// value that no angle of the phase grid (a millionth of a degree, some
+// 10^8 from the pole at most) comes near is the pole itself, and is
+// infinite like 1/(x-90) at x = 90.
+constexpr Extended kTanPole = 1e15L;
+Extended formulaTan(Extended a) {
+    const Extended t = trig(tanX87, a);
+    if (std::fabs(t) > kTanPole)
+        return std::copysign(std::numeric_limits<Extended>::infinity(), t);
+    return t;
+}
+
 Extended power(Extended base, Extended exponent) {
     if (std::isnan(base) || std::isnan(exponent))
         return kUndefined; // powl(NaN, 0) would be 1 and hide a domain error
@@ -310,6 +323,30 @@ class FormulaParser {
         ++pos_;
     }
 
+    // The length of the UTF-8 sequence that starts the text, or 0 when it
+    // is no whole, shortest spelling of a printable character.
+    static std::size_t utf8Length(std::string_view text) {
+        const auto lead = static_cast<unsigned char>(text.empty() ? 0 : text[0]);
+        const std::size_t n = lead >= 0xF0 && lead <= 0xF4   ? 4
+                              : lead >= 0xE0                 ? 3
+                              : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                             : 0;
+        if (n == 0 || text.size() < n || (n == 3 && lead > 0xEF))
+            return 0;
+        for (std::size_t i = 1; i < n; ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+                return 0;
+        const auto second = static_cast<unsigned char>(text[1]);
+        // Overlong forms, UTF-16 halves and beyond U+10FFFF are no characters.
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+            (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+            return 0;
+        // C1 controls (U+0080..U+009F) are not shown.
+        if (lead == 0xC2 && second < 0xA0)
+            return 0;
+        return n;
+    }
+
     [[noreturn]] void unexpectedCharacter() const {
         const std::string_view rest = text_.substr(pos_);
         // The catalogue's own notation, pasted in.
@@ -319,9 +356,14 @@ class FormulaParser {
             failAt(pos_, "unexpected '\xC3\xB7': write / to divide");
         if (rest.starts_with("\xCF\x80"))
             failAt(pos_, "unexpected '\xCF\x80': write pi");
+        if (rest.starts_with("\xC2\xB0"))
+            failAt(pos_, "unexpected character '\xC2\xB0': x is in degrees already");
         const char c = text_[pos_];
         if (c > ' ' && c < 127)
             failAt(pos_, std::string("unexpected character '") + c + "'");
+        // Any other character that UTF-8 spells whole is named too.
+        if (const std::size_t n = utf8Length(rest); n > 1)
+            failAt(pos_, "unexpected character '" + std::string(rest.substr(0, n)) + "'");
         failAt(pos_, "unexpected character");
     }
 
@@ -495,6 +537,12 @@ FormulaExpression FormulaExpression::compile(std::string_view text) {
     return expression;
 }
 
+struct FormulaExpression::Fault {
+    bool found = false;
+    Op op = Op::Constant;
+    Extended left = 0, right = 0; // a unary step's operand is `right`
+};
+
 Extended FormulaExpression::operator()(Extended x) const noexcept {
     std::int64_t unused = 0;
     return evaluate<false>(x, unused);
@@ -504,11 +552,17 @@ Extended FormulaExpression::countingSpecial(Extended x, std::int64_t &special) c
     return evaluate<true>(x, special);
 }
 
-template <bool kCountSpecial>
-Extended FormulaExpression::evaluate(Extended x, std::int64_t &special) const noexcept {
+template <bool kCountSpecial, bool kFindFault>
+Extended FormulaExpression::evaluate(Extended x, std::int64_t &special,
+                                     Fault *fault) const noexcept {
     Extended stack[kMaxStack];
     Extended *top = stack; // next free place
     for (const Step &step : program_) {
+        [[maybe_unused]] Extended left = 0, right = 0;
+        if constexpr (kFindFault) {
+            right = top != stack ? top[-1] : 0;
+            left = top - stack >= 2 ? top[-2] : 0;
+        }
         if constexpr (kCountSpecial) {
             // The result of the step before: the x87 takes its slow road
             // for subnormal, infinite and undefined operands.
@@ -562,7 +616,7 @@ Extended FormulaExpression::evaluate(Extended x, std::int64_t &special) const no
             top[-1] = trig(detail::cosX87, top[-1]);
             break;
         case Op::Tan:
-            top[-1] = trig(tanX87, top[-1]);
+            top[-1] = formulaTan(top[-1]);
             break;
         case Op::Abs:
             top[-1] = std::fabs(top[-1]);
@@ -583,8 +637,48 @@ Extended FormulaExpression::evaluate(Extended x, std::int64_t &special) const no
             top[-1] = std::ceil(top[-1]);
             break;
         }
+        if constexpr (kFindFault) {
+            const bool binary = step.op == Op::Add || step.op == Op::Subtract ||
+                                step.op == Op::Multiply || step.op == Op::Divide ||
+                                step.op == Op::Power || step.op == Op::Min || step.op == Op::Max;
+            const bool ordinaryIn = std::isfinite(right) && (!binary || std::isfinite(left));
+            if (ordinaryIn && !std::isfinite(top[-1])) {
+                *fault = {true, step.op, left, right};
+                return top[-1];
+            }
+        }
     }
     return stack[0];
+}
+
+std::string FormulaExpression::whyNotFinite(Extended x) const {
+    std::int64_t unused = 0;
+    Fault fault;
+    evaluate<false, true>(x, unused, &fault);
+    if (!fault.found)
+        return {};
+    switch (fault.op) {
+    case Op::Divide:
+        return fault.right == 0 ? "division by zero" : "an overflow in a division";
+    case Op::Log:
+        return fault.right == 0 ? "log of 0" : "log of a negative number";
+    case Op::Sqrt:
+        return "square root of a negative number";
+    case Op::Power:
+        if (fault.left == 0 && fault.right < 0)
+            return "division by zero (0 to a negative power)";
+        return fault.left < 0 ? "a negative number to a fractional power"
+                              : "an overflow in a power";
+    case Op::Tan:
+        return "a pole of tan";
+    case Op::Sin:
+    case Op::Cos:
+        return "an angle too large for sin or cos";
+    case Op::Exp:
+        return "an overflow in exp";
+    default:
+        return "an overflow";
+    }
 }
 
 FormulaExpression::Cost FormulaExpression::cost() const noexcept {
@@ -704,6 +798,13 @@ class ScanRules {
         spent_ += weight_ + kSpecialWeight * met;
         if (spent_ > kBudget)
             tooCostly(micro);
+        if (!std::isfinite(v)) {
+            if (const std::string cause = expression_.whyNotFinite(angleAt(micro)); !cause.empty())
+                throw FormulaError(FormulaError::Reason::NotFinite, 0,
+                                   cause + " at x = " + degreesText(micro) +
+                                       " (the value there is " +
+                                       (std::isnan(v) ? "undefined)" : "infinite)"));
+        }
         if (!std::isfinite(v))
             throw FormulaError(FormulaError::Reason::NotFinite, 0,
                                "the value at x = " + degreesText(micro) + " is " +

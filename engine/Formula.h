@@ -112,6 +112,11 @@ class FormulaExpression {
     // times slower than its weight).
     Extended countingSpecial(Extended x, std::int64_t &special) const noexcept;
 
+    // Why the value at x is infinite or undefined, from the first step that
+    // made such a value out of ordinary ones ("division by zero", "log of a
+    // negative number"); empty when the value there is an ordinary number.
+    std::string whyNotFinite(Extended x) const;
+
   private:
     friend class FormulaParser;
     friend class Formula;
@@ -119,8 +124,11 @@ class FormulaExpression {
     friend class detail::FormulaFast;
     FormulaExpression() = default; // only an empty program, which nothing may run
 
-    template <bool kCountSpecial>
-    Extended evaluate(Extended x, std::int64_t &special) const noexcept;
+    // The first step that made an infinite or undefined value out of
+    // ordinary operands: the step's operation and its operands.
+    struct Fault;
+    template <bool kCountSpecial, bool kFindFault = false>
+    Extended evaluate(Extended x, std::int64_t &special, Fault *fault = nullptr) const noexcept;
 
     enum class Op : std::uint8_t {
         Constant,

@@ -429,7 +429,11 @@ void FormulaFast::evaluate(const double *x, int n, double *v, double *err) const
                 sinCosFast(inRange ? p : 0, sine, cosine);
                 const double each = (ea[i] + trigError(p)) * kGrow;
                 const double r = sine / cosine;
-                ea[i] = inRange ? quotientError(sine, each, cosine, each, r) * kGrow : kInf;
+                // Beyond 1e15 the formula's tan is infinite: not a value
+                // the double road may decide.
+                const bool finite = std::fabs(r) <= 1e14;
+                ea[i] =
+                    inRange && finite ? quotientError(sine, each, cosine, each, r) * kGrow : kInf;
                 a[i] = r;
             }
             break;

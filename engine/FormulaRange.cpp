@@ -154,6 +154,8 @@ bool trig(const Enclosure &a, bool cosine, Enclosure &out) {
     return true;
 }
 
+constexpr double kTanEnclosed = 1e14;
+
 bool tangent(const Enclosure &a, Enclosure &out) {
     const double m = std::max(std::fabs(a.lo), std::fabs(a.hi));
     if (!(m <= kMaxTrigArgument))
@@ -166,7 +168,9 @@ bool tangent(const Enclosure &a, Enclosure &out) {
         return false;
     out = settled(
         widened(std::tan(lo), std::tan(hi), std::min(a.floor - 1, -100), 0x1p-48 + kLibraryRel));
-    return true;
+    // Near a pole the formula's tan turns infinite (beyond 1e15), which no
+    // finite enclosure can speak for: those angles go to the x87 road.
+    return std::max(std::fabs(out.lo), std::fabs(out.hi)) <= kTanEnclosed;
 }
 
 bool power(const Enclosure &base, const Enclosure &exponent, Enclosure &out) {

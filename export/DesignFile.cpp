@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <span>
 #include <sstream>
 #include <sys/stat.h>
 #ifdef _WIN32
@@ -88,11 +89,80 @@ void writeLayout(std::ostringstream &out, const TableLayout &layout) {
 
 // ---- reading ---------------------------------------------------------------
 
+// How the user knows a field: "the number of points", "slot B's formula".
+struct FieldWords {
+    std::string_view key, words;
+};
+constexpr FieldWords kDesignFieldWords[] = {
+    {"brevolin-design", "the design version"},
+    {"comment", "the comment"},
+    {"points", "the number of points"},
+    {"min", "the minimum"},
+    {"max", "the maximum"},
+    {"format", "the format"},
+    {"stretch", "the stretch switch"},
+    {"seed", "the noise seed"},
+    {"selected", "the selected slot"},
+    {"slots", "the slots"},
+    {"keep", "the kept slice"},
+    {"wrap", "the wrap"},
+    {"symmetric", "the symmetric switch"},
+};
+constexpr FieldWords kSlotFieldWords[] = {
+    {"slot", "letter"},
+    {"mixed", "mix switch"},
+    {"pattern", "pattern"},
+    {"index", "pattern index"},
+    {"formula", "formula"},
+    {"max", "formula maximum"},
+    {"min", "formula minimum"},
+    {"phases", "number of phases"},
+    {"shift", "phase shift"},
+    {"start", "start amplitude"},
+    {"end", "end amplitude"},
+    {"noise", "noise width"},
+    {"randomize", "noise switch"},
+    {"invert", "invert switch"},
+};
+
+std::string_view wordsFor(std::span<const FieldWords> table, std::string_view key) {
+    for (const FieldWords &f : table)
+        if (f.key == key)
+            return f.words;
+    return {};
+}
+
+} // namespace
+
+std::string designFieldName(const std::string &path) {
+    if (path == "(the document)")
+        return "the document";
+    // A field's name may come from the file (an unknown key): cut short too.
+    const std::string quoted = "\"" + json::shown(path) + "\"";
+    std::string_view key = path;
+    if (key.starts_with("slots[") && key.size() >= 8 && key[7] == ']' && key[6] >= '0' &&
+        key[6] < '0' + kSlotCount) {
+        const std::string slot = std::string("slot ") + slotLetter(key[6] - '0');
+        key.remove_prefix(8);
+        if (key.empty())
+            return slot + " (" + quoted + ")";
+        if (key.starts_with('.')) {
+            const std::string_view words = wordsFor(kSlotFieldWords, key.substr(1));
+            if (!words.empty())
+                return slot + "'s " + std::string(words) + " (" + quoted + ")";
+        }
+    } else if (const std::string_view words = wordsFor(kDesignFieldWords, key); !words.empty()) {
+        return std::string(words) + " (" + quoted + ")";
+    }
+    return "field " + quoted;
+}
+
+namespace {
+
 class Reader {
   public:
     [[noreturn]] static void fail(const std::string &field, const std::string &what) {
-        // A field's name may come from the file (an unknown key): cut short too.
-        throw DesignError("field \"" + json::shown(field) + "\": " + what);
+        throw DesignError(designFieldName(field) + ": " + what);
     }
 
     static void expectType(const json::Value &v, json::Type type, const std::string &field) {

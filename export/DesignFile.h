@@ -20,6 +20,11 @@ class DesignError : public std::runtime_error {
 inline constexpr int kDesignVersion = 1;
 inline constexpr std::string_view kDesignSuffix = ".brevolin";
 
+// A field as its error message names it: in the user's words, with the
+// key's path in the file after it ("slot B's formula ("slots[1].formula")");
+// a key the design does not have as "field "KEY"".
+std::string designFieldName(const std::string &path);
+
 // The file's text, ending in a newline.
 std::string designToJson(const Design &design);
 

@@ -11,7 +11,8 @@ namespace brevolin {
 //
 //   errno                                 code  message
 //   ------------------------------------  ----  ---------------------
-//   ENOENT, ENOTDIR                          2  "File not found"
+//   ENOENT, ENOTDIR                          2  "File not found" (the editor says
+//                                                "Folder not found")
 //   ENAMETOOLONG, EINVAL, EILSEQ             3  "Invalid filename"
 //   EMFILE, ENFILE                           4  "Too many open files"
 //   EACCES, EPERM, EROFS, EISDIR, ETXTBSY    5  "File access denied" (EROFS: "Read-only
@@ -52,9 +53,14 @@ int inOutCodeForErrno(int err) {
 namespace {
 
 // Words of their own for the errors whose code's text would mislead: a file
-// size limit is not a full disk, a read-only file system not a permission.
+// size limit is not a full disk, a read-only file system not a permission,
+// and a file that is being written need not exist: what is missing is a
+// folder on its way.
 const char *ownWords(int err) {
     switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return "Folder not found";
     case EFBIG:
         return "File too large";
     case EROFS:

@@ -13,7 +13,6 @@
 #include "platform/ComboBoxes.h"
 #include "platform/Label.h"
 #include "platform/NumberField.h"
-#include "platform/PixelFont.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -61,21 +60,6 @@ QString droppedDesign(const QMimeData *data) {
                          Qt::CaseInsensitive)
                ? path
                : QString();
-}
-
-// The editor's controls hold less than a design file may: the generator's
-// own formats and tables longer than the points box.
-void checkEditorRanges(const Design &design, const std::string &path) {
-    const auto fail = [&](const std::string &field, const std::string &what) {
-        throw DesignError(path + ": field \"" + field + "\": " + what);
-    };
-    if (design.points > kEditorMaxPoints)
-        fail("points", std::to_string(design.points) + " is out of the editor's range " +
-                           std::to_string(kMinPoints) + ".." + std::to_string(kEditorMaxPoints));
-    if (design.format < 0 || design.format >= kFormatCount)
-        fail("format", "\"" + std::string(formatRow(design.format).cliName) +
-                           "\" is a format of the generator only; the editor writes csv, 6502, "
-                           "6502-hex, x86, x86-hex, c, java, js, perl and pascal");
 }
 
 } // namespace
@@ -175,7 +159,6 @@ bool MainWindow::openDesignFile(const QString &path) {
     const std::string name = QFile::encodeName(path).toStdString();
     try {
         loaded = readDesignFile(name);
-        checkEditorRanges(loaded, name);
     } catch (const DesignError &e) {
         reportError(QString::fromLocal8Bit(e.what()));
         return false;
@@ -183,11 +166,20 @@ bool MainWindow::openDesignFile(const QString &path) {
     // The design holds its seed from now on, one from the file or a new one.
     if (!loaded.seed)
         loaded.seed = programRandom().bits();
+    const QStringList changed = fitToEditor(loaded);
     if (ui_.slideTimer->isActive())
         toggleSlide();
     model_->resetDesign(loaded);
+    // What the file holds is not what the editor shows: saving it writes
+    // the changed values, so the user is asked before they are dropped.
+    if (!changed.isEmpty())
+        model_->markModified();
     document_.setFile(path);
     showDesignName();
+    if (!changed.isEmpty())
+        reportNotice(QStringLiteral("%1 holds values the editor does not have; it opened with the "
+                                    "nearest ones: %2.")
+                         .arg(QFileInfo(path).fileName(), changed.join(QStringLiteral("; "))));
     return true;
 }
 
@@ -196,7 +188,8 @@ std::optional<QString> MainWindow::runDesignDialog(bool forSaving) {
         return forSaving ? designSaveDialogHook_() : openDialogHook_();
     const QString folder =
         document_.hasFile() ? QFileInfo(document_.path()).absolutePath() : saveDialogFolder_;
-    QFileDialog dialog(this, QString(), folder);
+    QFileDialog dialog(
+        this, forSaving ? QStringLiteral("Save Design As") : QStringLiteral("Open Design"), folder);
     dialog.setOptions(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters({designFilter(), QStringLiteral("All files (*)")});
     if (forSaving) {
@@ -243,6 +236,7 @@ bool MainWindow::writeDesign(const QString &path) {
     model_->setClean();
     document_.setFile(path);
     showDesignName();
+    tellLastValidFormula(FormulaUse::Saved);
     return true;
 }
 
@@ -261,6 +255,7 @@ void MainWindow::copyGeneratorCommand() {
     dropFocus();
     QGuiApplication::clipboard()->setText(
         QString::fromStdString(generatorCommand(designWithShownSeed(), "brevolin-cli")));
+    tellLastValidFormula(FormulaUse::Copied);
 }
 
 // The slot mixed alone and never stretched: the table its Save pattern writes.
@@ -272,6 +267,8 @@ void MainWindow::copySlotGeneratorCommand(int slot) {
     alone.stretch = false;
     QGuiApplication::clipboard()->setText(
         QString::fromStdString(generatorCommand(alone, "brevolin-cli")));
+    if (slot == selectedSlot())
+        tellLastValidFormula(FormulaUse::Copied);
 }
 
 // A text field takes Ctrl+Z and its redo keys for itself. When it holds no
@@ -347,16 +344,23 @@ void MainWindow::stepDesign(bool forward) {
 bool MainWindow::maySetAsideDesign() {
     // A number typed but not confirmed, as Save takes it, is an edit too.
     dropFocus();
-    if (model_->isClean())
+    // A formula typed with an error is work too, though not the design's:
+    // the question says that the slot's last valid formula is the one kept.
+    const QString kept = formulaFieldError().isEmpty()
+                             ? QString()
+                             : lastValidFormulaNotice(FormulaUse::Closing, selectedSlot());
+    if (model_->isClean() && kept.isEmpty())
         return true;
+    const QString save = model_->isClean() ? QString()
+                         : document_.hasFile()
+                             ? QStringLiteral("Save the changes to %1?").arg(document_.fileName())
+                             : QStringLiteral("Save the changes to this design?");
+    saveQuestion_ = kept.isEmpty() ? save : save.isEmpty() ? kept : kept + QLatin1Char('\n') + save;
     SaveAnswer answer = SaveAnswer::Cancel;
     if (saveQuestionHook_) {
         answer = saveQuestionHook_();
     } else {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Brevolin"),
-                        document_.hasFile()
-                            ? QStringLiteral("Save the changes to %1?").arg(document_.fileName())
-                            : QStringLiteral("Save the changes to this design?"),
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Brevolin"), saveQuestion_,
                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
         box.setDefaultButton(QMessageBox::Save);
         const int chosen = box.exec();
@@ -387,12 +391,13 @@ void MainWindow::showDesignName() {
     }
     if (!designNameLabel_) {
         // In the status bar under the slot editor, left of the maker's
-        // address; see-through, so that the bar's own painting shows.
+        // address and on its baseline (the same top, font and alignment);
+        // see-through, so that the bar's own painting shows.
         designNameLabel_ = new Label(QString(), this);
         designNameLabel_->setAutoFillBackground(false);
-        designNameLabel_->setGeometry(24, 579, 370, 13);
-        designNameLabel_->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
-        designNameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        designNameLabel_->setGeometry(24, ui_.urlLabel->y(), 370, ui_.urlLabel->height());
+        designNameLabel_->setFont(ui_.urlLabel->font());
+        designNameLabel_->setAlignment(ui_.urlLabel->alignment());
         connect(designNameLabel_, &Label::pressed, this, &MainWindow::startDrag);
     }
     designNameLabel_->show();

@@ -2,7 +2,10 @@
 // the design differs from it is the undo stack's clean state (DesignModel).
 #pragma once
 
+#include "Design.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace brevolin::ui {
 
@@ -18,5 +21,16 @@ class DesignDocument {
   private:
     QString path_;
 };
+
+// A design the generator wrote may hold what the editor's controls cannot
+// show: one of the generator's own formats, more points than the points box
+// takes. Such values become the nearest ones the editor has; the result
+// lists each change as the user reads it ("the number of points: 40000
+// became 32768"), empty when the design fits as it is.
+QStringList fitToEditor(Design &design);
+
+// The editor's format nearest to one of the generator's: the same family of
+// assembler or language, in the same base where the editor has it.
+int nearestEditorFormat(int format);
 
 } // namespace brevolin::ui

@@ -182,6 +182,10 @@ void DesignModel::setClean() {
     stack_->setClean();
 }
 
+void DesignModel::markModified() {
+    stack_->resetClean();
+}
+
 void DesignModel::selectSlot(int slot) {
     if (slot == design_.selectedSlot)
         return;

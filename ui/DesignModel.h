@@ -63,6 +63,10 @@ class DesignModel : public QObject {
     bool isClean() const;
     // The design as it is now is the one in its file.
     void setClean();
+    // The design differs from its file, though no step was taken: a
+    // design that opened with values changed to fit the editor. Undo
+    // cannot reach the file's state again; only a save makes it clean.
+    void markModified();
 
     // Not an edit: which slot the editor shows.
     void selectSlot(int slot);

@@ -111,7 +111,7 @@ std::optional<QString> MainWindow::runSaveDialog() {
     if (saveDialogHook_) {
         chosen = saveDialogHook_();
     } else {
-        QFileDialog dialog(this, QString(), saveDialogFolder_);
+        QFileDialog dialog(this, QStringLiteral("Save Table As"), saveDialogFolder_);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
@@ -157,6 +157,8 @@ void MainWindow::saveTable() {
     // Only an opened design asks for stretching, as the generator's --stretch.
     writeMasterText(design().stretch);
     writeToFile(*file);
+    if (mixed(selectedSlot()))
+        tellLastValidFormula(FormulaUse::Saved);
 }
 
 void MainWindow::saveMasterTable() {
@@ -168,12 +170,16 @@ void MainWindow::saveMasterTable() {
 void MainWindow::copyTable() {
     writeMasterText(true);
     copyTextToClipboard();
+    if (mixed(selectedSlot()))
+        tellLastValidFormula(FormulaUse::Copied);
 }
 
 void MainWindow::copyMasterTable() {
     dropFocus();
     writeMasterText(false);
     copyTextToClipboard();
+    if (mixed(selectedSlot()))
+        tellLastValidFormula(FormulaUse::Copied);
 }
 
 void MainWindow::saveSlotTable() {
@@ -183,12 +189,16 @@ void MainWindow::saveSlotTable() {
     dropFocus();
     writeSlotText();
     writeToFile(*file);
+    if (hoverSlot_ == selectedSlot())
+        tellLastValidFormula(FormulaUse::Saved);
 }
 
 // No commit step: a number typed and not yet confirmed is taken as typed.
 void MainWindow::copySlotTable() {
     writeSlotText();
     copyTextToClipboard();
+    if (hoverSlot_ == selectedSlot())
+        tellLastValidFormula(FormulaUse::Copied);
 }
 
 } // namespace brevolin::ui

@@ -13,6 +13,23 @@ QString formulaItemText() {
     return QStringLiteral("Your own formula\u2026");
 }
 
+QString lastValidFormulaNotice(FormulaUse use, int slot) {
+    const QString name = QStringLiteral("slot ") + QChar(u'A' + slot);
+    switch (use) {
+    case FormulaUse::Saved:
+        return QStringLiteral("Saved with the last valid formula of %1.").arg(name);
+    case FormulaUse::Copied:
+        return QStringLiteral("Copied with the last valid formula of %1.").arg(name);
+    case FormulaUse::SlotLeft:
+        return QStringLiteral("Left %1 with its last valid formula.").arg(name);
+    case FormulaUse::Closing:
+        return QStringLiteral("The formula typed for %1 has an error: its last valid formula is "
+                              "the one kept.")
+            .arg(name);
+    }
+    return {};
+}
+
 FormulaField::FormulaField(PatternBox *box) : QLineEdit(box->parentWidget()), box_(box) {
     // Where an editable box of the same style would put its text.
     QStyleOptionComboBox option;

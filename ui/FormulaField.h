@@ -14,6 +14,12 @@ class PatternBox;
 // The last item of the pattern box, after the catalogue's patterns.
 QString formulaItemText();
 
+// What was done while the formula field showed an error, so that its text
+// was not used: the slot's last valid formula was.
+enum class FormulaUse { Saved, Copied, SlotLeft, Closing };
+// The plain words for it ("Saved with the last valid formula of slot B.").
+QString lastValidFormulaNotice(FormulaUse use, int slot);
+
 class FormulaField : public QLineEdit {
   public:
     // A child of the box's parent, placed over the box's text part.

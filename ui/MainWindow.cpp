@@ -20,6 +20,7 @@
 #include "platform/SignalHandler.h"
 #include "platform/SlotTabBar.h"
 #include "skin/ChromePainters.h"
+#include "skin/ColorKey.h"
 #include "skin/Credits.h"
 
 #include <QAbstractSlider>
@@ -101,6 +102,7 @@ BitmapView *imageControl(QWidget *parent, QRect geometry) {
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    prepareColorKey(this);
     setWindowTitle(QStringLiteral("Brevolin"));
     setFixedSize(kClientWidth, kClientHeight);
     move(kDesignedPosition);
@@ -421,12 +423,15 @@ void MainWindow::createChrome() {
     ui_.rightBorder = imageControl(this, QRect(787, 0, 1, 608));
 
     const QFont small = pixelFont(QStringLiteral("MS Sans Serif"), 11);
-    ui_.urlLabel = captionLabel(this, QString::fromUtf8(kMakerUrlText), QRect(412, 573, 115, 13),
+    // Their tops lie two rows lower than the first designed place, so that
+    // the design's name under the slot editor shares their baseline with a
+    // row of air under the editor's frame.
+    ui_.urlLabel = captionLabel(this, QString::fromUtf8(kMakerUrlText), QRect(412, 575, 115, 13),
                                 small, Qt::AlignLeft | Qt::AlignTop);
     ui_.urlLabel->setCursor(Qt::PointingHandCursor);
     onSignal(ui_.urlLabel, &Label::clicked, this, [this] { openMakerSite(); });
     ui_.copyrightLabel =
-        captionLabel(this, QString::fromUtf8(kRightsNotice), QRect(640, 573, 129, 13), small,
+        captionLabel(this, QString::fromUtf8(kRightsNotice), QRect(640, 575, 129, 13), small,
                      Qt::AlignLeft | Qt::AlignTop);
     ui_.versionLabel = captionLabel(this, QString::fromUtf8(kVersionText), QRect(273, 34, 23, 15),
                                     arial(12, true), Qt::AlignLeft | Qt::AlignTop);
@@ -462,7 +467,9 @@ void MainWindow::readSettings() {
     QList<QRect> screens;
     for (const QScreen *screen : QGuiApplication::screens())
         screens.append(screen->geometry());
-    move(openingPosition(at, screens));
+    // A Wayland compositor places the window itself.
+    if (platformReportsWindowPlace())
+        move(openingPosition(at, screens));
     if (const auto saved = registry.readInteger(kRunCountValue))
         runCount_ = *saved == std::numeric_limits<std::int32_t>::max() ? *saved : *saved + 1;
 }
@@ -504,8 +511,12 @@ void MainWindow::saveWindowPlace() {
     Settings registry;
     if (!registry.openKey(kSettingsKey, false))
         registry.openKey(kSettingsKey, true);
-    registry.writeInteger(kXposValue, x());
-    registry.writeInteger(kYposValue, y());
+    // Where the platform cannot tell the place (native Wayland says 0,0),
+    // the one saved before stays for the next start under X.
+    if (platformReportsWindowPlace()) {
+        registry.writeInteger(kXposValue, x());
+        registry.writeInteger(kYposValue, y());
+    }
     registry.writeInteger(kRunCountValue, runCount_);
     registry.flush(); // a settings file that cannot be written must not stop closing
 }

@@ -11,6 +11,7 @@
 #include "DesignDocument.h"
 #include "DesignModel.h"
 #include "ExportFormats.h"
+#include "FormulaField.h"
 #include "GeneratorExport.h"
 #include "Random.h"
 #include "SampleArray.h"
@@ -283,6 +284,8 @@ class MainWindow : public QWidget {
     void setSaveQuestionHook(std::function<SaveAnswer()> hook) {
         saveQuestionHook_ = std::move(hook);
     }
+    // The text of the last question before unsaved work was set aside.
+    const QString &saveQuestion() const { return saveQuestion_; }
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -338,6 +341,12 @@ class MainWindow : public QWidget {
     // Shows or hides the formula field (with the slot's formula) over the pattern box.
     void showFormulaField(bool shown);
     void showFormulaError(const QString &message);
+    // The formula field's error text, or empty while the field is hidden or
+    // its text is the slot's formula.
+    QString formulaFieldError() const;
+    // When the formula field shows an error, says under the master view
+    // that the command used the slot's last valid formula.
+    void tellLastValidFormula(FormulaUse use);
     // The formula field's text to the model: typed, or (revise) a step of
     // the field's own undo. Text not in use shows its error.
     void giveFieldFormula(bool revise);
@@ -387,10 +396,13 @@ class MainWindow : public QWidget {
     Design shownOutput_;
     // The formula the field's text was loaded from or last gave the slot.
     std::string fieldFormula_;
+    // Why the formula field's text is not in use; empty while it is.
+    QString formulaError_;
     Label *designNameLabel_ = nullptr;
     std::function<std::optional<QString>()> openDialogHook_;
     std::function<std::optional<QString>()> designSaveDialogHook_;
     std::function<SaveAnswer()> saveQuestionHook_;
+    QString saveQuestion_;
 };
 
 // Where the window opens for a saved top-left corner: there, if any part of

@@ -67,11 +67,33 @@ QString twoLines(const QString &text, const QFont &font, int width) {
 } // namespace
 
 void MainWindow::showFormulaError(const QString &message) {
+    formulaError_ = message;
     ui_.formulaField->setInvalid(!message.isEmpty());
     ui_.formulaErrorLabel->setToolTip(message);
     ui_.formulaErrorLabel->setText(
         twoLines(message, ui_.formulaErrorLabel->font(), ui_.formulaErrorLabel->width()));
     ui_.formulaErrorLabel->setVisible(!message.isEmpty());
+}
+
+QString MainWindow::formulaFieldError() const {
+    if (ui_.formulaField->isHidden() || !ui_.formulaField->invalid())
+        return {};
+    return formulaError_;
+}
+
+void MainWindow::tellLastValidFormula(FormulaUse use) {
+    const QString error = formulaFieldError();
+    if (error.isEmpty())
+        return;
+    // Two lines: what was used, then why the typed text was not.
+    const QString notice = lastValidFormulaNotice(use, selectedSlot());
+    const QFontMetrics metrics(ui_.formulaErrorLabel->font());
+    const int width = ui_.formulaErrorLabel->width();
+    ui_.formulaErrorLabel->setText(metrics.elidedText(notice, Qt::ElideRight, width) +
+                                   QLatin1Char('\n') +
+                                   metrics.elidedText(error, Qt::ElideRight, width));
+    ui_.formulaErrorLabel->setToolTip(notice + QLatin1Char('\n') + error);
+    ui_.formulaErrorLabel->show();
 }
 
 void MainWindow::showFormulaField(bool shown) {
@@ -110,6 +132,10 @@ void MainWindow::editModel(const std::function<void()> &setter) {
 void MainWindow::showSelectedSlot() {
     const int slot = selectedSlot();
     const WaveSlot &s = waveSlot(slot);
+    // Leaving a slot whose field shows an error: its typed text goes.
+    QString leftWith;
+    if (boldSlot_ != slot && !formulaFieldError().isEmpty())
+        leftWith = lastValidFormulaNotice(FormulaUse::SlotLeft, boldSlot_);
     if (boldSlot_ != slot) {
         setLabelBold(boldSlot_, false);
         boldSlot_ = slot;
@@ -142,6 +168,11 @@ void MainWindow::showSelectedSlot() {
         (s.formula != fieldFormula_ && !model_->formulaPending()))
         showFormulaField(s.isFormula());
     setLabelBold(slot, true);
+    if (!leftWith.isEmpty()) {
+        ui_.formulaErrorLabel->setText(leftWith);
+        ui_.formulaErrorLabel->setToolTip(leftWith);
+        ui_.formulaErrorLabel->show();
+    }
 }
 
 void MainWindow::showSlot(int slot) {

@@ -164,8 +164,8 @@ TEST_F(CliDesign, BadDesignFileIsRefusedAndNothingIsWritten) {
         {"text.brevolin", "not a design\n", ":1:1: not JSON: expected a value"},
         {"cut.brevolin", good.substr(0, good.size() / 2),
          ":32:16: not JSON: the text ends too early"},
-        {"newer.brevolin", newer, ": field \"brevolin-design\""},
-        {"range.brevolin", outOfRange, ": field \"points\""},
+        {"newer.brevolin", newer, ": the design version (\"brevolin-design\")"},
+        {"range.brevolin", outOfRange, ": the number of points (\"points\")"},
         {"gone.brevolin", std::nullopt, ": No such file or directory"},
     };
     for (const auto &c : cases) {
@@ -230,7 +230,7 @@ TEST_F(CliDesign, DesignFromStandardInput) {
     } cases[] = {
         {"printf 'not a design\\n'", ":1:1: not JSON: expected a value"},
         {"printf ''", ":1:1: not JSON: the text ends too early"},
-        {"cat range.txt", ": field \"points\""},
+        {"cat range.txt", ": the number of points (\"points\")"},
         // An endless stream is cut off at the limit, not read forever.
         {"yes", ": is larger than a design file can be (1 MiB)"},
     };

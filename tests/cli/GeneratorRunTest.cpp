@@ -845,8 +845,8 @@ const FormulaFault kFormulaFaults[] = {
      "brevolin-cli: --wave 'expr=sin(': column 5: expected a number, x, pi, a function or '(', "
      "found the end of the formula"},
     {"Undefined", "expr=sqrt(x-90)",
-     "brevolin-cli: --wave 'expr=sqrt(x-90)': the value at x = 0 is undefined (outside the domain "
-     "of a function)"},
+     "brevolin-cli: --wave 'expr=sqrt(x-90)': square root of a negative number at x = 0 (the value "
+     "there is undefined)"},
     {"SettingAfterFormula", "expr=sin(x*pi/90),phases=2",
      "brevolin-cli: --wave 'expr=sin(x*pi/90),phases=2': column 13: ',' outside min( ) or max( )"},
     {"BoundWithoutFormula", "2,max=1",

@@ -88,7 +88,8 @@ int ioCode(const std::string &path, const std::string &bytes, std::string *messa
         EXPECT_EQ(e.kind(), ErrorKind::File);
         // The code's fixed text, or words of its own that the generator says
         // as well (a file size limit, a read-only file system, a refusal).
-        if (e.what() != fileErrorMessage(e.code())) {
+        // A missing folder is the editor's own words alone.
+        if (e.what() != fileErrorMessage(e.code()) && e.what() != std::string("Folder not found")) {
             EXPECT_EQ(e.what(), e.reason());
         }
         EXPECT_EQ(e.path(), path);
@@ -249,10 +250,10 @@ struct PathError {
 TEST_F(FileWriter, BadPathsRaiseAndChangeNothing) {
     const PathError cases[] = {
         {"missing folder", [](const std::string &d) { return d + "/no/such/folder/t.asm"; }, 2,
-         "File not found", "No such file or directory"},
+         "Folder not found", "No such file or directory"},
         {"under a regular file", [](const std::string &d) { return d + "/keep.txt/t.asm"; }, 2,
-         "File not found", "Not a directory"},
-        {"empty name", [](const std::string &) { return std::string(); }, 2, "File not found",
+         "Folder not found", "Not a directory"},
+        {"empty name", [](const std::string &) { return std::string(); }, 2, "Folder not found",
          "No such file or directory"},
         {"name too long", [](const std::string &d) { return d + "/" + std::string(300, 'n'); }, 3,
          "Invalid filename", "File name too long"},
@@ -261,7 +262,7 @@ TEST_F(FileWriter, BadPathsRaiseAndChangeNothing) {
         {"the folder with a slash", [](const std::string &d) { return d + "/"; }, 5,
          "File access denied", "Is a directory"},
         {"a folder that is not there, with a slash",
-         [](const std::string &d) { return d + "/newdir/"; }, 2, "File not found",
+         [](const std::string &d) { return d + "/newdir/"; }, 2, "Folder not found",
          "No such file or directory"},
         {"a closed descriptor", [](const std::string &) { return std::string("/dev/fd/999"); },
          EBADF, "I/O error 9", "Bad file descriptor"},

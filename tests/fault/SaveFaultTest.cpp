@@ -97,11 +97,11 @@ TEST_F(SaveFaultTest, EachRefusedSaveIsReportedAndLosesNothing) {
         {"the folder itself", [](const QString &d) { return d; }, "File access denied."},
         {"a missing folder",
          [](const QString &d) { return d + QStringLiteral("/gone/deeper/t.asm"); },
-         "File not found."},
+         "Folder not found."},
         {"a name too long", [](const QString &d) { return d + "/" + QString(300, u'n'); },
          "Invalid filename."},
         {"below a file", [](const QString &d) { return d + QStringLiteral("/keep.asm/t.asm"); },
-         "File not found."},
+         "Folder not found."},
     };
     const QStringList devBefore = entries(QStringLiteral("/dev"));
     for (const Fault &f : faults) {

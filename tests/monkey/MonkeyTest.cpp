@@ -61,7 +61,7 @@ bool isSystemMessage(const QString &report) {
         QStringLiteral("Floating point division by zero."),
         QStringLiteral("Invalid floating point operation."),
         QStringLiteral("Floating point overflow."),
-        QStringLiteral("File not found."),
+        QStringLiteral("Folder not found."),
         QStringLiteral("Invalid filename."),
         QStringLiteral("Too many open files."),
         QStringLiteral("File access denied."),

@@ -6,6 +6,7 @@
 #include "skin/Credits.h"
 #include "skin/RoundedPanel.h"
 #include "skin/Splash.h"
+#include "skin/WindowDrag.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -217,6 +218,37 @@ INSTANTIATE_TEST_SUITE_P(
                       DragCase{"aboutText", true}, DragCase{"aboutTitleImage", false},
                       DragCase{"closeButton", false}, DragCase{"creditsArtLabel", false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Under a window manager the move is the system's. It is asked for at the
+// first motion with the button down, never at the press: a press and
+// release in the same instant would reach the manager after its move began,
+// leaving the window stuck to the pointer.
+TEST_F(AboutBoxTest, TheSystemMoveStartsOnlyOnceThePointerMovesWithTheButtonDown) {
+    about.move(500, 120);
+    about.show();
+    QWidget *title = about.findChild<QWidget *>(QStringLiteral("titleLabel"));
+    ASSERT_NE(title, nullptr);
+    int asked = 0;
+    setSystemMoveHookForTest([&](QWindow *) {
+        ++asked;
+        return true; // the manager takes it from here
+    });
+    const QPoint start = title->mapToGlobal(QPoint(2, 2));
+    const QPoint before = about.pos();
+
+    sendMouse(title, QEvent::MouseButtonPress, Qt::LeftButton, start);
+    sendMouse(title, QEvent::MouseButtonRelease, Qt::LeftButton, start);
+    sendMouse(&about, QEvent::MouseMove, Qt::NoButton, start + QPoint(40, 30));
+    EXPECT_EQ(asked, 0) << "a click is no move";
+
+    sendMouse(title, QEvent::MouseButtonPress, Qt::LeftButton, start);
+    sendMouse(&about, QEvent::MouseMove, Qt::LeftButton, start + QPoint(3, 1));
+    sendMouse(&about, QEvent::MouseMove, Qt::LeftButton, start + QPoint(9, 4));
+    sendMouse(&about, QEvent::MouseButtonRelease, Qt::LeftButton, start + QPoint(9, 4));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(about.pos(), before) << "the system moves the window, not the program";
+    setSystemMoveHookForTest({});
+}
 
 TEST_F(AboutBoxTest, ArtCreditDoubleClickShowsTheSplashBesideTheMainWindow) {
     about.move(20, 700); // dragged far from the main window

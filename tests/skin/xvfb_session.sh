@@ -2,7 +2,8 @@
 # The program under a private X server without a window manager: window
 # geometry, a click through a see-through pixel, dragging with the left
 # button only, the about box and the splash, closing and the saved settings,
-# a saved place off every screen, and a start with a design file.
+# a saved place off every screen, a start with a design file, and the error
+# box for a file that is no design, painted over the main window.
 # Usage: xvfb_session.sh path/to/brevolin [screenshot-folder]
 set -euo pipefail
 
@@ -232,4 +233,37 @@ if [ -n "${BREVOLIN_CLI:-}" ]; then
     # An unchanged design closes without asking.
     close_by_x "$mx" "$my" "the run with a design"
 fi
+
+# A file that is no design: the error box over the main window paints on
+# the screen (not black where it lies over the shaped window) and names it.
+printf '{' >"$work/broken.brevolin"
+"$exe" "$work/broken.brevolin" >"$work/app4.log" 2>&1 &
+app_pid=$!
+main_id=$(wait_for '^Brevolin$' 20) || fail "main window did not appear: $(cat "$work/app4.log")"
+box_id=""
+for _ in $(seq 100); do
+    for id in $(xdotool search --onlyvisible --name '^Brevolin$' 2>/dev/null); do
+        read -r _ _ bw bh < <(geometry "$id")
+        [ "$bw" != 788 ] && box_id=$id
+    done
+    [ -n "$box_id" ] && break
+    sleep 0.1
+done
+[ -n "$box_id" ] || fail "no error box for a file that is no design"
+sleep 1
+read -r bx by bw bh < <(geometry "$box_id")
+read -r mx my _ _ < <(geometry "$main_id")
+step "error box $box_id at $bx,$by size ${bw}x$bh over the main window at $mx,$my"
+import -window root -crop "${bw}x${bh}+${bx}+${by}" "$work/box.png"
+[ -n "$shots" ] && cp "$work/box.png" "$shots/error-box.png"
+# The box's face is light; a box left unpainted shows black.
+black=$(convert "$work/box.png" -fill white +opaque black -format '%[fx:round(100*(1-mean))]' info:)
+light=$(convert "$work/box.png" -colorspace Gray -format '%[fx:round(100*mean)]' info:)
+step "error box: ${black}% black, brightness ${light}%"
+[ "$black" -lt 20 ] && [ "$light" -gt 60 ] || fail "the error box is not painted: ${black}% black"
+xdotool key Return
+wait_gone_id() { for _ in $(seq 50); do xwininfo -id "$1" >/dev/null 2>&1 || return 0
+    xwininfo -id "$1" | grep -q IsViewable || return 0; sleep 0.1; done; return 1; }
+wait_gone_id "$box_id" || fail "Return did not close the error box"
+close_by_x "$mx" "$my" "the run with a broken design"
 echo "PASS"

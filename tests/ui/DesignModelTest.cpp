@@ -325,9 +325,8 @@ TEST_F(DesignModelTest, TypedFormulasAreCheckedOffThisThreadAndTheNewestTextWins
     model.finishFormula();
     EXPECT_EQ(model.waveSlot(0).formula, "x*2");
     ASSERT_EQ(refused.count(), 1);
-    EXPECT_EQ(refused.at(0).at(1).toString(), QStringLiteral("the value at x = 90 is infinite "
-                                                             "(a division by zero, log(0) or an "
-                                                             "overflow)"));
+    EXPECT_EQ(refused.at(0).at(1).toString(), QStringLiteral("division by zero at x = 90 "
+                                                             "(the value there is infinite)"));
 
     // An edit that comes while the text is checked stays, and the text is
     // taken on top of it.

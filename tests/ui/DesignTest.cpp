@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -375,15 +376,6 @@ INSTANTIATE_TEST_SUITE_P(
             "OutOfRange",
             [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 0}"); },
             "\"points\""},
-        BadFileCase{
-            "BeyondTheEditorsPoints",
-            [](const QString &f) { return put(f, "{\"brevolin-design\": 1, \"points\": 40000}"); },
-            "\"points\": 40000 is out of the editor's range 1..32768"},
-        BadFileCase{"GeneratorOnlyFormat",
-                    [](const QString &f) {
-                        return put(f, "{\"brevolin-design\": 1, \"format\": \"rust\"}");
-                    },
-                    "\"format\""},
         BadFileCase{"Missing",
                     [](const QString &f) { return f + QStringLiteral("/none.brevolin"); }, "none"},
         BadFileCase{"Fifo",
@@ -397,6 +389,112 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"ReadError", [](const QString &) { return QStringLiteral("/proc/self/mem"); },
                     "Input/output error"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// --- a design of the generator's that the editor cannot show as it is -------
+
+struct FittedCase {
+    const char *name;
+    const char *json;
+    std::int32_t points;
+    const char *format;         // the editor's format it opens with
+    const char *noticeNames[2]; // what the notice must say it changed
+};
+
+class FittedTest : public DesignTest, public ::testing::WithParamInterface<FittedCase> {};
+
+TEST_P(FittedTest, OpensWithTheNearestValuesSaysSoOnceAndIsModified) {
+    const FittedCase &c = GetParam();
+    const QString file = path(QStringLiteral("gen.brevolin"));
+    writeFile(file, QByteArray(c.json));
+    std::vector<QString> notices;
+    setNoticeHook([&](const QString &text) { notices.push_back(text); });
+
+    EXPECT_TRUE(form->openDesignFile(file));
+    setNoticeHook({});
+    EXPECT_TRUE(reports.empty()) << reports.front().toStdString();
+    ASSERT_EQ(notices.size(), 1u);
+    for (const char *named : c.noticeNames)
+        if (named) {
+            EXPECT_TRUE(notices[0].contains(QString::fromUtf8(named))) << notices[0].toStdString();
+        }
+    EXPECT_EQ(form->design().points, c.points);
+    EXPECT_EQ(form->design().format, findFormat(c.format));
+    EXPECT_FALSE(form->model().isClean()) << "the editor shows other values than the file's";
+    EXPECT_EQ(form->designNameLabel()->text(), QStringLiteral("Design: gen.brevolin *"));
+    // Undo cannot bring back the file's values; the close question comes.
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(form->model().isClean());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, FittedTest,
+    ::testing::Values(
+        FittedCase{"MorePoints",
+                   R"({"brevolin-design": 1, "points": 40000})",
+                   32768,
+                   "6502",
+                   {"the number of points: 40000 became 32768", nullptr}},
+        FittedCase{"GeneratorFormat",
+                   R"({"brevolin-design": 1, "format": "rust-hex"})",
+                   256,
+                   "c",
+                   {"the format: Rust, base-16 (the generator's only) became C / C++", nullptr}},
+        FittedCase{"HexStaysHex",
+                   R"({"brevolin-design": 1, "format": "ca65-hex"})",
+                   256,
+                   "6502-hex",
+                   {"became 6502, base-16", nullptr}},
+        FittedCase{"Both",
+                   R"({"brevolin-design": 1, "points": 1048576, "format": "z80-defb"})",
+                   32768,
+                   "x86",
+                   {"points: 1048576 became 32768", "became x86, base-10"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(NearestEditorFormat, EveryGeneratorFormatHasOneInItsBase) {
+    for (int f = 0; f < kAllFormatCount; ++f) {
+        const int nearest = nearestEditorFormat(f);
+        ASSERT_GE(nearest, 0) << formatRow(f).cliName;
+        ASSERT_LT(nearest, kFormatCount) << formatRow(f).cliName;
+        if (f < kFormatCount) {
+            EXPECT_EQ(nearest, f);
+        }
+        // A base-16 table stays base-16 where the nearest family has one.
+        const std::string_view name = formatRow(f).cliName;
+        if (name.ends_with("-hex") && (name.starts_with("ca65") || name.starts_with("z80"))) {
+            EXPECT_TRUE(formatRow(nearest).cliName.ends_with("-hex")) << name;
+        }
+    }
+}
+
+// --- the dialogs' own titles -----------------------------------------------
+
+TEST_F(DesignTest, EachFileDialogHasItsOwnTitle) {
+    const struct {
+        const char *title;
+        std::function<void(MainWindow &)> open;
+    } dialogs[] = {
+        {"Save Table As", [](MainWindow &w) { w.saveTable(); }},
+        {"Save Design As", [](MainWindow &w) { w.saveDesignAs(); }},
+        {"Open Design", [](MainWindow &w) { w.openDesign(); }},
+    };
+    for (const auto &d : dialogs) {
+        SCOPED_TRACE(d.title);
+        QString seen;
+        // Reads the title of the dialog once it runs, and cancels it.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                seen = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        poll.start(10);
+        d.open(*form);
+        poll.stop();
+        EXPECT_EQ(seen, QString::fromUtf8(d.title));
+    }
+}
 
 // --- undo and redo --------------------------------------------------------
 
@@ -682,6 +780,17 @@ TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_TRUE(form->designNameLabel()->isVisibleTo(form.get()));
     EXPECT_EQ(form->designNameLabel()->text(), QStringLiteral("Design: (unsaved) *"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevolin - (unsaved) *"));
+    // On the baseline of the status bar's other texts.
+    for (const QLabel *other : {static_cast<const QLabel *>(controlsOf(*form).urlLabel),
+                                static_cast<const QLabel *>(controlsOf(*form).copyrightLabel)}) {
+        const auto baseline = [](const QLabel *l) {
+            return l->y() + l->contentsRect().top() + l->fontMetrics().ascent();
+        };
+        EXPECT_EQ(baseline(form->designNameLabel()), baseline(other))
+            << other->text().toStdString();
+        EXPECT_EQ(form->designNameLabel()->alignment() & Qt::AlignVertical_Mask,
+                  other->alignment() & Qt::AlignVertical_Mask);
+    }
     form->undo();
     EXPECT_FALSE(form->designNameLabel()->isVisibleTo(form.get()));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevolin"));

@@ -23,11 +23,13 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -232,8 +234,13 @@ INSTANTIATE_TEST_SUITE_P(
             "x*abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
             "column 3: unknown name 'abcdefghijklmnopqrstuvwx...' (known: x, pi,"},
         BadFormula{"Flat", "2", "the formula is flat"},
-        BadFormula{"UndefinedOverThePhase", "sqrt(x-200)", "the value at x = 0 is undefined"},
-        BadFormula{"InfiniteInThePhase", "1/(x-90)", "the value at x = 90 is "},
+        BadFormula{"UndefinedOverThePhase", "sqrt(x-200)",
+                   "square root of a negative number at x = 0 (the value there is undefined)"},
+        BadFormula{"InfiniteInThePhase", "1/(x-90)", "division by zero at x = 90 "},
+        BadFormula{"DivisionByZero", "x/0", "division by zero at x = 0 "},
+        BadFormula{"PoleOfTan", "tan(x*pi/180)", "a pole of tan at x = 90 "},
+        BadFormula{"DegreeSign", "sin(x\xC2\xB0)",
+                   "column 6: unexpected character '\xC2\xB0': x is in degrees already"},
         // 21 powers through powl weigh more than the check takes on.
         BadFormula{"TooCostly",
                    "x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^.5+x^."
@@ -369,7 +376,8 @@ TEST_F(FormulaSlotTest, SwitchingSlotsKeepsEachSlotsFormula) {
 
     controlsOf(*form).slotTabs->setCurrentIndex(1);
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden()) << "B holds a pattern";
-    EXPECT_EQ(errorShown(), QString()) << "A's error went with A";
+    EXPECT_EQ(errorShown(), QStringLiteral("Left slot A with its last valid formula."))
+        << "A's error went with A, and what A kept is said";
     EXPECT_EQ(controlsOf(*form).patternBox->currentIndex(), form->waveSlot(1).pattern);
     chooseItem(kFormulaItem);
     edit(QStringLiteral("sqrt(x)"));
@@ -390,6 +398,89 @@ TEST_F(FormulaSlotTest, SwitchingSlotsKeepsEachSlotsFormula) {
     EXPECT_EQ(form->design().slots[1].formula, "sqrt(x)");
     EXPECT_FALSE(form->design().slots[2].isFormula());
 }
+
+// --- a command while the field shows an error uses the last valid formula ---
+
+struct LastValidCase {
+    const char *name;
+    // Runs the command on the window; a folder for files.
+    std::function<void(MainWindow &, const QString &folder)> run;
+    const char *notice;  // what the line under the master view must say
+    bool closes = false; // run once only: the window closes without an error
+};
+
+class LastValidFormulaTest : public FormulaSlotTest,
+                             public ::testing::WithParamInterface<LastValidCase> {};
+
+TEST_P(LastValidFormulaTest, IsSaidPlainlyAndTheValidFormulaIsUsed) {
+    const LastValidCase &c = GetParam();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    chooseItem(kFormulaItem);
+    edit(QStringLiteral("x^2"));
+    form->model().setClean();
+    // Without an error in the field, the command says nothing of it.
+    if (!c.closes) {
+        c.run(*form, folder.path());
+        EXPECT_EQ(errorShown(), QString());
+        form->selectSlot(0);
+    }
+
+    edit(QStringLiteral("x^"));
+    ASSERT_TRUE(controlsOf(*form).formulaField->invalid());
+    const QString error = errorShown();
+    c.run(*form, folder.path());
+    const QString notice = QString::fromUtf8(c.notice);
+    const QString shown = errorShown() + form->saveQuestion();
+    EXPECT_TRUE(shown.contains(notice)) << shown.toStdString();
+    EXPECT_EQ(form->design().slots[0].formula, "x^2");
+    // The line still says what is wrong with the typed text, where it is in sight.
+    if (controlsOf(*form).formulaField->isVisible()) {
+        EXPECT_TRUE(errorShown().contains(error)) << errorShown().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, LastValidFormulaTest,
+    ::testing::Values(
+        LastValidCase{"SaveTable",
+                      [](MainWindow &w, const QString &f) {
+                          w.setSaveDialogHook([f] { return std::optional<QString>(f + "/t.s"); });
+                          w.saveMasterTable();
+                      },
+                      "Saved with the last valid formula of slot A."},
+        LastValidCase{"SaveDesign",
+                      [](MainWindow &w, const QString &f) {
+                          w.setDesignSaveDialogHook(
+                              [f] { return std::optional<QString>(f + "/d.brevolin"); });
+                          ASSERT_TRUE(w.saveDesignAs());
+                      },
+                      "Saved with the last valid formula of slot A."},
+        LastValidCase{"Clip",
+                      [](MainWindow &w, const QString &) {
+                          QTest::mouseClick(controlsOf(w).clipButton, Qt::LeftButton);
+                      },
+                      "Copied with the last valid formula of slot A."},
+        LastValidCase{"CopyCommand",
+                      [](MainWindow &w, const QString &) { w.copyGeneratorCommand(); },
+                      "Copied with the last valid formula of slot A."},
+        LastValidCase{"CopySlotCommand",
+                      [](MainWindow &w, const QString &) { w.copySlotGeneratorCommand(0); },
+                      "Copied with the last valid formula of slot A."},
+        LastValidCase{
+            "SwitchSlot",
+            [](MainWindow &w, const QString &) { controlsOf(w).slotTabs->setCurrentIndex(2); },
+            "Left slot A with its last valid formula."},
+        // Asked even though the design itself is unchanged since it was clean.
+        LastValidCase{"Close",
+                      [](MainWindow &w, const QString &) {
+                          w.setSaveQuestionHook([] { return MainWindow::SaveAnswer::Cancel; });
+                          EXPECT_FALSE(w.close());
+                      },
+                      "The formula typed for slot A has an error: its last valid formula is the "
+                      "one kept.",
+                      true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // The editor's Save of a design with a formula slot against the generator's
 // output for the same --wave items.

@@ -34,6 +34,7 @@ const QRect kAboutTextRect(16, 168, 352, 345);
 AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       mainForm_(mainForm), splashScreen_(splashScreen) {
+    prepareColorKey(this);
     setObjectName(QStringLiteral("aboutForm"));
     setWindowTitle(QStringLiteral("About Brevolin"));
     setAttribute(Qt::WA_QuitOnClose, false);

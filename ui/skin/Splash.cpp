@@ -17,6 +17,7 @@ int splashFadeTicks(int runCount) {
 
 SplashScreen::SplashScreen(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    prepareColorKey(this);
     setObjectName(QStringLiteral("splashScreen"));
     setWindowTitle(QStringLiteral("Brevolin splash"));
     setAttribute(Qt::WA_QuitOnClose, false);
