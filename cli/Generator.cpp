@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 
 #include "ExportFormats.h"
+#include "MarkedBlock.h"
 #include "OptionTable.h"
 #include "Random.h"
 #include "Sampling.h"
@@ -126,8 +127,7 @@ std::vector<std::string> headerLines(const CliOptions &options) {
     // A block's design stands right above its table and rebuilds it with
     // whatever its file is called.
     if (options.block)
-        return {"Made by brevolin-cli from the design above; brevolin-cli --update FILE makes it "
-                "again."};
+        return {std::string(kBlockHeaderLine)};
     // The same command whatever the program's path and the build folder:
     // file names as seen from the output's folder, where it is to be run.
     std::string command = "brevolin-cli";

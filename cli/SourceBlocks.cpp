@@ -62,8 +62,8 @@ std::string blockOutput(const CliOptions &options, const PreparedText &text,
                              " is marked with '" + b.opener + "', format " +
                              std::string(row.cliName) + " writes comments with '" +
                              std::string(row.comment) + "'");
-        return old.substr(0, b.innerStart) + blockDesignLines(options.design, row, b.lineBreak) +
-               withLineBreaks(text.text(), b.lineBreak) + old.substr(b.endStart);
+        return withBlockReplaced(old, b, withLineBreaks(text.text(), b.lineBreak),
+                                 blockDesignLines(options.design, row, b.lineBreak));
     }
     // A file without the block gets it at its end, in the file's own line
     // breaks; its last line is ended first when it has no break.
@@ -109,8 +109,7 @@ std::string rebuiltTable(const MarkedBlock &block, const std::string &file) {
         throw Refusal{at + ": its design names the table " + blockName(options) +
                       "; the markers and the label must agree"};
     try {
-        const Generated g = runGenerator(options);
-        return withLineBreaks(g.text->text(), block.lineBreak);
+        return withLineBreaks(blockTableText(design), block.lineBreak);
     } catch (const ExportError &e) {
         throw Refusal{at + ": " + e.what()};
     } catch (const FormulaError &e) {

@@ -1,6 +1,10 @@
 #include "MarkedBlock.h"
 
 #include "DesignFile.h"
+#include "GeneratorExport.h"
+#include "Random.h"
+#include "Sampling.h"
+#include "TableLayout.h"
 
 #include <algorithm>
 #include <map>
@@ -330,6 +334,42 @@ std::string blockText(std::string_view name, const Design &design, const FormatR
         out += lineBreak;
     out += opener + " " + std::string(kBlockEnd) + " " + std::string(name);
     out += lineBreak;
+    return out;
+}
+
+std::string blockTableText(const Design &design) {
+    // A generator of its own: the seed alone decides the noise.
+    Random rng;
+    if (design.seed)
+        rng.useDeterministicClock(*design.seed);
+    if (const auto problem =
+            layoutProblem(design.points, design.minimum, design.maximum, design.layout))
+        throw ExportError(*problem);
+    const DrawnRange range = drawnRange(design.minimum, design.maximum, design.layout);
+    const WholeTable values =
+        applyLayout(wholeMasterTable(design.points, range.minimum, range.maximum, design.slots,
+                                     design.mixed, design.stretch, rng),
+                    design.layout);
+    const OutputChoices &o = design.output;
+    TextOptions text;
+    text.width = o.hexWidth;
+    text.label = o.label;
+    text.perLine = o.perLine;
+    text.lowercaseHex = o.lowercaseHex;
+    text.splitLoHi = o.splitLoHi;
+    text.cStatic = o.cStatic;
+    if (o.header)
+        text.header = {std::string(kBlockHeaderLine)};
+    return exportText(values, formatRow(design.format), range.minimum, range.maximum, text);
+}
+
+std::string withBlockReplaced(std::string_view text, const MarkedBlock &block,
+                              std::string_view table, std::optional<std::string_view> designLines) {
+    std::string out(text.substr(0, designLines ? block.innerStart : block.tableStart));
+    if (designLines)
+        out += *designLines;
+    out += table;
+    out += text.substr(block.endStart);
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "ExportFormats.h"
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -64,5 +65,22 @@ std::string blockText(std::string_view name, const Design &design, const FormatR
 
 // The text with every line break ("\n" or "\r\n") made lineBreak.
 std::string withLineBreaks(std::string_view text, std::string_view lineBreak);
+
+// What a block's --header says: its design stands right above the table and
+// rebuilds it whatever its file is called.
+inline constexpr std::string_view kBlockHeaderLine =
+    "Made by brevolin-cli from the design above; brevolin-cli --update FILE makes it again.";
+
+// The table a block's design makes (its noise from the design's seed), in its
+// format and output options: the text --update and the editor put between a
+// block's design and its end marker, in the row's line breaks. Throws
+// ExportError and BrevolinError.
+std::string blockTableText(const Design &design);
+
+// The file's text with the block's table replaced, and its design's lines
+// too when new ones are given; every other byte as it was.
+std::string withBlockReplaced(std::string_view text, const MarkedBlock &block,
+                              std::string_view table,
+                              std::optional<std::string_view> designLines = std::nullopt);
 
 } // namespace brevolin
