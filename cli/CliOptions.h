@@ -127,9 +127,9 @@ std::string shellQuoteForComment(std::string_view word, const FormatRow &row);
 std::vector<std::string> headerLines(const CliOptions &options);
 // A file name (UTF-8) as the program takes it.
 std::filesystem::path utf8Path(const std::string &path);
-// A file named on the command line as seen from the output's folder (the
-// current one for standard output), with "/" between its parts; as given
-// when it has no such name (another drive, standard input).
+// A file named on the command line as seen from the output's folder, with
+// "/" between its parts; as given when it has no such name (another drive,
+// standard input) or the table goes to standard output.
 std::string pathFromOutputFolder(const std::string &path, const std::optional<std::string> &output);
 
 // ---- SourceBlocks.cpp

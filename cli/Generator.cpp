@@ -106,10 +106,12 @@ std::filesystem::path utf8Path(const std::string &path) {
 std::string pathFromOutputFolder(const std::string &path,
                                  const std::optional<std::string> &output) {
     namespace fs = std::filesystem;
-    // Standard input and output, and the system's own files, are where they are.
-    if (path == "-" || path.starts_with("/dev/") || path.starts_with("/proc/"))
+    // Standard input and output, and the system's own files, are where they
+    // are; a table on standard output has no folder to be seen from.
+    if (path == "-" || path.starts_with("/dev/") || path.starts_with("/proc/") || !output ||
+        *output == "-")
         return path;
-    const fs::path folder = output && *output != "-" ? utf8Path(*output).parent_path() : fs::path();
+    const fs::path folder = utf8Path(*output).parent_path();
     std::error_code error;
     const fs::path from = fs::absolute(folder.empty() ? fs::path(".") : folder, error);
     const fs::path to = fs::absolute(utf8Path(path), error);
