@@ -13,11 +13,8 @@ namespace brevolin::cli {
 namespace {
 
 WidthChoice widthChoice(const std::string &text) {
-    if (text == "auto")
-        return WidthChoice::Auto;
-    for (int w = 0; w < kDataWidthCount; ++w)
-        if (text == widthName(static_cast<DataWidth>(w)))
-            return static_cast<WidthChoice>(static_cast<int>(WidthChoice::Byte) + w);
+    if (const auto choice = parseWidthChoice(text))
+        return *choice;
     throw UsageError("--hex-width: '" + text + "' is not auto, byte, word, long or 64");
 }
 
@@ -41,6 +38,15 @@ void checkCombinations(const CliOptions &o) {
         return;
     const FormatRow &row = formatRow(o.design.format);
     const std::string format = "format " + std::string(row.cliName);
+    if (o.block && row.comment.empty())
+        throw UsageError("--block: " + format + " has no comments to mark a block with");
+    if (o.cHeader && !isCFormat(row))
+        throw UsageError("--c-header: " + format + " is not C");
+    if (o.cStatic && !isCFormat(row))
+        throw UsageError("--c-static: " + format + " is not C");
+    if (o.cHeader && o.cStatic)
+        throw UsageError("--c-header declares the table for other files; --c-static keeps it in "
+                         "one: give one of them");
     if (o.label && row.prefix.find("%s") == std::string_view::npos)
         throw UsageError("--label: " + format + " has no label");
     if (o.label)
@@ -89,7 +95,8 @@ void checkCombinations(const CliOptions &o) {
     if (records && o.hexWidth != WidthChoice::Default)
         throw UsageError("--hex-width: " + format +
                          " writes the bytes of --binary; their size is --width");
-    const std::optional<std::string> *files[] = {&o.output, &o.binary, &o.png, &o.saveDesign};
+    const std::optional<std::string> *files[] = {&o.output, &o.binary, &o.png, &o.saveDesign,
+                                                 &o.cHeader};
     constexpr std::size_t fileCount = std::size(files);
     for (std::size_t a = 0; a < fileCount; ++a)
         for (std::size_t b = a + 1; b < fileCount; ++b)
@@ -105,7 +112,10 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
     // --design) clears all four slots, so the waves given are the whole mix.
     int wavesGiven = 0;
     OptionReader reader(args);
+    reader.collectOperands(&o.files);
+    int optionsRead = 0;
     while (const std::optional<ReadOption> option = reader.next()) {
+        ++optionsRead;
         // The long name, however the option was spelled; messages say it as typed
         // for a short option and in full for an abbreviated one.
         const std::string_view name = option->row->name;
@@ -135,6 +145,7 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
                 // "FILE: ..." or "FILE:LINE:COLUMN: ...", as every file error says it.
                 throw DesignFileError(e.what());
             }
+            takeOutputChoices(o, o.design.output);
             wavesGiven = 0;
         } else if (name == "--save-design") {
             o.saveDesign = value();
@@ -199,6 +210,18 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
             o.splitLoHi = true;
         } else if (name == "--header") {
             o.header = true;
+        } else if (name == "--block") {
+            o.block = true;
+        } else if (name == "--c-static") {
+            o.cStatic = true;
+        } else if (name == "--c-header") {
+            o.cHeader = value();
+            if (o.cHeader->empty())
+                throw UsageError(spelled + " needs a file name");
+        } else if (name == "--update" || name == "--check") {
+            if (o.action == Action::Update || o.action == Action::Check)
+                throw UsageError("give --update or --check, not both");
+            o.action = name == "--update" ? Action::Update : Action::Check;
         } else if (name == "--binary") {
             o.binary = value();
             if (o.binary->empty())
@@ -247,13 +270,59 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
             throw std::logic_error("the option " + std::string(name) + " is read by nothing");
         }
     }
+    if (o.action == Action::Update || o.action == Action::Check) {
+        const std::string option = o.action == Action::Update ? "--update" : "--check";
+        if (optionsRead != 1)
+            throw UsageError(option + " takes files only: each block's design says the rest");
+        if (o.files.empty())
+            throw UsageError(option + " needs the files to look at");
+    } else if (!o.files.empty()) {
+        throw UsageError("unexpected argument '" + o.files.front() +
+                         "' (the generator takes options only, files only after --update or "
+                         "--check)");
+    }
     if (pngSizeGiven && !o.png)
         throw UsageError("--png-size needs --png FILE");
+    o.design.output = outputChoices(o);
     checkCombinations(o);
     return o;
 }
 
 } // namespace
+
+void takeOutputChoices(CliOptions &o, const OutputChoices &c) {
+    o.hexWidth = c.hexWidth;
+    o.label = c.label;
+    o.perLine = c.perLine;
+    o.lowercaseHex = c.lowercaseHex;
+    o.splitLoHi = c.splitLoHi;
+    o.header = c.header;
+    o.block = c.block;
+    o.cStatic = c.cStatic;
+    o.binaryWidth = c.binaryWidth;
+    o.bigEndian = c.bigEndian;
+}
+
+OutputChoices outputChoices(const CliOptions &o) {
+    return {.hexWidth = o.hexWidth,
+            .label = o.label,
+            .perLine = o.perLine,
+            .lowercaseHex = o.lowercaseHex,
+            .splitLoHi = o.splitLoHi,
+            .header = o.header,
+            .block = o.block,
+            .cStatic = o.cStatic,
+            .binaryWidth = o.binaryWidth,
+            .bigEndian = o.bigEndian};
+}
+
+CliOptions optionsForDesign(const Design &design) {
+    CliOptions o;
+    o.design = design;
+    takeOutputChoices(o, design.output);
+    checkCombinations(o);
+    return o;
+}
 
 CliOptions parseCommandLine(const std::vector<std::string> &args) {
     try {

@@ -13,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <iosfwd>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,7 +36,7 @@ class DesignFileError : public UsageError {
     using UsageError::UsageError;
 };
 
-enum class Action { Generate, ListPatterns, ListFormats, Help, Version };
+enum class Action { Generate, Update, Check, ListPatterns, ListFormats, Help, Version };
 
 struct CliOptions {
     Action action = Action::Generate;
@@ -51,6 +53,9 @@ struct CliOptions {
     bool lowercaseHex = false;
     bool splitLoHi = false;
     bool header = false;
+    bool block = false;                 // --block
+    bool cStatic = false;               // --c-static
+    std::optional<std::string> cHeader; // --c-header FILE
 
     std::optional<std::string> binary;    // --binary FILE
     std::optional<int> binaryWidth;       // 1, 2 or 4; unset: the smallest that holds the table
@@ -64,6 +69,9 @@ struct CliOptions {
     int pngWidth = 360; // the editor's master view
     int pngHeight = 360;
 
+    // --update and --check: the files that follow the options.
+    std::vector<std::string> files;
+
     // The command line as given, for --header.
     std::string program = "brevolin-cli";
     std::vector<std::string> arguments;
@@ -76,6 +84,7 @@ struct Generated {
     std::optional<PreparedText> text; // none with --binary and no -o
     std::string binary;               // --binary bytes
     std::string stats;                // --stats' lines
+    std::string cHeader;              // --c-header's text
 };
 
 // ---- WaveSpec.cpp
@@ -89,6 +98,15 @@ WaveSlot parseWaveSpec(std::string_view waveText);
 
 // Parses everything after the program name. Throws UsageError.
 CliOptions parseCommandLine(const std::vector<std::string> &args);
+
+// The output options a design keeps (OutputChoices), taken into the options
+// (--design) and handed back to the design (at the end of the line).
+void takeOutputChoices(CliOptions &options, const OutputChoices &choices);
+OutputChoices outputChoices(const CliOptions &options);
+
+// The options that make the table of a design on its own (a marked block's),
+// checked as the command line's are. Throws UsageError.
+CliOptions optionsForDesign(const Design &design);
 
 // ---- Generator.cpp
 
@@ -106,8 +124,32 @@ using brevolin::shellQuote;
 // from printf's octal escapes instead, so that the comment holds the exact
 // command in characters it keeps.
 std::string shellQuoteForComment(std::string_view word, const FormatRow &row);
-// The comment lines of --header: how the table was made, and the command.
+// The comment lines of --header: how the table was made, and the command
+// that makes it again in the output's folder (in a block: from the design).
 std::vector<std::string> headerLines(const CliOptions &options);
+// A file name (UTF-8) as the program takes it.
+std::filesystem::path utf8Path(const std::string &path);
+// A file named on the command line as seen from the output's folder, with
+// "/" between its parts; as given when it has no such name (another drive,
+// standard input) or the table goes to standard output.
+std::string pathFromOutputFolder(const std::string &path, const std::optional<std::string> &output);
+
+// ---- SourceBlocks.cpp
+
+// A source file's whole text; nullopt when there is no such file. Throws
+// BlockError "FILE: reason".
+std::optional<std::string> readSourceFile(const std::string &path);
+// The name of a table's block: its label.
+std::string blockName(const CliOptions &options);
+// What -o gets with --block: the file's text with its block of this name
+// rebuilt in place (every other byte kept), or the block added at its end,
+// or the block alone for a new file. Throws BlockError.
+std::string blockOutput(const CliOptions &options, const PreparedText &text,
+                        const std::optional<std::string> &existing, const std::string &fileName);
+// --update and --check on options.files. Returns the exit status: 0 done or
+// all current, 1 a block not current (--check) or a failed write, 2 a file
+// or block that cannot be read or rebuilt (and then nothing is written).
+int runSourceBlocks(const CliOptions &options, std::ostream &out, std::ostream &err);
 
 // ---- HelpText.cpp
 

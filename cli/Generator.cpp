@@ -2,12 +2,15 @@
 #include "CliOptions.h"
 
 #include "ExportFormats.h"
+#include "MarkedBlock.h"
+#include "OptionTable.h"
 #include "Random.h"
 #include "Sampling.h"
 #include "TableLayout.h"
 #include "TableStats.h"
 
 #include <chrono>
+#include <filesystem>
 
 namespace brevolin::cli {
 
@@ -54,8 +57,14 @@ Generated runGenerator(const CliOptions &options) {
         text.depth = options.depth;
         if (options.header)
             text.header = headerLines(options);
+        text.cStatic = options.cStatic;
+        if (options.cHeader)
+            text.cInclude = pathFromOutputFolder(*options.cHeader, options.output);
         g.text.emplace(g.values, formatRow(design.format), range.minimum, range.maximum, text);
     }
+    if (options.cHeader && g.text)
+        g.cHeader = g.text->cHeader(
+            std::filesystem::path(utf8Path(*options.cHeader)).filename().generic_string());
     if (options.binary)
         g.binary = exportBinary(g.values, options.binaryWidth, options.bigEndian.value_or(false),
                                 options.splitLoHi);
@@ -94,11 +103,54 @@ std::string shellQuoteForComment(std::string_view word, const FormatRow &row) {
     return out.empty() ? shellQuote(word) : out;
 }
 
+std::filesystem::path utf8Path(const std::string &path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string pathFromOutputFolder(const std::string &path,
+                                 const std::optional<std::string> &output) {
+    namespace fs = std::filesystem;
+    // Standard input and output, and the system's own files, are where they
+    // are; a table on standard output has no folder to be seen from.
+    if (path == "-" || path.starts_with("/dev/") || path.starts_with("/proc/") || !output ||
+        *output == "-")
+        return path;
+    const fs::path folder = utf8Path(*output).parent_path();
+    std::error_code error;
+    const fs::path from = fs::absolute(folder.empty() ? fs::path(".") : folder, error);
+    const fs::path to = fs::absolute(utf8Path(path), error);
+    if (error)
+        return path;
+    const fs::path relative = to.lexically_normal().lexically_relative(from.lexically_normal());
+    if (relative.empty())
+        return path; // another drive
+    const std::u8string text = relative.generic_u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::vector<std::string> headerLines(const CliOptions &options) {
     const FormatRow &row = formatRow(options.design.format);
-    std::string command = shellQuoteForComment(options.program, row);
-    for (const std::string &a : options.arguments)
-        command += " " + shellQuoteForComment(a, row);
+    // A block's design stands right above its table and rebuilds it with
+    // whatever its file is called.
+    if (options.block)
+        return {std::string(kBlockHeaderLine)};
+    // The same command whatever the program's path and the build folder:
+    // file names as seen from the output's folder, where it is to be run.
+    std::string command = "brevolin-cli";
+    OptionReader reader(options.arguments);
+    std::vector<std::string> operands;
+    reader.collectOperands(&operands);
+    while (const std::optional<ReadOption> option = reader.next()) {
+        command += " " + shellQuoteForComment(option->spelling, row);
+        if (!option->row->takesValue())
+            continue;
+        const bool isFile =
+            option->row->hint == ValueHint::File || option->row->hint == ValueHint::DesignFile;
+        command +=
+            " " + shellQuoteForComment(isFile ? pathFromOutputFolder(option->value, options.output)
+                                              : option->value,
+                                       row);
+    }
     // "coding:" or "coding=" in the first two lines sets Python's source
     // encoding, and the comment writer would escape it, changing the command.
     // An empty quote between the two leaves the shell's word as it was
@@ -109,7 +161,7 @@ std::vector<std::string> headerLines(const CliOptions &options) {
         if (at < command.size() && (command[at] == ':' || command[at] == '='))
             command.insert(at, "''");
     }
-    return {"Made by brevolin-cli; this command makes it again:", command};
+    return {"Made by brevolin-cli; in this file's folder this command makes it again:", command};
 }
 
 } // namespace brevolin::cli

@@ -244,7 +244,8 @@ std::string wrapCommand(std::string_view command, std::size_t width, std::size_t
 }
 
 std::string helpText() {
-    std::string out = "Usage: brevolin-cli [OPTION]...\n" + fillText("", kDescription, 0);
+    std::string out = "Usage: brevolin-cli [OPTION]...\n  or:  brevolin-cli " +
+                      std::string(kSourceFilesUsage) + "\n" + fillText("", kDescription, 0);
     std::string_view group = "(none yet)";
     for (const OptionRow &row : optionTable()) {
         if (row.group != group) {

@@ -32,9 +32,12 @@ inline constexpr std::string_view kProgramSummary =
 inline constexpr std::string_view kDescription =
     "Generates a periodic lookup table from up to four mixed wave slots and writes it as source "
     "text, exactly as the editor's Save (or, with --stretch, Clip) does, or in one of the "
-    "generator's own dialects, or as a binary table.";
+    "generator's own dialects, or as a binary table. With --update or --check it rebuilds or "
+    "checks the marked blocks (see --block) in source files instead.";
+// The second usage line: the files after --update or --check.
+inline constexpr std::string_view kSourceFilesUsage = "--update|--check FILE...";
 inline constexpr std::string_view kEndOfOptionsHelp =
-    "ends the options (the generator takes no other arguments)";
+    "ends the options (only --update and --check take other arguments: the files)";
 
 struct HelpExample {
     std::string_view what; // for the manual
@@ -49,6 +52,10 @@ inline constexpr HelpExample kExamples[] = {
      "that makes it again in a comment:",
      "--wave 'Complete Sinus' --min -128 --max 127 --format z80-hex --label wobble "
      "--per-line 8 --header -o wobble.asm"},
+    {"A table kept in your own assembler file, rebuilt in place from the design beside it:",
+     "--format ca65 --label sine_x --block -o tables.s"},
+    {"Every marked block of two files checked against its design, for CI:",
+     "--check tables.s sine.h"},
 };
 
 // The exit statuses, for --help's last paragraph and the manual's EXIT STATUS.
@@ -59,9 +66,10 @@ struct ExitStatusRow {
 inline constexpr ExitStatusRow kExitStatuses[] = {
     {"0", "on success"},
     {"1", "when the table cannot be generated or written (a value that does not fit its width, a "
-          "file error)"},
-    {"2", "for a bad option or value, or a design file that cannot be read (the message names the "
-          "file and the field)"},
+          "file error), or with --check when a block is not what its design makes"},
+    {"2", "for a bad option or value, a design file that cannot be read (the message names the "
+          "file and the field), or a source file whose marked blocks cannot be read or rebuilt "
+          "(the message names the file and line)"},
     {"128+N", "when ended by signal N (SIGINT, SIGTERM or SIGHUP) while writing"},
 };
 inline constexpr std::string_view kNothingHalfWritten =

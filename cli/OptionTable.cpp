@@ -26,7 +26,8 @@ constexpr OptionRow kOptions[] = {
      ValueHint::File,
      {},
      "write the design of this run (slots, mixed set, points, range, format, stretch, seed, "
-     "layout) to "
+     "layout, and how the text is written: --label, --hex-width, --per-line, --lowercase-hex, "
+     "--split, --header, --block, --c-static, --width, --endian) to "
      "FILE, together with the other outputs. Noise without --seed gets a seed from the clock, "
      "which the file records, so --design FILE makes the same bytes again.",
      "--wave 2,noise=40 -o noisy.s --save-design noisy.brevolin"},
@@ -176,9 +177,41 @@ constexpr OptionRow kOptions[] = {
      "Text",
      ValueHint::None,
      {},
-     "start with comment lines holding the command line that makes the table again (what a "
-     "comment cannot hold as it is, it holds escaped)",
+     "start with comment lines holding the command line that makes the table again when run in "
+     "the output's folder: the program as brevolin-cli, file names as seen from that folder, so "
+     "that every build folder writes the same bytes (what a comment cannot hold as it is, it "
+     "holds escaped). In a marked block: a line saying that --update rebuilds it.",
      "--format 68000 --header -o sine.s"},
+    {"--block",
+     0,
+     {},
+     "Text",
+     ValueHint::None,
+     {},
+     "write the table as a marked block: between the comment lines 'brevolin-begin NAME' and "
+     "'brevolin-end NAME' (NAME the label), the design on the comment line after the begin, so "
+     "that --update rebuilds it in place. With -o FILE holding a block of that name, only the "
+     "block's lines are replaced; a FILE without one gets the block at its end. Not for csv and "
+     "json, which have no comments.",
+     "--format ca65 --label sine_x --block -o sines.s"},
+    {"--c-header",
+     0,
+     "FILE",
+     "Text",
+     ValueHint::File,
+     {},
+     "C formats: also write FILE, a header declaring the table (extern, its exact type and "
+     "length) with a NAME_LEN macro and an include guard; the table's text includes it, so a "
+     "design that changes the type or length breaks the build instead of reading past the end",
+     "--format c-stdint --label sine --c-header sine.h -o sine.c"},
+    {"--c-static",
+     0,
+     {},
+     "Text",
+     ValueHint::None,
+     {},
+     "C formats: write the table as static const, for a table included in one file",
+     "--format c-stdint --c-static -o sine.inc"},
     {"--output",
      'o',
      "FILE",
@@ -251,6 +284,29 @@ constexpr OptionRow kOptions[] = {
      "with or without it.",
      "--min 0 --max 256 --stats"},
 
+    // ---- Source files
+    {"--update",
+     0,
+     {},
+     "Source files",
+     ValueHint::None,
+     {},
+     "rebuild every marked block (see --block) in the FILEs that follow the options, each from "
+     "its own design, and rewrite only the lines between its markers: everything else stays byte "
+     "for byte (line endings, a missing last newline). All files change together or none does. "
+     "Says which blocks changed. A missing, unbalanced, nested or doubled marker, or a design that "
+     "does not read, is an error (exit 2) naming the file and line, and nothing is written.",
+     "--update src/tables.s src/sine.h"},
+    {"--check",
+     0,
+     {},
+     "Source files",
+     ValueHint::None,
+     {},
+     "change nothing; name every marked block in the FILEs whose table is not what its design "
+     "makes and exit 1, or exit 0 when all are current (for CI and pre-commit hooks)",
+     "--check src/tables.s"},
+
     // ---- The rest
     {"--list-patterns",
      0,
@@ -280,12 +336,22 @@ const OptionRow *findOption(std::string_view longName) {
 }
 
 std::optional<ReadOption> OptionReader::next() {
+    // Operands ("-" too) are taken aside, when asked for, up to the next option.
+    while (operands_ != nullptr && shortAt_ == 0 && index_ < args_.size() &&
+           args_[index_] != "--" && (args_[index_].size() < 2 || args_[index_][0] != '-'))
+        operands_->push_back(args_[index_++]);
     if (index_ >= args_.size())
         return std::nullopt;
     const std::string &arg = args_[index_];
 
     if (shortAt_ == 0 && arg == "--") {
         // The end of the options; the generator takes no other arguments.
+        if (operands_ != nullptr) {
+            operands_->insert(operands_->end(), args_.begin() + static_cast<long>(index_) + 1,
+                              args_.end());
+            index_ = args_.size();
+            return std::nullopt;
+        }
         if (index_ + 1 < args_.size())
             throw UsageError("unexpected argument '" + args_[index_ + 1] +
                              "' after -- (the generator takes options only)");

@@ -60,6 +60,9 @@ class OptionReader {
     explicit OptionReader(const std::vector<std::string> &args) : args_(args) {}
     // The next option, or nothing at the end (or after "--").
     std::optional<ReadOption> next();
+    // Arguments that are no options (and all after "--") are put here, in
+    // order, instead of being refused.
+    void collectOperands(std::vector<std::string> *into) { operands_ = into; }
 
   private:
     ReadOption takeValue(const OptionRow &row, std::string spelling,
@@ -67,6 +70,7 @@ class OptionReader {
     const std::vector<std::string> &args_;
     std::size_t index_ = 0;
     std::size_t shortAt_ = 0; // within args_[index_], inside a group of short options
+    std::vector<std::string> *operands_ = nullptr;
 };
 
 } // namespace brevolin::cli

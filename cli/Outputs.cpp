@@ -23,6 +23,15 @@ RunOutputs::RunOutputs(const CliOptions &options) {
         planned_.push_back({"--png", writerPath(*options.png), Planned::Png});
     if (options.saveDesign)
         planned_.push_back({"--save-design", writerPath(*options.saveDesign), Planned::Design});
+    if (options.cHeader)
+        planned_.push_back({"--c-header", writerPath(*options.cHeader), Planned::CHeader});
+}
+
+std::optional<std::string> RunOutputs::textFile() const {
+    for (const Planned &p : planned_)
+        if (p.what == Planned::Text && p.path != kStandardOutput)
+            return p.path;
+    return std::nullopt;
 }
 
 std::optional<std::string> RunOutputs::sameFileTwice() const {
@@ -38,15 +47,27 @@ std::optional<std::string> RunOutputs::sameFileTwice() const {
 
 void RunOutputs::write(const PreparedText *text, std::string_view binary, std::string_view png,
                        std::string_view design) const {
+    write(text, {}, binary, png, design, {});
+}
+
+void RunOutputs::write(std::string_view wholeText, std::string_view binary, std::string_view png,
+                       std::string_view design, std::string_view cHeader) const {
+    write(nullptr, wholeText, binary, png, design, cHeader);
+}
+
+void RunOutputs::write(const PreparedText *text, std::string_view wholeText,
+                       std::string_view binary, std::string_view png, std::string_view design,
+                       std::string_view cHeader) const {
     FileTransaction transaction;
     for (const Planned &p : planned_) {
         if (p.what == Planned::Text && text != nullptr)
             transaction.add(p.path, [text](const TextOut::Receiver &put) { text->writeTo(put); });
         else
-            transaction.add(p.path, p.what == Planned::Binary   ? binary
+            transaction.add(p.path, p.what == Planned::Text     ? wholeText
+                                    : p.what == Planned::Binary ? binary
                                     : p.what == Planned::Png    ? png
                                     : p.what == Planned::Design ? design
-                                                                : std::string_view());
+                                                                : cHeader);
     }
     transaction.commit();
 }

@@ -1,4 +1,5 @@
-// The files of one generator run (-o, --binary, --png, --save-design), written together:
+// The files of one generator run (-o, --binary, --png, --save-design,
+// --c-header), written together:
 // none is replaced unless all of them could be written.
 #pragma once
 
@@ -26,13 +27,21 @@ class RunOutputs {
     // FileWriteError.
     void write(const PreparedText *text, std::string_view binary, std::string_view png,
                std::string_view design = {}) const;
+    // The same with the text made already (a marked block in its file) and
+    // --c-header's text.
+    void write(std::string_view wholeText, std::string_view binary, std::string_view png,
+               std::string_view design, std::string_view cHeader) const;
+    // The file the text goes to; nullopt for standard output.
+    std::optional<std::string> textFile() const;
 
   private:
     struct Planned {
         std::string option; // as the message names it
         std::string path;   // as the writer takes it
-        enum { Text, Binary, Png, Design } what;
+        enum { Text, Binary, Png, Design, CHeader } what;
     };
+    void write(const PreparedText *text, std::string_view wholeText, std::string_view binary,
+               std::string_view png, std::string_view design, std::string_view cHeader) const;
     std::vector<Planned> planned_;
 };
 

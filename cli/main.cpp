@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "FileWriter.h"
 #include "Formula.h"
+#include "MarkedBlock.h"
 #include "Outputs.h"
 #include "PngView.h"
 #include "TerminalPlot.h"
@@ -96,6 +97,9 @@ int main(int argc, char **argv) {
                                : patternListText());
     case Action::ListFormats:
         return writeStdout(formatListText());
+    case Action::Update:
+    case Action::Check:
+        return runSourceBlocks(options, std::cout, std::cerr);
     case Action::Generate:
         break;
     }
@@ -116,12 +120,34 @@ int main(int argc, char **argv) {
             png = renderPng(options);
         const std::string design =
             options.saveDesign ? brevolin::designToJson(options.design) : std::string();
-        outputs.write(g.text ? &*g.text : nullptr, g.binary, png, design);
+        if (options.block || options.cHeader) {
+            // A block is put into what its file holds already.
+            std::string text;
+            if (g.text && options.block) {
+                // Only a regular file holds text to keep (not a device or pipe).
+                const auto file = outputs.textFile();
+                std::error_code error;
+                text = blockOutput(options, *g.text,
+                                   file && std::filesystem::is_regular_file(utf8Path(*file), error)
+                                       ? readSourceFile(*file)
+                                       : std::nullopt,
+                                   options.output.value_or("standard output"));
+            } else if (g.text) {
+                text = g.text->text();
+            }
+            outputs.write(text, g.binary, png, design, g.cHeader);
+        } else {
+            outputs.write(g.text ? &*g.text : nullptr, g.binary, png, design);
+        }
         if (!g.stats.empty())
             std::cerr << g.stats << std::flush;
         if (options.preview && !writePlot(g.values))
             return 1;
         return 0;
+    } catch (const brevolin::BlockError &e) {
+        // The output's markers do not pair up: nothing is written.
+        std::cerr << "brevolin-cli: " << e.what() << ".\n";
+        return 2;
     } catch (const brevolin::FileWriteError &e) {
         std::cerr << "brevolin-cli: " << describeWriteFailure(e) << ".\n";
         return 1;

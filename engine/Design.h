@@ -3,6 +3,7 @@
 // design file and the undo stack all share.
 #pragma once
 
+#include "OutputChoices.h"
 #include "PatternCatalogue.h"
 #include "TableLayout.h"
 #include "WaveSlot.h"
@@ -27,6 +28,7 @@ struct Design {
     std::optional<std::uint64_t> seed; // noise seed; none: a fresh one every table
     TableLayout layout;                // what of the table goes out (the generator's)
     std::string comment;               // the user's notes in the design file; shapes nothing
+    OutputChoices output;              // how the table is written (the generator's options)
 
     bool operator==(const Design &) const = default;
 };

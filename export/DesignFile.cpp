@@ -2,6 +2,7 @@
 
 #include "ExportFormats.h"
 #include "Formula.h"
+#include "GeneratorExport.h"
 #include "Json.h"
 
 #include <cerrno>
@@ -87,6 +88,28 @@ void writeLayout(std::ostringstream &out, const TableLayout &layout) {
         out << "  \"symmetric\": true,\n";
 }
 
+// The output options, each only when it is not the default, so that a design
+// made without them reads the same in a Brevolin that knows none.
+void writeOutput(std::ostringstream &out, const OutputChoices &o) {
+    if (o.label)
+        out << "  \"label\": " << json::quote(*o.label) << ",\n";
+    if (o.hexWidth != WidthChoice::Default)
+        out << "  \"hex-width\": \"" << widthChoiceName(o.hexWidth) << "\",\n";
+    if (o.perLine)
+        out << "  \"per-line\": " << *o.perLine << ",\n";
+    for (const auto &[on, key] :
+         {std::pair{o.lowercaseHex, "lowercase-hex"}, std::pair{o.header, "header"},
+          std::pair{o.block, "block"}, std::pair{o.cStatic, "c-static"}})
+        if (on)
+            out << "  \"" << key << "\": true,\n";
+    if (o.splitLoHi)
+        out << "  \"split\": \"lohi\",\n";
+    if (o.binaryWidth)
+        out << "  \"binary-width\": " << *o.binaryWidth << ",\n";
+    if (o.bigEndian)
+        out << "  \"endian\": \"" << (*o.bigEndian ? "big" : "little") << "\",\n";
+}
+
 // ---- reading ---------------------------------------------------------------
 
 // How the user knows a field: "the number of points", "slot B's formula".
@@ -107,6 +130,16 @@ constexpr FieldWords kDesignFieldWords[] = {
     {"keep", "the kept slice"},
     {"wrap", "the wrap"},
     {"symmetric", "the symmetric switch"},
+    {"label", "the label"},
+    {"hex-width", "the hex width"},
+    {"per-line", "the values per line"},
+    {"lowercase-hex", "the lower-case hex switch"},
+    {"split", "the split"},
+    {"header", "the header switch"},
+    {"block", "the block switch"},
+    {"c-static", "the static switch"},
+    {"binary-width", "the binary width"},
+    {"endian", "the byte order"},
 };
 constexpr FieldWords kSlotFieldWords[] = {
     {"slot", "letter"},
@@ -327,8 +360,10 @@ class Reader {
                                                std::to_string(v) + "; this one reads version " +
                                                std::to_string(kDesignVersion) + ")");
         onlyKeys(root,
-                 {kVersionKey, "comment", "points", "min", "max", "format", "stretch", "seed",
-                  "selected", "slots", "keep", "wrap", "symmetric"},
+                 {kVersionKey, "comment", "points",    "min",          "max",           "format",
+                  "stretch",   "seed",    "selected",  "slots",        "keep",          "wrap",
+                  "symmetric", "label",   "hex-width", "per-line",     "lowercase-hex", "split",
+                  "header",    "block",   "c-static",  "binary-width", "endian"},
                  "");
 
         Design d;
@@ -356,6 +391,7 @@ class Reader {
         if (const json::Value *s = root.find("selected"))
             d.selectedSlot = slotIndex(*s, "selected");
         layout(root, d.layout);
+        output(root, d.output);
 
         if (const json::Value *slots = root.find("slots")) {
             expectType(*slots, json::Type::Array, "slots");
@@ -383,6 +419,52 @@ class Reader {
             layout.wrap = static_cast<std::int32_t>(integer(*w, "wrap", 0, kMaxWrap));
         if (const json::Value *s = root.find("symmetric"))
             layout.symmetric = boolean(*s, "symmetric");
+    }
+
+    // The output options; a design without them writes as the generator does
+    // without options.
+    static void output(const json::Value &root, OutputChoices &o) {
+        if (const json::Value *l = root.find("label")) {
+            expectType(*l, json::Type::String, "label");
+            if (!isIdentifier(l->text))
+                fail("label", json::quoteShown(l->text) +
+                                  " is not a label (a letter or _, then letters, digits or _; "
+                                  "at most 64)");
+            o.label = l->text;
+        }
+        if (const json::Value *w = root.find("hex-width")) {
+            expectType(*w, json::Type::String, "hex-width");
+            const auto choice = parseWidthChoice(w->text);
+            if (!choice)
+                fail("hex-width",
+                     json::quoteShown(w->text) + " is not auto, byte, word, long or 64");
+            o.hexWidth = *choice;
+        }
+        if (const json::Value *n = root.find("per-line"))
+            o.perLine = static_cast<std::int32_t>(integer(*n, "per-line", 1, 65535));
+        for (const auto &[key, flag] :
+             {std::pair{"lowercase-hex", &o.lowercaseHex}, std::pair{"header", &o.header},
+              std::pair{"block", &o.block}, std::pair{"c-static", &o.cStatic}})
+            if (const json::Value *b = root.find(key))
+                *flag = boolean(*b, key);
+        if (const json::Value *s = root.find("split")) {
+            expectType(*s, json::Type::String, "split");
+            if (s->text != "lohi")
+                fail("split", json::quoteShown(s->text) + " is not \"lohi\"");
+            o.splitLoHi = true;
+        }
+        if (const json::Value *w = root.find("binary-width")) {
+            const auto n = integer(*w, "binary-width", 1, 4);
+            if (n == 3)
+                fail("binary-width", "3 is not 1, 2 or 4");
+            o.binaryWidth = static_cast<int>(n);
+        }
+        if (const json::Value *e = root.find("endian")) {
+            expectType(*e, json::Type::String, "endian");
+            if (e->text != "little" && e->text != "big")
+                fail("endian", json::quoteShown(e->text) + " is not \"little\" or \"big\"");
+            o.bigEndian = e->text == "big";
+        }
     }
 
     // Written as a string, since a 64-bit seed is more than many JSON readers
@@ -422,6 +504,7 @@ std::string designToJson(const Design &d) {
         << ",\n";
     out << "  \"selected\": \"" << slotLetter(d.selectedSlot) << "\",\n";
     writeLayout(out, d.layout);
+    writeOutput(out, d.output);
     out << "  \"slots\": [\n";
     for (int k = 0; k < kSlotCount; ++k) {
         writeSlot(out, d, k);
@@ -595,6 +678,23 @@ void setDesignReadHookForTest(void (*hook)(const std::string &path)) {
 
 Design readDesignFile(const std::string &path) {
     return designFromText(readDesignBytes(path), path);
+}
+
+Design readDesignAt(std::string_view text, const std::string &file, std::size_t line,
+                    std::size_t column) {
+    json::Value root;
+    try {
+        root = json::parse(text);
+    } catch (const json::SyntaxError &e) {
+        // Every line of the text starts at the same column of the file.
+        throw DesignError(file + ":" + std::to_string(line + e.line() - 1) + ":" +
+                          std::to_string(column + e.column() - 1) + ": not JSON: " + e.detail());
+    }
+    try {
+        return Reader::design(root);
+    } catch (const DesignError &e) {
+        throw DesignError(file + ":" + std::to_string(line) + ": " + e.what());
+    }
 }
 
 Design readDesignFromStandardInput() {

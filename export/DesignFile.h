@@ -42,6 +42,13 @@ Design readDesignFile(const std::string &path);
 // end: the same reader and limit, the messages starting "standard input".
 Design readDesignFromStandardInput();
 
+// Reads a design whose text stands in a file at line and column (a marked
+// block's comment line, its openers taken off): a syntax error is named
+// "FILE:LINE:COLUMN: not JSON: ...", counted in the file, anything else
+// "FILE:LINE: field ...".
+Design readDesignAt(std::string_view text, const std::string &file, std::size_t line,
+                    std::size_t column);
+
 // Tests only: called with the path once the file is open and checked, just
 // before it is read.
 void setDesignReadHookForTest(void (*hook)(const std::string &path));

@@ -1,6 +1,7 @@
 #include "GeneratorCommand.h"
 
 #include "ExportFormats.h"
+#include "GeneratorExport.h"
 
 #include <algorithm>
 #include <charconv>
@@ -84,6 +85,22 @@ std::string generatorCommand(const Design &design, std::string_view program) {
         add("--format", std::string(formatRow(design.format).cliName));
     if (const std::string layout = layoutArguments(design.layout); !layout.empty())
         command += " " + layout;
+    // How the text is written, as the design keeps it (the binary's width and
+    // byte order need a --binary FILE, which a design does not name).
+    const OutputChoices &o = design.output;
+    if (o.label)
+        add("--label", *o.label);
+    if (o.hexWidth != WidthChoice::Default)
+        add("--hex-width", widthChoiceName(o.hexWidth));
+    if (o.perLine)
+        add("--per-line", std::to_string(*o.perLine));
+    if (o.splitLoHi)
+        add("--split", "lohi");
+    for (const auto &[on, option] :
+         {std::pair{o.lowercaseHex, "--lowercase-hex"}, std::pair{o.header, "--header"},
+          std::pair{o.block, "--block"}, std::pair{o.cStatic, "--c-static"}})
+        if (on)
+            add(option, "");
     return command;
 }
 

@@ -1,7 +1,10 @@
 #include "GeneratorExport.h"
 
+#include "Json.h"
+
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <limits>
 
 namespace brevolin {
@@ -448,6 +451,17 @@ PreparedText::PreparedText(std::span<const std::int64_t> values, const FormatRow
     } else {
         resolved = resolveWidth(values, row, minimum, maximum, options.width);
     }
+    if ((options.cStatic || !options.cInclude.empty()) && !isCFormat(row))
+        throw ExportError("format " + std::string(row.cliName) + " is not C");
+    if (options.cStatic) {
+        auto own = std::make_shared<OwnRow>(OwnRow{row, {}});
+        own->prefix = (row.prefix.starts_with("const ") ? "static " : "static const ") +
+                      std::string(row.prefix);
+        own->row.prefix = own->prefix;
+        ownRow_ = std::move(own);
+        row_ = &ownRow_->row;
+    }
+    cInclude_ = options.cInclude;
     label_ = options.label ? *options.label : std::string(row.label);
     lowLabel_ = label_ + "_lo";
     highLabel_ = label_ + "_hi";
@@ -498,6 +512,13 @@ void PreparedText::writeTo(TextOut &out) const {
         startLine();
         out.put(addressLine_);
     }
+    if (!cInclude_.empty()) {
+        // The definition sees its own declaration: the compiler checks that
+        // they agree, and in C++ the const table keeps external linkage.
+        startLine();
+        out.put("#include ");
+        out.put(json::quote(cInclude_));
+    }
     if (split_) {
         TableChoices choices = choices_;
         startLine();
@@ -528,7 +549,8 @@ std::string PreparedText::text() const {
     std::size_t size = 0;
     for (const std::string &line : header_)
         size += row_->comment.size() + 1 + 9 * line.size() + row_->lineBreak.size();
-    size += 2 * row_->preamble.size() + row_->lineBreak.size() + addressLine_.size() + 1;
+    size += 2 * row_->preamble.size() + row_->lineBreak.size() + addressLine_.size() +
+            cInclude_.size() + 16;
     size += split_
                 ? tableSizeBound(low_, *row_, choices_) + tableSizeBound(high_, *row_, choices_) +
                       lowLabel_.size() + highLabel_.size()
@@ -536,6 +558,58 @@ std::string PreparedText::text() const {
     text.reserve(size);
     writeTo([&](std::string_view piece) { text.append(piece); });
     return text;
+}
+
+std::string widthChoiceName(WidthChoice choice) {
+    if (choice == WidthChoice::Auto)
+        return "auto";
+    if (choice >= WidthChoice::Byte)
+        return std::string(widthName(static_cast<DataWidth>(static_cast<int>(choice) -
+                                                            static_cast<int>(WidthChoice::Byte))));
+    return {};
+}
+
+std::optional<WidthChoice> parseWidthChoice(std::string_view name) {
+    for (int c = static_cast<int>(WidthChoice::Auto); c <= static_cast<int>(WidthChoice::Quad); ++c)
+        if (name == widthChoiceName(static_cast<WidthChoice>(c)))
+            return static_cast<WidthChoice>(c);
+    return std::nullopt;
+}
+
+bool isCFormat(const FormatRow &row) {
+    return row.cliName == "c" || row.cliName.starts_with("c-");
+}
+
+std::string PreparedText::cHeader(std::string_view guardName) const {
+    const FormatRow &row = *row_;
+    std::string guard;
+    for (const char c : guardName)
+        guard += std::isalnum(static_cast<unsigned char>(c)) != 0
+                     ? static_cast<char>(std::toupper(static_cast<unsigned char>(c)))
+                     : '_';
+    if (guard.empty() || std::isdigit(static_cast<unsigned char>(guard[0])) != 0)
+        guard.insert(0, "H_");
+    const std::size_t count = split_ ? low_.size() : values_.size();
+    // The definition's own words up to " = ", its length filled in.
+    auto declaration = [&](const std::string &label) {
+        std::string d = tableOpening(row, label, choices_.type).prefix;
+        d = d.substr(0, d.find(" = "));
+        for (const std::string_view open : {"[%d]", "[]"})
+            if (const auto at = d.find(open); at != std::string::npos)
+                d.replace(at, open.size(), "[" + std::to_string(count) + "]");
+        return "extern " + d + ";\n";
+    };
+    std::string text = "#ifndef " + guard + "\n#define " + guard + "\n\n";
+    if (!row.preamble.empty())
+        text += std::string(row.preamble) + "\n";
+    text += "#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n";
+    text += "#define " + label_ + "_LEN " + std::to_string(count) + "\n";
+    if (split_)
+        text += declaration(lowLabel_) + declaration(highLabel_);
+    else
+        text += declaration(label_);
+    text += "\n#ifdef __cplusplus\n}\n#endif\n\n#endif\n";
+    return withLineBreak(text, row.lineBreak);
 }
 
 std::string exportText(std::span<const std::int64_t> values, const FormatRow &row,

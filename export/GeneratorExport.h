@@ -4,9 +4,11 @@
 #pragma once
 
 #include "ExportFormats.h"
+#include "OutputChoices.h"
 #include "TableWriter.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -20,15 +22,6 @@ namespace brevolin {
 class ExportError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
-};
-
-enum class WidthChoice {
-    Default, // the editor's layout for the editor's rows, Auto for the others
-    Auto,    // the smallest width the row offers that holds the table
-    Byte,
-    Word,
-    Long,
-    Quad,
 };
 
 struct TextOptions {
@@ -47,6 +40,10 @@ struct TextOptions {
     // Memory images: zeros after the values up to this many (0: up to the
     // next power of two).
     std::optional<std::int32_t> depth;
+    // C formats: "static const" tables, or an #include of this header (as
+    // the text names it) before them.
+    bool cStatic = false;
+    std::string cInclude;
 };
 
 // The bytes in Intel HEX records from `address` (extended linear address
@@ -57,6 +54,16 @@ struct TextOptions {
 // space.
 std::string intelHexText(std::string_view bytes, std::uint32_t address, int perRecord);
 std::string sRecordText(std::string_view bytes, std::uint32_t address, int perRecord);
+
+// Whether the row writes C, whose tables --c-header declares and --c-static
+// keeps in one file.
+bool isCFormat(const FormatRow &row);
+
+// A width choice as --hex-width and the design file name it ("auto", "byte",
+// "word", "long", "64"); empty for the default.
+std::string widthChoiceName(WidthChoice choice);
+// The choice of such a name; nullopt for any other text.
+std::optional<WidthChoice> parseWidthChoice(std::string_view name);
 
 // A name that every dialect takes as a label: a letter or underscore, then
 // letters, digits and underscores; 1 to 64 characters.
@@ -127,6 +134,10 @@ class PreparedText {
     void writeTo(const TextOut::Receiver &receive) const;
     // The text as one string.
     std::string text() const;
+    // A C row's header for the table: an include guard of guardName, what
+    // the preamble includes, NAME_LEN and the extern declaration of each
+    // table with its exact type and length.
+    std::string cHeader(std::string_view guardName) const;
 
   private:
     // The values to write: the given ones, or those padded to --depth.
@@ -136,6 +147,14 @@ class PreparedText {
 
     std::span<const std::int64_t> values_;
     const FormatRow *row_;
+    // A row of the text's own (a static table's prefix), held where a move
+    // leaves it.
+    struct OwnRow {
+        FormatRow row;
+        std::string prefix;
+    };
+    std::shared_ptr<const OwnRow> ownRow_;
+    std::string cInclude_;
     std::vector<std::string> header_;
     TableChoices choices_;
     std::string label_;

@@ -7,6 +7,8 @@
 #include "FileWriter.h"
 #include "FormulaField.h"
 #include "GeneratorCommand.h"
+#include "GeneratorExport.h"
+#include "MarkedBlock.h"
 #include "WaveView.h"
 #include "platform/Application.h"
 #include "platform/BitmapView.h"
@@ -24,6 +26,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -35,6 +38,7 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 #include <string>
@@ -154,12 +158,59 @@ void MainWindow::createDesignCommands() {
     }
 }
 
+namespace {
+
+// The marked blocks of a file that is no design file, or none (it is then
+// read as a design). A source file is read whole, up to a size no source has.
+std::vector<MarkedBlock> blocksOf(const QString &path, std::string &text) {
+    if (path.endsWith(QString::fromUtf8(kDesignSuffix.data(), qsizetype(kDesignSuffix.size())),
+                      Qt::CaseInsensitive))
+        return {};
+    QFile file(path);
+    if (file.size() > (qint64(64) << 20) || !file.open(QIODevice::ReadOnly))
+        return {};
+    text = file.readAll().toStdString();
+    return findBlocks(text, QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
 bool MainWindow::openDesignFile(const QString &path) {
     Design loaded;
+    QString block;
     const std::string name = QFile::encodeName(path).toStdString();
     try {
-        loaded = readDesignFile(name);
+        std::string text;
+        const std::vector<MarkedBlock> blocks = blocksOf(path, text);
+        if (blocks.empty()) {
+            loaded = readDesignFile(name);
+        } else {
+            // One block opens directly; of several the user picks one.
+            QStringList names;
+            for (const MarkedBlock &b : blocks)
+                names << QString::fromStdString(b.name);
+            std::optional<QString> chosen = names.constFirst();
+            if (names.size() > 1) {
+                if (blockChoiceHook_) {
+                    chosen = blockChoiceHook_(names);
+                } else {
+                    bool ok = false;
+                    chosen = QInputDialog::getItem(this, QStringLiteral("Brevolin"),
+                                                   QStringLiteral("Open which table?"), names, 0,
+                                                   false, &ok);
+                    if (!ok)
+                        chosen.reset();
+                }
+                if (!chosen || !names.contains(*chosen))
+                    return false;
+            }
+            loaded = blockDesign(blocks[std::size_t(names.indexOf(*chosen))], name);
+            block = *chosen;
+        }
     } catch (const DesignError &e) {
+        reportError(QString::fromLocal8Bit(e.what()));
+        return false;
+    } catch (const BlockError &e) {
         reportError(QString::fromLocal8Bit(e.what()));
         return false;
     }
@@ -174,7 +225,7 @@ bool MainWindow::openDesignFile(const QString &path) {
     // the changed values, so the user is asked before they are dropped.
     if (!changed.isEmpty())
         model_->markModified();
-    document_.setFile(path);
+    document_.setFile(path, block);
     showDesignName();
     if (!changed.isEmpty())
         reportNotice(QStringLiteral("%1 holds values the editor does not have; it opened with the "
@@ -191,7 +242,11 @@ std::optional<QString> MainWindow::runDesignDialog(bool forSaving) {
     QFileDialog dialog(
         this, forSaving ? QStringLiteral("Save Design As") : QStringLiteral("Open Design"), folder);
     dialog.setOptions(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilters({designFilter(), QStringLiteral("All files (*)")});
+    QStringList filters{designFilter()};
+    if (!forSaving)
+        filters << QStringLiteral("Sources with marked blocks (*.s *.asm *.inc *.a *.c *.h *.java "
+                                  "*.js *.pl *.pas *.rs *.py)");
+    dialog.setNameFilters(filters << QStringLiteral("All files (*)"));
     if (forSaving) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
@@ -222,22 +277,64 @@ bool MainWindow::writeDesign(const QString &path) {
     // Typed but unconfirmed numbers count as the user sees them.
     dropFocus();
     const Design saving = designWithShownSeed();
-    const std::string text = designToJson(saving);
+    // Back into its block when saved where it came from.
+    const bool intoBlock = !document_.block().isEmpty() && path == document_.path();
     try {
-        FileTransaction transaction;
-        transaction.add(QFile::encodeName(path).toStdString(), text);
-        transaction.commit();
+        if (intoBlock) {
+            writeBlock(path, saving);
+        } else {
+            // Held until the commit, which reads it.
+            const std::string text = designToJson(saving);
+            FileTransaction transaction;
+            transaction.add(QFile::encodeName(path).toStdString(), text);
+            transaction.commit();
+        }
     } catch (const FileWriteError &e) {
         reportError(QString::fromLocal8Bit(e.describe(path.toLocal8Bit().toStdString())));
+        return false;
+    } catch (const BlockError &e) {
+        reportError(QString::fromLocal8Bit(e.what()));
+        return false;
+    } catch (const ExportError &e) {
+        reportError(QString::fromLocal8Bit(e.what()));
         return false;
     }
     // From now on the noise is the saved one, whatever is edited.
     model_->setSeed(saving.seed);
     model_->setClean();
-    document_.setFile(path);
+    document_.setFile(path, intoBlock ? document_.block() : QString());
     showDesignName();
     tellLastValidFormula(FormulaUse::Saved);
     return true;
+}
+
+void MainWindow::writeBlock(const QString &path, const Design &design) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    const std::string blockName = document_.block().toStdString();
+    // The file as it is now: its other bytes may have changed since it was opened.
+    std::string text;
+    const std::vector<MarkedBlock> blocks = blocksOf(path, text);
+    const auto block = std::find_if(blocks.begin(), blocks.end(),
+                                    [&](const MarkedBlock &b) { return b.name == blockName; });
+    if (block == blocks.end())
+        throw BlockError(name + ": the block " + blockName + " is no longer in the file");
+    const FormatRow &row = formatRow(design.format);
+    if (row.comment != block->opener)
+        throw BlockError(name + ":" + std::to_string(block->beginLine) + ": format " +
+                         std::string(row.cliName) + " writes comments with '" +
+                         std::string(row.comment) + "', the block's markers with '" +
+                         block->opener + "'; save the design as a file instead");
+    const std::string label = design.output.label.value_or(std::string(row.label));
+    if (label != blockName)
+        throw BlockError(name + ":" + std::to_string(block->beginLine) + ": format " +
+                         std::string(row.cliName) + " names the table " + label +
+                         ", the block is " + blockName + "; save the design as a file instead");
+    const std::string rebuilt =
+        withBlockReplaced(text, *block, withLineBreaks(blockTableText(design), block->lineBreak),
+                          blockDesignLines(design, row, block->lineBreak));
+    FileTransaction transaction;
+    transaction.add(name, rebuilt);
+    transaction.commit();
 }
 
 bool MainWindow::saveDesign() {

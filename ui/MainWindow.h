@@ -286,6 +286,11 @@ class MainWindow : public QWidget {
     }
     // The text of the last question before unsaved work was set aside.
     const QString &saveQuestion() const { return saveQuestion_; }
+    // Test seam: picks one of a source file's marked blocks by name (nothing =
+    // cancelled).
+    void setBlockChoiceHook(std::function<std::optional<QString>(const QStringList &)> hook) {
+        blockChoiceHook_ = std::move(hook);
+    }
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -329,6 +334,9 @@ class MainWindow : public QWidget {
     // Runs a setter of the model; when it fails the controls show the model again.
     void editModel(const std::function<void()> &setter);
     bool writeDesign(const QString &path);
+    // The design written back into the marked block it came from, through
+    // the same road as the generator's --update. Throws on failure.
+    void writeBlock(const QString &path, const Design &design);
     std::optional<QString> runDesignDialog(bool forSaving);
     // Asks to save the design's unsaved changes, named or untitled; false: cancelled.
     bool maySetAsideDesign();
@@ -400,6 +408,7 @@ class MainWindow : public QWidget {
     QString formulaError_;
     Label *designNameLabel_ = nullptr;
     std::function<std::optional<QString>()> openDialogHook_;
+    std::function<std::optional<QString>(const QStringList &)> blockChoiceHook_;
     std::function<std::optional<QString>()> designSaveDialogHook_;
     std::function<SaveAnswer()> saveQuestionHook_;
     QString saveQuestion_;

@@ -216,7 +216,8 @@ std::string manualPage() {
     // whole, and a narrow terminal shows no wide gaps.
     out << ".nh\n.ad l\n";
     out << ".SH NAME\nbrevolin\\-cli \\- " << roff(cli::kProgramSummary) << "\n";
-    out << ".SH SYNOPSIS\n.B brevolin\\-cli\n.RI [ OPTION ]...\n";
+    out << ".SH SYNOPSIS\n.B brevolin\\-cli\n.RI [ OPTION ]...\n.br\n.B brevolin\\-cli\n"
+        << ".BR \\-\\-update \" | \" \\-\\-check\n.IR FILE ...\n";
     out << ".SH DESCRIPTION\n" << prose(cli::kDescription) << "\n";
     out << ".PP\n"
         << prose("Options are read left to right, and a later one changes what an earlier one "

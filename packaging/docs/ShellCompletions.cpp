@@ -211,6 +211,9 @@ _brevolin_cli() {
     $split && return
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "${_brevolin_cli_options[*]}" -- "$cur"))
+    elif [[ " ${words[*]} " == *" --update "* || " ${words[*]} " == *" --check "* ]]; then
+        # The source files whose marked blocks to rebuild or check.
+        _filedir
     fi
 } && complete -F _brevolin_cli brevolin-cli
 )";
@@ -292,7 +295,8 @@ std::string zshCompletion() {
         }
         out << " \\\n    " << argument;
     }
-    out << "\n";
+    // --update and --check take the source files after the options.
+    out << " \\\n    '*:source file:_files'\n";
     return out.str();
 }
 
@@ -330,6 +334,8 @@ std::string fishCompletion() {
         }
         out << " -d " << singleQuoted(shortHelp(row)) << "\n";
     }
+    out << "# The source files of --update and --check.\n"
+           "complete -c brevolin-cli -n '__fish_seen_argument -l update -l check' -F\n";
     return out.str();
 }
 

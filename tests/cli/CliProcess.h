@@ -2,6 +2,10 @@
 // standard output and error caught whole.
 #pragma once
 
+#include "GeneratorCommand.h"
+
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -46,5 +50,23 @@ inline RunResult runShell(const std::string &command) {
     fs::remove(err);
     return r;
 }
+
+// A test with a scratch folder of its own, where shell() runs a command line
+// through /bin/sh with $CLI standing for the generator.
+class ScratchFolderTest : public ::testing::Test {
+  protected:
+    explicit ScratchFolderTest(const std::string &prefix)
+        : dir(std::filesystem::temp_directory_path() /
+              (prefix + "_" + std::to_string(::getpid()))) {}
+    void SetUp() override { std::filesystem::create_directories(dir); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    RunResult shell(const std::string &command) const {
+        return runShell("cd " + shellQuote(dir.string()) + " && CLI=" +
+                        shellQuote(BREVOLIN_CLI_PATH) + " /bin/sh -c " + shellQuote(command));
+    }
+
+    std::filesystem::path dir;
+};
 
 } // namespace brevolin::cli::test

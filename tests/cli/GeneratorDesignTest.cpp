@@ -26,19 +26,9 @@ using test::readFile;
 using test::RunResult;
 using test::writeFile;
 
-class CliDesign : public ::testing::Test {
+class CliDesign : public test::ScratchFolderTest {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("cli_design_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // A shell command line run in dir; "CLI" stands for the generator.
-    RunResult shell(const std::string &command) const {
-        return test::runShell("cd " + shellQuote(dir.string()) + " && CLI=" +
-                              shellQuote(BREVOLIN_CLI_PATH) + " /bin/sh -c " + shellQuote(command));
-    }
+    CliDesign() : ScratchFolderTest("cli_design") {}
 
     std::set<std::string> names() const {
         std::set<std::string> n;
@@ -46,8 +36,6 @@ class CliDesign : public ::testing::Test {
             n.insert(e.path().filename().string());
         return n;
     }
-
-    fs::path dir;
 };
 
 } // namespace

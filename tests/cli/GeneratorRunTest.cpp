@@ -135,12 +135,15 @@ TEST_F(CliRun, ListsAndHelp) {
 
 namespace {
 
-// Runs a command line through /bin/sh in dir, as a Makefile rule would.
+// Runs a command line through /bin/sh in dir, as a Makefile rule would, with
+// the generator on the PATH as an installed one is.
 RunResult runShell(const fs::path &dir, const std::string &command) {
     const fs::path out = dir / "sh_out", err = dir / "sh_err";
-    const std::string full = "cd '" + dir.string() + "' && /bin/sh -c " +
-                             brevolin::cli::shellQuote(command) + " >" + out.string() + " 2>" +
-                             err.string();
+    const std::string full =
+        "cd '" + dir.string() + "' && PATH=" +
+        brevolin::cli::shellQuote(fs::path(BREVOLIN_CLI_PATH).parent_path().string()) +
+        ":\"$PATH\" /bin/sh -c " + brevolin::cli::shellQuote(command) + " >" + out.string() +
+        " 2>" + err.string();
     const int raw = std::system(full.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -619,8 +622,8 @@ TEST_F(CliRun, DoubleDashEndsTheOptions) {
 }
 
 // A program name and a file name that a comment cannot hold as they are: the
-// header keeps every line a comment, and its command still makes the same
-// bytes again.
+// header names the program brevolin-cli however it was called, keeps every
+// line a comment, and its command still makes the same bytes again.
 TEST_F(CliRun, HeaderWithHostileProgramAndFileNames) {
     const std::string program = "bre\nvolin\xE2\x80\xA8"
                                 "cli\xE4";
@@ -651,7 +654,7 @@ TEST_F(CliRun, HeaderWithHostileProgramAndFileNames) {
         std::string line2 = header.substr(header.find('\n') + 1);
         if (!line2.empty() && line2.back() == '\r')
             line2.pop_back(); // the editor's rows end their lines in CR LF
-        EXPECT_EQ(line2.rfind(std::string(c.comment) + " ", 0), 0u) << line2;
+        EXPECT_EQ(line2.rfind(std::string(c.comment) + " brevolin-cli ", 0), 0u) << line2;
         for (const char *bad : {"\xE4", "\xFF", "\xE2\x80\xA8", "\xE2\x80\xA9", "\r"})
             EXPECT_EQ(line2.find(bad), std::string::npos) << line2;
         if (std::string(c.format) == "c") {

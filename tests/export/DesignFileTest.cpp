@@ -47,8 +47,16 @@ TEST(DesignFile, ReadsBackWhatItWrites) {
     laidOut.layout = {KeepSlice{2097151, 2097152}, kMaxWrap, true};
     Design noted = busyDesign();
     noted.comment = "Sinus for the raster bars.\n\"Do not\" touch; \u00e9t\u00e9 \\ \t tab";
-    for (const Design &d :
-         {Design{}, busyDesign(), noSeed, zeroSeed, keep, wrap, symmetric, laidOut, noted}) {
+    // Every output option away from its default, then each alone.
+    Design written = busyDesign();
+    written.output = {WidthChoice::Quad, "sine_x", 7, true, true, true, true, true, 4, true};
+    Design littleEnd, autoWidth, byteWidth;
+    littleEnd.output.bigEndian = false;
+    autoWidth.output.hexWidth = WidthChoice::Auto;
+    byteWidth.output.hexWidth = WidthChoice::Byte;
+    byteWidth.output.binaryWidth = 2;
+    for (const Design &d : {Design{}, busyDesign(), noSeed, zeroSeed, keep, wrap, symmetric,
+                            laidOut, noted, written, littleEnd, autoWidth, byteWidth}) {
         const std::string text = designToJson(d);
         EXPECT_EQ(designFromJson(text), d) << text;
         // Writing is stable: the same design always gives the same bytes.
@@ -167,6 +175,22 @@ const BadDesign kBadDesigns[] = {
     {"CommentInASlot", "{\"brevolin-design\": 1, \"slots\": [{\"comment\": \"x\"}]}",
      "field \"slots[0].comment\": is not a field of a design"},
     {"NoVersion", "{\"points\": 2}", "\"brevolin-design\" is missing"},
+    {"LabelNotAName", "{\"brevolin-design\": 1, \"label\": \"2x\"}",
+     "the label (\"label\"): \"2x\" is not a label"},
+    {"HexWidthUnknown", "{\"brevolin-design\": 1, \"hex-width\": \"nibble\"}",
+     "the hex width (\"hex-width\"): \"nibble\" is not auto, byte, word, long or 64"},
+    {"PerLineZero", "{\"brevolin-design\": 1, \"per-line\": 0}",
+     "the values per line (\"per-line\"): 0 is out of range 1..65535"},
+    {"SplitNotLohi", "{\"brevolin-design\": 1, \"split\": \"hilo\"}",
+     "the split (\"split\"): \"hilo\" is not \"lohi\""},
+    {"BlockNotBool", "{\"brevolin-design\": 1, \"block\": 1}",
+     "the block switch (\"block\"): expected true or false"},
+    {"BinaryWidthThree", "{\"brevolin-design\": 1, \"binary-width\": 3}",
+     "the binary width (\"binary-width\"): 3 is not 1, 2 or 4"},
+    {"EndianUnknown", "{\"brevolin-design\": 1, \"endian\": \"middle\"}",
+     "the byte order (\"endian\"): \"middle\" is not \"little\" or \"big\""},
+    {"OutputInASlot", "{\"brevolin-design\": 1, \"slots\": [{\"label\": \"x\"}]}",
+     "field \"slots[0].label\": is not a field of a design"},
     {"NewerVersion", "{\"brevolin-design\": 2}", "newer Brevolin (version 2"},
     {"VersionNotWhole", "{\"brevolin-design\": 1.5}",
      "the design version (\"brevolin-design\"): 1.5 is not a whole number"},

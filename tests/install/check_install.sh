@@ -26,6 +26,8 @@ check() {
 }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install" >&2; exit 1; }
+# The exported targets' own file is named for the build type.
+targets_of_type=$(cd "$prefix" && ls share/cmake/Brevolin/BrevolinTargets-*.cmake 2>/dev/null | head -1)
 
 id=example.orvat.brevolin
 expected=(
@@ -37,6 +39,10 @@ expected=(
   share/doc/brevolin/README.md
   share/doc/brevolin/example.brevolin
   share/doc/brevolin/docs/patterns.png
+  share/cmake/Brevolin/BrevolinConfig.cmake
+  share/cmake/Brevolin/BrevolinConfigVersion.cmake
+  share/cmake/Brevolin/BrevolinTargets.cmake
+  "${targets_of_type:-share/cmake/Brevolin/BrevolinTargets-BUILDTYPE.cmake}"
 )
 if [ "$editor" = 1 ]; then
   expected+=(

@@ -322,6 +322,57 @@ TEST_F(DesignTest, ACommentSurvivesOpeningEditingAndSaving) {
     EXPECT_TRUE(reports.empty());
 }
 
+// A source file with two marked blocks: the editor offers both, opens the
+// one picked, and Save writes that block back in place, as the generator's
+// --update would; the other block and every other byte stay as they were.
+TEST_F(DesignTest, OpensABlockOfASourceFileAndSavesItBackInPlace) {
+    const QString file = path(QStringLiteral("tables.c"));
+    writeFile(file, QByteArray("/* mine */\r\nint before;\r\n"));
+    for (const char *label : {"one", "two"})
+        ASSERT_TRUE(runGenerator("--format c --points 8 --max 100 --label " + std::string(label) +
+                                 " --block -o " + quoted(file)));
+    writeFile(file, fileContents(file) + "int after;");
+    const QByteArray before = fileContents(file);
+
+    QStringList offered;
+    form->setBlockChoiceHook([&](const QStringList &names) -> std::optional<QString> {
+        offered = names;
+        return std::nullopt; // cancelled: nothing opens
+    });
+    const Design untouched = form->design();
+    EXPECT_FALSE(form->openDesignFile(file));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    EXPECT_EQ(form->design(), untouched);
+
+    form->setBlockChoiceHook([](const QStringList &) { return std::optional<QString>("two"); });
+    ASSERT_TRUE(form->openDesignFile(file));
+    EXPECT_EQ(form->design().output.label, "two");
+    EXPECT_EQ(form->design().points, 8);
+    EXPECT_EQ(form->document().block(), QStringLiteral("two"));
+    controlsOf(*form).pointsEdit->setText(QStringLiteral("12"));
+    controlsOf(*form).pointsEdit->confirm();
+    ASSERT_TRUE(form->saveDesign());
+    EXPECT_TRUE(reports.empty()) << reports.front().toStdString();
+
+    const QByteArray after = fileContents(file);
+    const qsizetype twoAt = before.indexOf("// brevolin-begin two");
+    ASSERT_GT(twoAt, 0);
+    EXPECT_EQ(after.left(twoAt), before.left(twoAt)) << "block one and the text before it";
+    EXPECT_TRUE(after.endsWith("// brevolin-end two\r\nint after;"));
+    EXPECT_TRUE(after.contains("\"points\":12"));
+    EXPECT_TRUE(runGenerator("--check " + quoted(file))) << "the block is what its design makes";
+
+    // A file with one block opens it without asking.
+    const QString single = path(QStringLiteral("one.c"));
+    ASSERT_TRUE(runGenerator("--format c --points 5 --label solo --block -o " + quoted(single)));
+    form->setBlockChoiceHook([](const QStringList &) -> std::optional<QString> {
+        ADD_FAILURE() << "asked";
+        return std::nullopt;
+    });
+    ASSERT_TRUE(form->openDesignFile(single));
+    EXPECT_EQ(form->design().points, 5);
+}
+
 // --- files that cannot be read ------------------------------------------
 
 struct BadFileCase {
