@@ -89,6 +89,8 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
     // --wave fills slots A.. in order; the first one (after the start or after
     // --design) clears all four slots, so the waves given are the whole mix.
     int wavesGiven = 0;
+    // Options that make a table, which --match has none of.
+    std::optional<std::string> tableOption;
     OptionReader reader(args);
     while (const std::optional<ReadOption> option = reader.next()) {
         // The long name, however the option was spelled; messages say it as typed
@@ -96,6 +98,9 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
         const std::string_view name = option->row->name;
         const std::string &spelled = option->spelling;
         auto value = [&]() -> const std::string & { return option->value; };
+        if (!tableOption && !option->row->group.empty() && name != "--match" && name != "--deep" &&
+            name != "--save-design" && name != "--format")
+            tableOption = spelled;
 
         if (name == "--wave") {
             if (wavesGiven == kSlotCount)
@@ -121,6 +126,14 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
                 throw DesignFileError(e.what());
             }
             wavesGiven = 0;
+        } else if (name == "--match") {
+            o.match = value();
+            if (o.match->empty())
+                throw UsageError(spelled + " needs a file name (- for standard input)");
+            if (o.action == Action::Generate)
+                o.action = Action::Match;
+        } else if (name == "--deep") {
+            o.deep = true;
         } else if (name == "--save-design") {
             o.saveDesign = value();
             if (o.saveDesign->empty())
@@ -221,6 +234,11 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
     }
     if (pngSizeGiven && !o.png)
         throw UsageError("--png-size needs --png FILE");
+    if (o.deep && !o.match)
+        throw UsageError("--deep needs --match FILE");
+    if (o.action == Action::Match && tableOption)
+        throw UsageError("--match finds a design; " + *tableOption +
+                         " makes a table (with --match: --deep, --save-design, --format)");
     checkCombinations(o);
     return o;
 }

@@ -34,7 +34,7 @@ class DesignFileError : public UsageError {
     using UsageError::UsageError;
 };
 
-enum class Action { Generate, ListPatterns, ListFormats, Help, Version };
+enum class Action { Generate, Match, ListPatterns, ListFormats, Help, Version };
 
 struct CliOptions {
     Action action = Action::Generate;
@@ -43,6 +43,8 @@ struct CliOptions {
     Design design;
     std::optional<std::string> output;     // -o FILE
     std::optional<std::string> saveDesign; // --save-design FILE
+    std::optional<std::string> match;      // --match FILE: find the design behind a table
+    bool deep = false;                     // --deep: with --match, mixes of two slots too
 
     // Text options beyond the editor's.
     WidthChoice hexWidth = WidthChoice::Default;
@@ -106,6 +108,22 @@ using brevolin::shellQuote;
 std::string shellQuoteForComment(std::string_view word, const FormatRow &row);
 // The comment lines of --header: how the table was made, and the command.
 std::vector<std::string> headerLines(const CliOptions &options);
+
+// ---- Match.cpp
+
+// What --match prints for the table in `text`, and the design --save-design
+// writes (none when nothing comes close). Throws TableReadError.
+struct MatchReport {
+    std::string text;
+    std::optional<Design> best;
+    bool close = false;
+};
+MatchReport matchReport(std::string_view text, bool deep, int format);
+
+// The --match run: reads the file (or standard input), prints the report,
+// writes --save-design. Returns the exit code: 0 when a design comes close,
+// 1 when none does or a file fails, 2 for a table that cannot be read.
+int runMatch(const CliOptions &options);
 
 // ---- HelpText.cpp
 

@@ -96,6 +96,8 @@ int main(int argc, char **argv) {
                                : patternListText());
     case Action::ListFormats:
         return writeStdout(formatListText());
+    case Action::Match:
+        return runMatch(options);
     case Action::Generate:
         break;
     }

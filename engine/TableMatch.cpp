@@ -238,7 +238,8 @@ bool inRange(std::int32_t low, std::int32_t high) {
 class Search {
   public:
     Search(std::span<const std::int64_t> table, const MatchOptions &options)
-        : table_(table), options_(options), ranking_(table, options.keep),
+        : table_(table), options_(options),
+          ranking_(table, 4 * std::max<std::size_t>(1, options.keep)),
           n_(static_cast<std::int32_t>(table.size())) {
         const auto [lo, hi] = std::minmax_element(table.begin(), table.end());
         min_ = *lo;
@@ -276,12 +277,24 @@ class Search {
     }
 
     std::vector<MatchCandidate> finish() {
-        std::vector<MatchCandidate> out = ranking_.take();
         // Made again from the design alone, with the differences listed.
-        for (MatchCandidate &c : out) {
+        // Designs that differ from the table in the same few values make the
+        // same table: only the first (the simplest found) is kept.
+        std::vector<MatchCandidate> out;
+        for (const MatchCandidate &c : ranking_.take()) {
             MatchCandidate again = compareDesign(c.design, table_);
             again.family = c.family;
-            c = std::move(again);
+            const bool same = std::any_of(out.begin(), out.end(), [&](const MatchCandidate &o) {
+                return o.differing == again.differing &&
+                       again.differing <= static_cast<std::int64_t>(kListedDifferences) &&
+                       std::equal(o.differences.begin(), o.differences.end(),
+                                  again.differences.begin(), again.differences.end(),
+                                  [](const MatchDifference &a, const MatchDifference &b) {
+                                      return a.index == b.index && a.made == b.made;
+                                  });
+            });
+            if (!same && out.size() < std::max<std::size_t>(1, options_.keep))
+                out.push_back(std::move(again));
         }
         return out;
     }

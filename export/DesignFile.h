@@ -37,6 +37,12 @@ Design readDesignFile(const std::string &path);
 // end: the same reader and limit, the messages starting "standard input".
 Design readDesignFromStandardInput();
 
+// Any text file read the same careful way (regular files only, never more
+// than `limit` bytes; "-" reads standard input), for other inputs than
+// designs. The messages start with the path (or "standard input") and name
+// the file as `kind` ("table file"). Throws DesignError.
+std::string readLimitedText(const std::string &path, std::size_t limit, const std::string &kind);
+
 // Tests only: called with the path once the file is open and checked, just
 // before it is read.
 void setDesignReadHookForTest(void (*hook)(const std::string &path));
