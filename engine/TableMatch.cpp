@@ -657,72 +657,117 @@ class Search {
             s.pattern = static_cast<int>(c / kShiftCount / phaseCount);
             return s;
         };
-        // The first slot from the curves that fit best alone (without a
-        // ramp); the second from all.
-        std::vector<std::pair<double, std::size_t>> alone;
-        for (std::size_t c = 0; c < curves; ++c) {
-            const Fit f = fitLine(all.data() + c * k, ramp_.data(), y_.data(), k, -1, false);
-            if (f.ok)
-                alone.push_back({f.sse, c});
+        // Many curves are the same on these points (a shift of a whole
+        // period, a pattern that repeats): each counts once.
+        std::vector<std::size_t> distinct;
+        {
+            std::vector<std::pair<std::vector<double>, std::size_t>> keyed;
+            keyed.reserve(curves);
+            for (std::size_t c = 0; c < curves; ++c) {
+                std::vector<double> key(all.begin() + static_cast<std::ptrdiff_t>(c * k),
+                                        all.begin() + static_cast<std::ptrdiff_t>((c + 1) * k));
+                for (double &x : key)
+                    x = std::round(x * 1e6);
+                keyed.push_back({std::move(key), c});
+            }
+            std::sort(keyed.begin(), keyed.end());
+            for (std::size_t i = 0; i < keyed.size(); ++i)
+                if (i == 0 || keyed[i].first != keyed[i - 1].first)
+                    distinct.push_back(keyed[i].second);
+            std::sort(distinct.begin(), distinct.end());
         }
-        std::partial_sort(alone.begin(), alone.begin() + std::min<std::size_t>(24, alone.size()),
+        // Centred curves and table: a pair's least-squares fit then needs
+        // only the one product of its two curves.
+        const double *y = y_.data();
+        double yMean = 0;
+        for (int j = 0; j < k; ++j)
+            yMean += y[j];
+        yMean /= k;
+        std::vector<double> yc(static_cast<std::size_t>(k));
+        double yy = 0;
+        for (int j = 0; j < k; ++j) {
+            yc[static_cast<std::size_t>(j)] = y[j] - yMean;
+            yy += yc[static_cast<std::size_t>(j)] * yc[static_cast<std::size_t>(j)];
+        }
+        const std::size_t m = distinct.size();
+        std::vector<double> centred(m * static_cast<std::size_t>(k));
+        std::vector<double> mean(m), norm(m), withY(m);
+        for (std::size_t i = 0; i < m; ++i) {
+            const double *v = all.data() + distinct[i] * k;
+            double mu = 0;
+            for (int j = 0; j < k; ++j)
+                mu += v[j];
+            mu /= k;
+            double nn = 0, ny = 0;
+            double *out = centred.data() + i * static_cast<std::size_t>(k);
+            for (int j = 0; j < k; ++j) {
+                out[j] = v[j] - mu;
+                nn += out[j] * out[j];
+                ny += out[j] * yc[static_cast<std::size_t>(j)];
+            }
+            mean[i] = mu;
+            norm[i] = nn;
+            withY[i] = ny;
+        }
+        // The first slot from the curves that explain most of the table
+        // alone; the second from all.
+        constexpr std::size_t kFirsts = 256;
+        std::vector<std::pair<double, std::size_t>> alone;
+        for (std::size_t i = 0; i < m; ++i)
+            if (norm[i] > 1e-12)
+                alone.push_back({-(withY[i] * withY[i]) / norm[i], i});
+        const std::size_t firsts = std::min(kFirsts, alone.size());
+        std::partial_sort(alone.begin(), alone.begin() + static_cast<std::ptrdiff_t>(firsts),
                           alone.end());
-        alone.resize(std::min<std::size_t>(24, alone.size()));
+        alone.resize(firsts);
         struct Pair {
             double sse;
             std::size_t a, b;
             double c, p1, p2;
         };
         std::vector<Pair> pairs;
-        for (const auto &[unused, a] : alone) {
-            const double *v1 = all.data() + a * k;
-            for (std::size_t b = 0; b < curves; ++b) {
-                if (b == a)
+        // A fit that leaves more than this, on average, cannot be a mix of
+        // two rounded slots rounded again (each point within about 1).
+        const double sseLimit = 0.6 * k;
+        for (const auto &[unused, ia] : alone) {
+            const double *a = centred.data() + ia * static_cast<std::size_t>(k);
+            for (std::size_t ib = 0; ib < m; ++ib) {
+                if (ib == ia || norm[ib] <= 1e-12)
                     continue;
-                // y ~ c + p1*v1 + p2*v2, by Cramer's rule.
-                const double *v2 = all.data() + b * k;
-                double s[3][3] = {};
-                double r[3] = {};
-                for (int j = 0; j < k; ++j) {
-                    const double f[3] = {1.0, v1[j], v2[j]};
-                    for (int x = 0; x < 3; ++x) {
-                        r[x] += f[x] * y_[static_cast<std::size_t>(j)];
-                        for (int z = 0; z < 3; ++z)
-                            s[x][z] += f[x] * f[z];
-                    }
-                }
-                const double det = s[0][0] * (s[1][1] * s[2][2] - s[1][2] * s[2][1]) -
-                                   s[0][1] * (s[1][0] * s[2][2] - s[1][2] * s[2][0]) +
-                                   s[0][2] * (s[1][0] * s[2][1] - s[1][1] * s[2][0]);
-                if (!(std::fabs(det) > 1e-9))
+                const double *b = centred.data() + ib * static_cast<std::size_t>(k);
+                double ab = 0;
+                for (int j = 0; j < k; ++j)
+                    ab += a[j] * b[j];
+                const double det = norm[ia] * norm[ib] - ab * ab;
+                if (!(det > 1e-9 * norm[ia] * norm[ib]))
                     continue;
-                auto solve = [&](int col) {
-                    double m[3][3];
-                    for (int x = 0; x < 3; ++x)
-                        for (int z = 0; z < 3; ++z)
-                            m[x][z] = z == col ? r[x] : s[x][z];
-                    return (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                            m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
-                           det;
-                };
-                const double c = solve(0), p1 = solve(1), p2 = solve(2);
-                double sse = 0;
-                double worst = 0;
-                for (int j = 0; j < k; ++j) {
-                    const double e =
-                        std::fabs(c + p1 * v1[j] + p2 * v2[j] - y_[static_cast<std::size_t>(j)]);
-                    sse += e * e;
-                    worst = std::max(worst, e);
-                }
-                if (worst <= kFitTolerance + 0.5)
-                    pairs.push_back({sse, a, b, c, p1, p2});
+                const double p1 = (withY[ia] * norm[ib] - withY[ib] * ab) / det;
+                const double p2 = (withY[ib] * norm[ia] - withY[ia] * ab) / det;
+                const double sse = yy - p1 * withY[ia] - p2 * withY[ib];
+                if (sse > sseLimit)
+                    continue;
+                // Both slots must matter: a second slot of a few percent is
+                // the first one's rounding, not a wave.
+                const PatternRow &ra =
+                    patternTable[static_cast<std::size_t>(curveOf(distinct[ia]).pattern)];
+                const PatternRow &rb =
+                    patternTable[static_cast<std::size_t>(curveOf(distinct[ib]).pattern)];
+                const double wa =
+                    std::fabs(p1) * static_cast<double>(ra.patternMax - ra.patternMin);
+                const double wb =
+                    std::fabs(p2) * static_cast<double>(rb.patternMax - rb.patternMin);
+                if (std::min(wa, wb) < 0.05 * std::max(wa, wb))
+                    continue;
+                const double c = yMean - p1 * mean[ia] - p2 * mean[ib];
+                pairs.push_back({sse, distinct[ia], distinct[ib], c, p1, p2});
             }
         }
         std::sort(pairs.begin(), pairs.end(),
-                  [](const Pair &x, const Pair &y) { return x.sse < y.sse; });
-        if (pairs.size() > 40)
-            pairs.resize(40);
+                  [](const Pair &x, const Pair &z) { return x.sse < z.sse; });
+        // A composite pattern with a sliver of anything fits about as well
+        // as the true pair, so a good many are worked through.
+        if (pairs.size() > 240)
+            pairs.resize(240);
         for (const Pair &pr : pairs) {
             mixDesigns(curveOf(pr.a), curveOf(pr.b), pr.c, pr.p1, pr.p2);
             if (ranking_.exact())

@@ -135,6 +135,42 @@ TEST(TableMatch, OneChangedValueIsFoundWithThatDifference) {
     }
 }
 
+TEST(TableMatch, TwoSlotMixesAreFoundWhenAskedFor) {
+    auto slot = [](int pattern, int phases, int shift) {
+        WaveSlot s;
+        s.pattern = pattern;
+        s.phases = phases;
+        s.phaseShift = shift;
+        return s;
+    };
+    const struct {
+        WaveSlot a, b;
+        std::int32_t points, minimum, maximum;
+    } cases[] = {
+        {slot(2, 1, 0), slot(2, 4, 0), 256, 0, 255},
+        {slot(0, 1, 0), slot(5, 1, 30), 200, -100, 100},
+    };
+    for (const auto &c : cases) {
+        Design d;
+        d.slots[0] = c.a;
+        d.slots[1] = c.b;
+        d.mixed = {true, true, false, false};
+        d.points = c.points;
+        d.minimum = c.minimum;
+        d.maximum = c.maximum;
+        const Ints table = tableOf(d);
+        SCOPED_TRACE(describe(d));
+        // No single slot makes it, so only --deep finds it.
+        EXPECT_FALSE(matchTable(table).exact());
+        MatchOptions deep;
+        deep.deep = true;
+        const MatchResult found = matchTable(table, deep);
+        ASSERT_TRUE(found.exact());
+        EXPECT_EQ(found.ranked.front().family, "two slots");
+        EXPECT_EQ(tableOf(found.ranked.front().design), table);
+    }
+}
+
 TEST(TableMatch, TablesNothingMakesFindNothing) {
     std::mt19937_64 random(7);
     Ints noise;
