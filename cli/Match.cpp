@@ -50,24 +50,9 @@ MatchReport matchReport(std::string_view text, bool deep, int format) {
     const ReadTable table = readTable(text);
     MatchOptions options;
     options.deep = deep;
-    // Each way of reading the numbers is searched; the nearest result wins,
-    // the likeliest reading on a tie.
-    MatchResult best;
-    std::size_t bestReading = 0;
-    for (std::size_t r = 0; r < table.readings.size(); ++r) {
-        MatchResult found = matchTable(table.readings[r].values, options);
-        const bool nearer = !found.ranked.empty() &&
-                            (best.ranked.empty() ||
-                             found.ranked.front().differing < best.ranked.front().differing ||
-                             (found.ranked.front().differing == best.ranked.front().differing &&
-                              found.ranked.front().largest < best.ranked.front().largest));
-        if (nearer) {
-            best = std::move(found);
-            bestReading = r;
-        }
-        if (best.exact())
-            break;
-    }
+    ReadingMatch found = matchReadings(table, options);
+    MatchResult &best = found.result;
+    const std::size_t bestReading = found.reading;
     const std::vector<std::int64_t> &values = table.readings[bestReading].values;
     MatchReport report;
     report.text =

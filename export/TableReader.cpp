@@ -622,4 +622,25 @@ ReadTable readTable(std::string_view text) {
     return Reader().read(text);
 }
 
+ReadingMatch matchReadings(const ReadTable &table, const MatchOptions &options) {
+    ReadingMatch best;
+    for (std::size_t r = 0; r < table.readings.size(); ++r) {
+        MatchResult found = matchTable(table.readings[r].values, options);
+        if (found.ranked.empty())
+            continue;
+        const MatchCandidate &a = found.ranked.front();
+        const bool nearer = best.result.ranked.empty() ||
+                            a.differing < best.result.ranked.front().differing ||
+                            (a.differing == best.result.ranked.front().differing &&
+                             a.largest < best.result.ranked.front().largest);
+        if (nearer) {
+            best.result = std::move(found);
+            best.reading = r;
+        }
+        if (best.result.exact())
+            break;
+    }
+    return best;
+}
+
 } // namespace brevolin

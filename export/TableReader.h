@@ -4,6 +4,8 @@
 // them. The other direction of TableWriter, and far more forgiving.
 #pragma once
 
+#include "TableMatch.h"
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -55,5 +57,13 @@ inline constexpr std::size_t kMaxReadValues = 1048576;
 // TableReadError naming the line and column of the first thing it cannot
 // take as a number where a number belongs.
 ReadTable readTable(std::string_view text);
+
+// The search over every reading of a table: the nearest result wins, the
+// likeliest reading on a tie; an exact one ends it.
+struct ReadingMatch {
+    MatchResult result;
+    std::size_t reading = 0; // index into ReadTable::readings
+};
+ReadingMatch matchReadings(const ReadTable &table, const MatchOptions &options = {});
 
 } // namespace brevolin

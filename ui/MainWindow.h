@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QFrame;
 class QMenu;
@@ -118,6 +119,7 @@ struct MainWindowControls {
     QMenu *masterMenu = nullptr;
     QAction *masterMenuSave = nullptr;
     QAction *masterMenuCopy = nullptr;
+    QAction *matchTableAction = nullptr; // "Match a table..."
     QPlainTextEdit *memo = nullptr;
     Label *scaleLabel = nullptr;
 
@@ -282,6 +284,13 @@ class MainWindow : public QWidget {
     void setSaveQuestionHook(std::function<SaveAnswer()> hook) {
         saveQuestionHook_ = std::move(hook);
     }
+    // Test seam: the text "Match a table..." takes (nothing = cancelled).
+    void setMatchDialogHook(std::function<std::optional<QString>()> hook) {
+        matchDialogHook_ = std::move(hook);
+    }
+    // The indexes the master view marks: the values of the matched table
+    // that the design shown still makes differently (none once it is edited).
+    std::vector<std::int32_t> markedDifferences() const;
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -384,6 +393,16 @@ class MainWindow : public QWidget {
     std::function<std::optional<QString>()> openDialogHook_;
     std::function<std::optional<QString>()> designSaveDialogHook_;
     std::function<SaveAnswer()> saveQuestionHook_;
+
+    // "Match a table..." (MatchCommands.cpp): the pasted table's design
+    // loaded as one edit, and the values it still misses marked while that
+    // design is the one shown.
+    void createMatchCommand();
+    void matchPastedTable();
+    void paintMatchMarks();
+    std::function<std::optional<QString>()> matchDialogHook_;
+    std::optional<Design> matchedDesign_;
+    std::vector<std::int32_t> matchDifferences_;
 };
 
 // Where the window opens for a saved top-left corner: there, if any part of

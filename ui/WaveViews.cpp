@@ -29,6 +29,7 @@ void MainWindow::showMasterTable() {
         if (mixed(n))
             drawMixFrame(views_[std::size_t(n)], mixFrameColor_);
     draw(ui_.masterView, masterTable().length(), masterTable());
+    paintMatchMarks();
     const QRgb windowColor = palette().color(QPalette::Window).rgb();
     cutCorners(ui_.masterView, windowColor);
     for (BitmapView *view : views_)
