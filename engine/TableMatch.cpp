@@ -27,6 +27,9 @@ constexpr double kFitTolerance = 1.25;
 // Screened candidates worked through exactly, best fits first.
 constexpr std::size_t kMaxSurvivors = 600;
 constexpr std::size_t kMaxStretched = 40;
+// The best fits whose every amplitude is tried with its neighbours.
+constexpr std::size_t kCloseLooks = 24;
+constexpr std::size_t kCloseStretches = 3;
 
 struct Score {
     std::int64_t differing = 0;
@@ -41,7 +44,11 @@ bool better(const Score &a, const Score &b) {
 class Ranking {
   public:
     Ranking(std::span<const std::int64_t> table, std::size_t keep)
-        : table_(table), keep_(std::max<std::size_t>(1, keep)) {}
+        : table_(table), keep_(std::max<std::size_t>(1, keep)) {
+        const auto [lo, hi] = std::minmax_element(table.begin(), table.end());
+        low_ = lo == table.end() ? 0 : *lo;
+        high_ = hi == table.end() ? 0 : *hi;
+    }
 
     // Most differing values a candidate may have and still be kept.
     std::int64_t cap() const {
@@ -50,6 +57,7 @@ class Ranking {
         return list_.back().differing;
     }
     bool exact() const { return !list_.empty() && list_.front().differing == 0; }
+    const Design &best() const { return list_.front().design; }
 
     void add(const Design &design, const Score &s, const std::string &family) {
         if (s.differing > cap())
@@ -62,9 +70,16 @@ class Ranking {
         c.family = family;
         c.differing = s.differing;
         c.largest = s.largest;
+        // As near as each other: the design whose range is the table's
+        // own reads more plainly.
+        const auto offRange = [this](const MatchCandidate &m) {
+            return m.design.minimum != low_ || m.design.maximum != high_;
+        };
         const auto at = std::upper_bound(
-            list_.begin(), list_.end(), c, [](const MatchCandidate &a, const MatchCandidate &b) {
-                return better({a.differing, a.largest}, {b.differing, b.largest});
+            list_.begin(), list_.end(), c, [&](const MatchCandidate &a, const MatchCandidate &b) {
+                if (a.differing != b.differing || a.largest != b.largest)
+                    return better({a.differing, a.largest}, {b.differing, b.largest});
+                return !offRange(a) && offRange(b);
             });
         list_.insert(at, std::move(c));
         if (list_.size() > keep_)
@@ -76,6 +91,8 @@ class Ranking {
   private:
     std::span<const std::int64_t> table_;
     std::size_t keep_;
+    std::int64_t low_ = 0;
+    std::int64_t high_ = 0;
     std::vector<MatchCandidate> list_;
 };
 
@@ -202,15 +219,16 @@ Fit fitLine(const double *v, const double *r, const double *y, int n, int skip, 
 // The fits that pass: without a ramp and with one (a small ramp passes
 // both ways), each again without its worst point where all of them do not
 // pass (one value of the table may be off).
-std::vector<Fit> screen(const double *v, const double *r, const double *y, int n) {
+std::vector<Fit> screen(const double *v, const double *r, const double *y, int n,
+                        double tolerance) {
     std::vector<Fit> out;
     for (const bool ramp : {false, true}) {
         Fit f = fitLine(v, r, y, n, -1, ramp);
         if (!f.ok)
             continue;
-        if (f.worst > kFitTolerance && n > 8)
+        if (f.worst > tolerance && n > 8)
             f = fitLine(v, r, y, n, f.worstAt, ramp);
-        if (f.ok && f.worst <= kFitTolerance)
+        if (f.ok && f.worst <= tolerance)
             out.push_back(f);
     }
     return out;
@@ -244,6 +262,15 @@ class Search {
         const auto [lo, hi] = std::minmax_element(table.begin(), table.end());
         min_ = *lo;
         max_ = *hi;
+        // A stretched table of a small slot has gaps between the values it
+        // uses: its curve lies within half a gap of them, not half a unit.
+        std::vector<std::int64_t> used(table.begin(), table.end());
+        std::sort(used.begin(), used.end());
+        const auto distinct = std::unique(used.begin(), used.end()) - used.begin();
+        const double gap =
+            distinct > 1 ? static_cast<double>(max_ - min_) / double(distinct - 1) : 1;
+        if (gap > 1.5 && distinct > 2)
+            tolerance_ = kFitTolerance + gap / 2;
     }
 
     std::vector<MatchCandidate> run() {
@@ -299,10 +326,23 @@ class Search {
         return out;
     }
 
+    // Indexes by the golden ratio's sequence rather than evenly spaced: a
+    // table of few phases over few points repeats with a short period, and
+    // evenly spaced points would meet only a handful of its angles.
     void subset() {
         const int k = static_cast<int>(std::min<std::int32_t>(n_, kSubset));
+        std::vector<bool> taken(static_cast<std::size_t>(n_), false);
+        std::vector<std::int32_t> picked;
         for (int j = 0; j < k; ++j) {
-            const std::int32_t i = static_cast<std::int32_t>(std::int64_t(j) * n_ / k);
+            const double golden = 0.6180339887498949 * j;
+            auto i = static_cast<std::int32_t>((golden - std::floor(golden)) * n_);
+            while (taken[static_cast<std::size_t>(i)])
+                i = (i + 1) % n_;
+            taken[static_cast<std::size_t>(i)] = true;
+            picked.push_back(i);
+        }
+        std::sort(picked.begin(), picked.end());
+        for (const std::int32_t i : picked) {
             index_.push_back(i);
             ramp_.push_back(static_cast<double>(i) / n_);
             y_.push_back(static_cast<double>(table_[static_cast<std::size_t>(i)]));
@@ -334,7 +374,7 @@ class Search {
                 detail::patternValuesFast(pattern, angles.data(), angles.size(), values.data());
                 for (int shift = 0; shift < kShiftCount; ++shift) {
                     const double *v = values.data() + static_cast<std::size_t>(shift * k);
-                    for (const Fit &fit : screen(v, ramp_.data(), y_.data(), k))
+                    for (const Fit &fit : screen(v, ramp_.data(), y_.data(), k, tolerance_))
                         survivors.push_back({pattern, phases, shift, fit});
                 }
             }
@@ -344,13 +384,28 @@ class Search {
             [](const Survivor &a, const Survivor &b) { return a.fit.sse < b.fit.sse; });
         if (survivors.size() > kMaxSurvivors)
             survivors.resize(kMaxSurvivors);
-        for (const Survivor &s : survivors) {
-            plainDesigns(s);
-            if (ranking_.exact())
-                return;
+        // First every candidate at its likeliest amplitude (the simplest
+        // designs), then the other amplitudes.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (std::size_t i = 0; i < survivors.size(); ++i) {
+                const Survivor &s = survivors[i];
+                plainDesigns(s, pass == 0, i < kCloseLooks);
+                if (ranking_.exact()) {
+                    // The same slot stretched onto the table's own range may make
+                    // it too, and says more plainly what the table is.
+                    if (ranking_.best().minimum != min_ || ranking_.best().maximum != max_) {
+                        Design stretched = ranking_.best();
+                        stretched.minimum = static_cast<std::int32_t>(min_);
+                        stretched.maximum = static_cast<std::int32_t>(max_);
+                        stretched.stretch = true;
+                        add(stretched, "stretched pattern");
+                    }
+                    return;
+                }
+            }
         }
         for (std::size_t i = 0; i < survivors.size() && i < kMaxStretched; ++i) {
-            stretchedDesign(survivors[i]);
+            stretchedDesign(survivors[i], i < kCloseStretches);
             if (ranking_.exact())
                 return;
         }
@@ -370,10 +425,10 @@ class Search {
         shape.span = static_cast<double>(row.patternMax - row.patternMin);
         if (!(std::fabs(s.fit.p) > 1e-12) || shape.span == 0)
             return std::nullopt;
-        shape.invert = s.fit.p < 0;
-        const double p = std::fabs(s.fit.p);
-        const double q = shape.invert ? -s.fit.q : s.fit.q;
-        shape.ratio = (p + q) / p;
+        // A few patterns name their bounds the other way round (maximum
+        // below minimum): their curve comes out upside down uninverted.
+        shape.invert = (s.fit.p < 0) != (shape.span < 0);
+        shape.ratio = 1 + s.fit.q / s.fit.p;
         if (!(shape.ratio > 0.005 && shape.ratio < 200))
             return std::nullopt;
         return shape;
@@ -391,7 +446,7 @@ class Search {
         if (start < 1 || start > 100 || end < 1 || end > 100)
             return;
         const double p = std::fabs(s.fit.p);
-        const double range = 100 * shape.span * p / start;
+        const double range = 100 * std::fabs(shape.span) * p / start;
         const double low = shape.invert ? (s.fit.c - shape.pMin * range / shape.span) - range
                                         : s.fit.c + shape.pMin * range / shape.span;
         WaveSlot slot;
@@ -417,39 +472,123 @@ class Search {
         }
     }
 
-    void plainDesigns(const Survivor &s) {
+    void plainDesigns(const Survivor &s, bool likeliest, bool closely) {
         const auto shape = shapeOf(s);
         if (!shape)
             return;
         const auto [start, end] = mainRamp(shape->ratio);
-        // The fit of a few points leaves the range and the ramp a little
-        // uncertain: the neighbours of the likeliest are tried too.
-        tryPlain(s, *shape, start, end, 3);
-        for (const auto &[ds, de] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
-            if (!ranking_.exact())
-                tryPlain(s, *shape, start + ds, end + de, 1);
+        if (likeliest) {
+            // The fit of a few points leaves the range and the ramp a little
+            // uncertain: the neighbours of the likeliest are tried too.
+            tryPlain(s, *shape, start, end, 3);
+            for (const auto &[ds, de] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                if (!ranking_.exact())
+                    tryPlain(s, *shape, start + ds, end + de, 1);
+            return;
+        }
         // The same shape at a smaller amplitude with a wider range rounds
         // differently: every start, each with its end.
+        if (closely) {
+            closeDesigns(s);
+            return;
+        }
         for (std::int32_t a = 1; a <= 100 && !ranking_.exact(); ++a)
             if (a != start)
                 tryPlain(s, *shape, a, clampInt(a * shape->ratio), 0);
     }
 
-    void stretchedDesign(const Survivor &s) {
-        const auto shape = shapeOf(s);
+    // For the best fits: the curve at every index, the ramp fitted again on
+    // all of them, and for every start amplitude the range and offset fitted
+    // on all of them too, each tried with its neighbours. A few points leave
+    // a narrow table's range a unit or two uncertain; all of them do not.
+    void closeDesigns(const Survivor &s) {
+        const auto n = static_cast<std::size_t>(n_);
+        std::vector<double> angles(n), v(n), r(n), y(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            angles[i] = angle(s.shift, s.phases, static_cast<std::int32_t>(i));
+            r[i] = static_cast<double>(i) / n_;
+            y[i] = static_cast<double>(table_[i]);
+        }
+        detail::patternValuesFast(s.pattern, angles.data(), n, v.data());
+        Survivor all = s;
+        all.fit = fitLine(v.data(), r.data(), y.data(), n_, -1, true);
+        if (!all.fit.ok)
+            return;
+        const auto shape = shapeOf(all);
         if (!shape)
             return;
-        const auto [start, end] = mainRamp(shape->ratio);
         WaveSlot slot;
         slot.pattern = s.pattern;
         slot.phases = s.phases;
         slot.phaseShift = s.shift;
         slot.invert = shape->invert;
-        slot.startPercent = start;
-        slot.endPercent = end;
-        add(oneSlotDesign(slot, n_, static_cast<std::int32_t>(min_),
-                          static_cast<std::int32_t>(max_), true),
-            "stretched pattern");
+        for (std::int32_t a = 1; a <= 100 && !ranking_.exact(); ++a) {
+            const std::int32_t b = clampInt(a * shape->ratio);
+            if (b < 1 || b > 100)
+                continue;
+            // y ~ low + range * u, u the curve's share of the range.
+            double su = 0, suu = 0, sy = 0, suy = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double amp = a + (b - a) * r[i];
+                double u = (v[i] * amp / 100 - shape->pMin) / shape->span;
+                if (shape->invert)
+                    u = 1 - u;
+                su += u;
+                suu += u * u;
+                sy += y[i];
+                suy += u * y[i];
+            }
+            const double det = n_ * suu - su * su;
+            if (!(det > 0))
+                continue;
+            const double range = (n_ * suy - su * sy) / det;
+            const double low = (sy - range * su) / n_;
+            slot.startPercent = a;
+            slot.endPercent = b;
+            for (int dl = -1; dl <= 1; ++dl) {
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const std::int32_t lo = clampInt(low) + dl;
+                    const std::int32_t hi = lo + clampInt(range) + dr;
+                    if (!inRange(lo, hi))
+                        continue;
+                    if (const auto score = scoreSlot(slot, lo, hi, table_, ranking_.cap()))
+                        ranking_.add(oneSlotDesign(slot, n_, lo, hi, false), *score, "pattern");
+                    if (ranking_.exact())
+                        return;
+                }
+            }
+        }
+    }
+
+    // A stretched table's extremes are the table's, whatever the slot's
+    // amplitude; the amplitude only moves its rounding. The best fits try
+    // every one with the fitted ramp's ratio.
+    void stretchedDesign(const Survivor &s, bool everyAmplitude) {
+        const auto shape = shapeOf(s);
+        if (!shape)
+            return;
+        WaveSlot slot;
+        slot.pattern = s.pattern;
+        slot.phases = s.phases;
+        slot.phaseShift = s.shift;
+        slot.invert = shape->invert;
+        const auto [start, end] = mainRamp(shape->ratio);
+        std::vector<std::pair<std::int32_t, std::int32_t>> ramps{{start, end}};
+        if (everyAmplitude)
+            for (std::int32_t a = 1; a <= 100; ++a)
+                if (a != start)
+                    ramps.push_back({a, clampInt(a * shape->ratio)});
+        for (const auto &[a, b] : ramps) {
+            if (b < 1 || b > 100)
+                continue;
+            slot.startPercent = a;
+            slot.endPercent = b;
+            add(oneSlotDesign(slot, n_, static_cast<std::int32_t>(min_),
+                              static_cast<std::int32_t>(max_), true),
+                "stretched pattern");
+            if (ranking_.exact())
+                return;
+        }
     }
 
     // ---- c + a*sin(2*pi*(k + o)/P + q*pi/2), rounded one of four ways.
@@ -753,9 +892,9 @@ class Search {
                 const PatternRow &rb =
                     patternTable[static_cast<std::size_t>(curveOf(distinct[ib]).pattern)];
                 const double wa =
-                    std::fabs(p1) * static_cast<double>(ra.patternMax - ra.patternMin);
+                    std::fabs(p1 * static_cast<double>(ra.patternMax - ra.patternMin));
                 const double wb =
-                    std::fabs(p2) * static_cast<double>(rb.patternMax - rb.patternMin);
+                    std::fabs(p2 * static_cast<double>(rb.patternMax - rb.patternMin));
                 if (std::min(wa, wb) < 0.05 * std::max(wa, wb))
                     continue;
                 const double c = yMean - p1 * mean[ia] - p2 * mean[ib];
@@ -782,8 +921,10 @@ class Search {
         const PatternRow &rb = patternTable[static_cast<std::size_t>(b.pattern)];
         const double spanA = static_cast<double>(ra.patternMax - ra.patternMin);
         const double spanB = static_cast<double>(rb.patternMax - rb.patternMin);
-        const double wa = std::fabs(p1) * spanA; // R*A_a/200
-        const double wb = std::fabs(p2) * spanB;
+        const double wa = std::fabs(p1 * spanA); // R*A_a/200
+        const double wb = std::fabs(p2 * spanB);
+        const bool invertA = (p1 < 0) != (spanA < 0);
+        const bool invertB = (p2 < 0) != (spanB < 0);
         if (!(wa > 0 && wb > 0))
             return;
         const double range = 2 * std::max(wa, wb);
@@ -794,17 +935,17 @@ class Search {
                 static_cast<double>(row.patternMin / (row.patternMax - row.patternMin));
             return invert ? 1 + ratio : -ratio;
         };
-        const double low = c - range * (offset(ra, p1 < 0) + offset(rb, p2 < 0)) / 2;
+        const double low = c - range * (offset(ra, invertA) + offset(rb, invertB)) / 2;
         WaveSlot sa;
         sa.pattern = a.pattern;
         sa.phases = a.phases;
         sa.phaseShift = a.shift;
-        sa.invert = p1 < 0;
+        sa.invert = invertA;
         WaveSlot sb;
         sb.pattern = b.pattern;
         sb.phases = b.phases;
         sb.phaseShift = b.shift;
-        sb.invert = p2 < 0;
+        sb.invert = invertB;
         for (int dl = -1; dl <= 1; ++dl) {
             for (int dr = -1; dr <= 1; ++dr) {
                 for (int da = -1; da <= 1; ++da) {
@@ -835,6 +976,7 @@ class Search {
     std::vector<std::int32_t> index_;
     std::vector<double> ramp_;
     std::vector<double> y_;
+    double tolerance_ = kFitTolerance;
 };
 
 } // namespace

@@ -40,20 +40,25 @@ TEST(TableMatch, SeededRandomSingleSlotDesignsAreFoundByteIdentical) {
     std::mt19937_64 random(20261213);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     constexpr std::int32_t kPoints[] = {64, 100, 256, 360, 1000};
-    for (int c = 0; c < 24; ++c) {
+    for (int c = 0; c < 32; ++c) {
         Design d;
         WaveSlot &s = d.slots[0];
         s.pattern = pick(0, 41);
         s.phases = pick(1, 8);
         s.phaseShift = pick(0, 180);
         s.invert = pick(0, 1) == 1;
-        // No ramp, a ramp down from full, or a ramp up to full.
-        switch (pick(0, 2)) {
+        // No ramp, a ramp down from full, a ramp up to full, or one between
+        // two smaller amplitudes.
+        switch (pick(0, 3)) {
         case 1:
             s.endPercent = pick(20, 99);
             break;
         case 2:
             s.startPercent = pick(20, 99);
+            break;
+        case 3:
+            s.startPercent = pick(20, 99);
+            s.endPercent = pick(20, 99);
             break;
         default:
             break;
