@@ -58,6 +58,9 @@ class Ranking {
     }
     bool exact() const { return !list_.empty() && list_.front().differing == 0; }
     const Design &best() const { return list_.front().design; }
+    bool exactInRange() const {
+        return exact() && best().minimum == low_ && best().maximum == high_;
+    }
 
     void add(const Design &design, const Score &s, const std::string &family) {
         if (s.differing > cap())
@@ -285,7 +288,11 @@ class Search {
             return finish();
         }
         singleSlots();
-        if (!ranking_.exact())
+        // A single slot that makes the table only at an odd amplitude over a
+        // wide range (a 1% wave over 25000 units rounds like anything) does
+        // not stop the search: a formula over the table's own range says it
+        // better, and ranks first when it is as exact.
+        if (!ranking_.exactInRange())
             classicFormulas();
         if (!ranking_.exact() && options_.deep)
             twoSlots();
@@ -729,7 +736,7 @@ class Search {
             // below one unit settles it.
             for (const double bias : {0.0, 1e-9, -1e-9}) {
                 classicDesign(c, bias);
-                if (ranking_.exact())
+                if (ranking_.exactInRange())
                     return;
             }
         }
