@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 using namespace brevolin;
@@ -20,7 +21,7 @@ std::vector<std::int64_t> tableFor(int kind, std::int32_t n) {
     if (kind == 1) {
         for (std::int32_t k = 0; k < n; ++k)
             t.push_back(static_cast<std::int64_t>(
-                std::floor(128 + 127 * std::sin(2 * M_PI * k / n) + 0.5)));
+                std::floor(128 + 127 * std::sin(2 * std::numbers::pi * k / n) + 0.5)));
         return t;
     }
     Design d;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,8 +81,8 @@ TEST(TableMatch, SeededRandomSingleSlotDesignsAreFoundByteIdentical) {
 Ints classic(int n, double period, double c, double a, double phase, double (*round)(double)) {
     Ints t;
     for (int k = 0; k < n; ++k)
-        t.push_back(
-            static_cast<std::int64_t>(round(c + a * std::sin(2 * M_PI * k / period + phase))));
+        t.push_back(static_cast<std::int64_t>(
+            round(c + a * std::sin(2 * std::numbers::pi * k / period + phase))));
     return t;
 }
 
@@ -105,7 +106,7 @@ TEST(TableMatch, ClassicFamiliesAreFoundExactlyAsFormulas) {
         {"trunc(100 sin(2 pi k/200))", classic(200, 200, 0, 100, 0, std::trunc)},
         {"a quarter wave with its end point", classic(65, 256, 0, 255, 0, roundAway)},
         {"floor(64 + 63.5 cos(2 pi (k + 1/2)/128))",
-         classic(128, 128, 64, 63.5, M_PI / 2 + M_PI / 128, std::floor)},
+         classic(128, 128, 64, 63.5, std::numbers::pi / 2 + std::numbers::pi / 128, std::floor)},
         {"half-even, end point included", classic(100, 99, 50, 40.5, 0, roundEvenD)},
     };
     for (const auto &c : cases) {
