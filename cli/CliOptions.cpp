@@ -7,6 +7,7 @@
 #include "OptionTable.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace brevolin::cli {
 namespace {
@@ -47,6 +48,8 @@ void checkCombinations(const CliOptions &o) {
             throw UsageError("--label: " + *clash);
     if (o.perLine && row.oneLine)
         throw UsageError("--per-line: " + format + " is always one line");
+    if (o.perLine && *o.perLine > row.maxPerLine)
+        throw UsageError("--per-line: " + format + " takes " + mostPerLine(row));
     if (o.header && row.comment.empty())
         throw UsageError("--header: " + format + " has no comments");
     if (o.header)
@@ -59,7 +62,8 @@ void checkCombinations(const CliOptions &o) {
                                               static_cast<int>(WidthChoice::Byte));
         if (!offersWidth(row, w))
             throw UsageError("--hex-width " + std::string(widthName(w)) + ": " + format +
-                             " has no directive for " + std::string(widthName(w)) + " values");
+                             (row.directives ? " has no directive for " : " has no ") +
+                             std::string(widthName(w)) + " values");
     }
     if (o.splitLoHi) {
         if (o.hexWidth > WidthChoice::Byte)
@@ -72,8 +76,19 @@ void checkCombinations(const CliOptions &o) {
     if (const auto problem =
             layoutProblem(o.design.points, o.design.minimum, o.design.maximum, o.design.layout))
         throw UsageError(*problem);
-    if ((o.binaryWidth || o.bigEndian) && !o.binary)
-        throw UsageError("--width and --endian need --binary FILE");
+    const bool records = row.records != Records::None;
+    if ((o.binaryWidth || o.bigEndian) && !o.binary && !records)
+        throw UsageError("--width and --endian need --binary FILE or format ihex or srec");
+    if (o.depth && !row.memoryImage)
+        throw UsageError("--depth: " + format +
+                         " is no memory image (mif, coe, readmemh, "
+                         "readmemb, logisim and vhdl are)");
+    if (o.address && !records && row.startAddress.empty())
+        throw UsageError("--address: " + format +
+                         " has no addresses (ihex, srec, readmemh and readmemb have)");
+    if (records && o.hexWidth != WidthChoice::Default)
+        throw UsageError("--hex-width: " + format +
+                         " writes the bytes of --binary; their size is --width");
     const std::optional<std::string> *files[] = {&o.output, &o.binary, &o.png, &o.saveDesign};
     constexpr std::size_t fileCount = std::size(files);
     for (std::size_t a = 0; a < fileCount; ++a)
@@ -173,6 +188,19 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
                                  "' is not a label (a letter or _, then letters, digits or _; "
                                  "at most 64)");
             o.label = v;
+        } else if (name == "--address") {
+            const std::string v = value();
+            const bool hex = v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X');
+            std::uint64_t a = 0;
+            const char *begin = v.data() + (hex ? 2 : 0), *end = v.data() + v.size();
+            const auto [stop, ec] = std::from_chars(begin, end, a, hex ? 16 : 10);
+            if (v.empty() || ec != std::errc() || stop != end || a > 0xFFFFFFFFu)
+                throw UsageError("--address: '" + v +
+                                 "' is not an address 0-4294967295 (or 0x0-0xFFFFFFFF)");
+            o.address = static_cast<std::uint32_t>(a);
+        } else if (name == "--depth") {
+            const std::string v = value();
+            o.depth = v == "pow2" ? 0 : integerIn(name, v, 1, kMaxKeep);
         } else if (name == "--per-line") {
             o.perLine = integerIn(name, value(), 1, 65535);
         } else if (name == "--lowercase-hex") {

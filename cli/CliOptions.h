@@ -54,9 +54,11 @@ struct CliOptions {
     bool splitLoHi = false;
     bool header = false;
 
-    std::optional<std::string> binary; // --binary FILE
-    std::optional<int> binaryWidth;    // 1, 2 or 4; unset: the smallest that holds the table
-    std::optional<bool> bigEndian;     // unset: little endian
+    std::optional<std::string> binary;    // --binary FILE
+    std::optional<int> binaryWidth;       // 1, 2 or 4; unset: the smallest that holds the table
+    std::optional<bool> bigEndian;        // unset: little endian
+    std::optional<std::uint32_t> address; // --address: where ihex and srec records start
+    std::optional<std::int32_t> depth;    // --depth: 0 for pow2
 
     bool preview = false;
     bool stats = false; // --stats: what the table holds, on standard error

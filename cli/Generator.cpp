@@ -48,6 +48,10 @@ Generated runGenerator(const CliOptions &options) {
         text.perLine = options.perLine;
         text.lowercaseHex = options.lowercaseHex;
         text.splitLoHi = options.splitLoHi;
+        text.binaryWidth = options.binaryWidth;
+        text.bigEndian = options.bigEndian.value_or(false);
+        text.address = options.address;
+        text.depth = options.depth;
         if (options.header)
             text.header = headerLines(options);
         g.text.emplace(g.values, formatRow(design.format), range.minimum, range.maximum, text);

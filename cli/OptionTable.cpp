@@ -165,6 +165,27 @@ constexpr OptionRow kOptions[] = {
      {},
      "values on one line, 1-65535 (not for csv, which is always one line)",
      "--per-line 8"},
+    {"--address",
+     0,
+     "A",
+     "Text",
+     ValueHint::None,
+     {},
+     "ihex and srec: the address of the first byte, 0-4294967295 or 0x0-0xFFFFFFFF "
+     "(default 0); the bytes are those of --binary, sized by --width and --endian, and "
+     "--per-line is the data bytes of a record (1-255 for ihex, 1-250 for srec; default 16). "
+     "readmemh and readmemb: an @address line (in words) before the values",
+     "--format ihex --address 0x8000 --width 2"},
+    {"--depth",
+     0,
+     "N|pow2",
+     "Text",
+     ValueHint::None,
+     {},
+     "memory images only (mif, coe, readmemh, readmemb, logisim, vhdl): zeros after the values "
+     "up to N of them, 1-2097152, or up to the next power of two for tools that want one; "
+     "less than the table is an error",
+     "--format mif-hex --points 1000 --depth pow2"},
     {"--lowercase-hex",
      0,
      {},

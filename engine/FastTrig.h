@@ -22,6 +22,15 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
+// Four doubles at a time where the processor has them; the same IEEE
+// operations either way (no contraction), so the same values. Windows has
+// no ifunc to choose between them at load time.
+#define BREVOLIN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define BREVOLIN_WIDE_VECTORS
+#endif
+
 namespace brevolin::detail {
 
 inline constexpr double kFastTrigMaxArg = 1400.0;

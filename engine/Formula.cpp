@@ -1,5 +1,6 @@
 #include "Formula.h"
 
+#include "FormulaRange.h"
 #include "X87Inline.h"
 
 #include <algorithm>
@@ -680,59 +681,286 @@ std::string shortest(Extended v) {
 
 } // namespace
 
-PhaseExtremes scanPhase(const FormulaExpression &expression) {
-    Extended maxValue = 0;
-    Extended minValue = 0;
-    std::int64_t maxAt = -1;
-    std::int64_t minAt = -1;
-    // The work so far, with each step that met a subnormal, infinite or
-    // undefined value charged what the slow road costs (it slows the step
-    // that makes the value and the one that takes it), against the work
-    // that kMaxCost allows the whole scan.
-    const std::int64_t weight = expression.cost().total;
-    constexpr std::int64_t kSpecialWeight = 128;
-    constexpr std::int64_t kBudget = Formula::kMaxCost * kScanEvaluations;
-    std::int64_t spent = 0;
-    std::int64_t special = 0;
-    auto visit = [&](std::int64_t micro) {
+namespace {
+
+Extended angleAt(std::int64_t micro) {
+    return static_cast<Extended>(micro) / kMicro;
+}
+
+// The rules of the scan, whichever way its angles are looked at: the work
+// charged, the errors in angle order, and the extremes with the first
+// angle where each was found.
+class ScanRules {
+  public:
+    explicit ScanRules(const FormulaExpression &expression)
+        : expression_(expression), weight_(expression.cost().total) {}
+
+    // One angle on the x87 road, charged its slow values; throws as the
+    // scan does there.
+    Extended visit(std::int64_t micro) {
         std::int64_t met = 0;
-        const Extended v = expression.countingSpecial(static_cast<Extended>(micro) / kMicro, met);
-        special += met;
-        spent += weight + kSpecialWeight * met;
-        if (spent > kBudget)
-            throw FormulaError(FormulaError::Reason::TooCostly, 0,
-                               "formula too costly: by x = " + degreesText(micro) + ", " +
-                                   std::to_string(special) +
-                                   " of its steps met subnormal, infinite or undefined values, "
-                                   "each many times slower than a plain step, and its check "
-                                   "passed the limit of " +
-                                   std::to_string(Formula::kMaxCost) +
-                                   " units of work at each of " + std::to_string(kScanEvaluations) +
-                                   " angles");
+        const Extended v = expression_.countingSpecial(angleAt(micro), met);
+        special_ += met;
+        spent_ += weight_ + kSpecialWeight * met;
+        if (spent_ > kBudget)
+            tooCostly(micro);
         if (!std::isfinite(v))
             throw FormulaError(FormulaError::Reason::NotFinite, 0,
                                "the value at x = " + degreesText(micro) + " is " +
                                    (std::isnan(v)
                                         ? "undefined (outside the domain of a function)"
                                         : "infinite (a division by zero, log(0) or an overflow)"));
-        if (maxAt < 0 || v > maxValue) {
-            maxValue = v;
-            maxAt = micro;
+        return v;
+    }
+
+    // count angles from firstMicro on, step apart, proven finite and free
+    // of slow values: charged, and refused at the one that passes the limit.
+    void charge(std::int64_t firstMicro, std::int64_t step, std::int64_t count) {
+        if (spent_ + weight_ * count > kBudget)
+            tooCostly(firstMicro + step * ((kBudget - spent_) / weight_));
+        spent_ += weight_ * count;
+    }
+
+    void offerMax(Extended v, std::int64_t micro) {
+        if (maxAt_ < 0 || v > max_) {
+            max_ = v;
+            maxAt_ = micro;
         }
-        if (minAt < 0 || v < minValue) {
-            minValue = v;
-            minAt = micro;
+    }
+    void offerMin(Extended v, std::int64_t micro) {
+        if (minAt_ < 0 || v < min_) {
+            min_ = v;
+            minAt_ = micro;
         }
+    }
+
+    const FormulaExpression &expression() const { return expression_; }
+    std::int64_t maxAt() const { return maxAt_; }
+    std::int64_t minAt() const { return minAt_; }
+    Extended max() const { return max_; }
+    Extended min() const { return min_; }
+
+  private:
+    // The work so far, with each step that met a subnormal, infinite or
+    // undefined value charged what the slow road costs (it slows the step
+    // that makes the value and the one that takes it), against the work
+    // that kMaxCost allows the whole scan.
+    static constexpr std::int64_t kSpecialWeight = 128;
+    static constexpr std::int64_t kBudget = Formula::kMaxCost * kScanEvaluations;
+
+    [[noreturn]] void tooCostly(std::int64_t micro) const {
+        throw FormulaError(FormulaError::Reason::TooCostly, 0,
+                           "formula too costly: by x = " + degreesText(micro) + ", " +
+                               std::to_string(special_) +
+                               " of its steps met subnormal, infinite or undefined values, "
+                               "each many times slower than a plain step, and its check "
+                               "passed the limit of " +
+                               std::to_string(Formula::kMaxCost) + " units of work at each of " +
+                               std::to_string(kScanEvaluations) + " angles");
+    }
+
+    const FormulaExpression &expression_;
+    const std::int64_t weight_;
+    std::int64_t spent_ = 0;
+    std::int64_t special_ = 0;
+    Extended max_ = 0;
+    Extended min_ = 0;
+    std::int64_t maxAt_ = -1;
+    std::int64_t minAt_ = -1;
+};
+
+// One pass of the scan (count angles, step apart from startMicro) that
+// settles a run of angles with one enclosure of the formula's values
+// wherever it can, and evaluates on the x87 road only the angles where an
+// extreme may lie, and those the enclosures cannot vouch for (a pole, a
+// domain's edge, a slow value), in which case it charges and refuses
+// exactly as a visit of every angle would.
+class EnclosedPass {
+  public:
+    EnclosedPass(ScanRules &rules, const detail::FormulaRange &range, std::int64_t startMicro,
+                 std::int64_t step, std::int64_t count)
+        : rules_(rules), range_(range), start_(startMicro), step_(step) {
+        constexpr std::int64_t kChunk = 64;
+        for (std::int64_t i = 0; i < count; i += kChunk)
+            settle(i, std::min(kChunk, count - i));
+        narrow(true);
+        narrow(false);
+    }
+
+  private:
+    // A run of angles, by their index in the pass: proven within [lo, hi],
+    // or one angle with its x87 value.
+    struct Run {
+        std::int64_t first;
+        std::int64_t count;
+        double lo;
+        double hi;
+        bool exact;
+        Extended value;
+    };
+
+    std::int64_t microAt(std::int64_t i) const { return start_ + step_ * i; }
+
+    // An enclosure of the extended angle, which is the quotient rounded
+    // once: exact for whole degrees, otherwise widened past both roundings.
+    static double angleEnd(std::int64_t micro, bool upper) {
+        const double d = static_cast<double>(micro) / kMicro;
+        if (micro % kMicro == 0)
+            return d;
+        return upper ? d + d * 0x1p-50 : d - d * 0x1p-50;
+    }
+
+    bool enclose(std::int64_t first, std::int64_t count, Run &run) const {
+        detail::ValueRange r;
+        if (!range_.enclose(angleEnd(microAt(first), false),
+                            angleEnd(microAt(first + count - 1), true), r))
+            return false;
+        run = {first, count, r.lo, r.hi, false, 0};
+        return true;
+    }
+
+    // In angle order, so that charges and errors come as a visit of every
+    // angle would meet them.
+    void settle(std::int64_t first, std::int64_t count) {
+        Run run{};
+        if (enclose(first, count, run)) {
+            rules_.charge(microAt(first), step_, count);
+            runs_.push_back(run);
+        } else if (count > 1) {
+            settle(first, count / 2);
+            settle(first + count / 2, count - count / 2);
+        } else {
+            runs_.push_back({first, 1, 0, 0, true, rules_.visit(microAt(first))});
+        }
+    }
+
+    // The angles of an already charged run (its values proven finite), each
+    // on the x87 road.
+    void evaluate(std::int64_t first, std::int64_t count, std::vector<Run> &into) const {
+        for (std::int64_t i = first; i < first + count; ++i)
+            into.push_back({i, 1, 0, 0, true, rules_.expression()(angleAt(microAt(i)))});
+    }
+
+    // An already charged run in two, each enclosed where it can be,
+    // otherwise evaluated; a short one straight on the x87 road, which
+    // costs about what enclosing its angles one by one would.
+    void split(const Run &run, std::vector<Run> &into) const {
+        constexpr std::int64_t kShort = 8;
+        if (run.count <= kShort) {
+            evaluate(run.first, run.count, into);
+            return;
+        }
+        const std::int64_t half = run.count / 2;
+        for (const auto &[first, count] :
+             {std::pair{run.first, half}, std::pair{run.first + half, run.count - half}}) {
+            Run part{};
+            if (enclose(first, count, part))
+                into.push_back(part);
+            else
+                evaluate(first, count, into);
+        }
+    }
+
+    // Low and high ends of a run's values, turned so that larger is better.
+    static Extended worst(const Run &r, bool forMax) {
+        return r.exact ? (forMax ? r.value : -r.value)
+                       : (forMax ? r.lo : -static_cast<Extended>(r.hi));
+    }
+    static Extended best(const Run &r, bool forMax) {
+        return r.exact ? (forMax ? r.value : -r.value)
+                       : (forMax ? r.hi : -static_cast<Extended>(r.lo));
+    }
+
+    // Splits the runs that may hold the extreme until only single angles or
+    // runs of one value may, then offers those in angle order: a run whose
+    // best is below a value some angle surely reaches cannot hold the first
+    // angle where the extreme is found.
+    void narrow(bool forMax) {
+        for (;;) {
+            const Extended reached = threshold(forMax);
+            std::vector<Run> next;
+            next.reserve(runs_.size());
+            bool splitAny = false;
+            for (const Run &r : runs_) {
+                if (!r.exact && r.count > 1 && r.lo != r.hi && best(r, forMax) >= reached) {
+                    split(r, next);
+                    splitAny = true;
+                } else {
+                    next.push_back(r);
+                }
+            }
+            runs_.swap(next);
+            if (!splitAny)
+                break;
+        }
+        const Extended reached = threshold(forMax);
+        for (const Run &r : runs_) {
+            if (best(r, forMax) < reached)
+                continue;
+            const std::int64_t micro = microAt(r.first);
+            // One value over the run (0 keeps its sign, so it is evaluated).
+            const Extended v = r.exact                     ? r.value
+                               : r.lo == r.hi && r.lo != 0 ? static_cast<Extended>(r.lo)
+                                                           : rules_.expression()(angleAt(micro));
+            if (forMax)
+                rules_.offerMax(v, micro);
+            else
+                rules_.offerMin(v, micro);
+        }
+    }
+
+    // The value that some angle of this pass surely reaches, or the extreme
+    // found before it if better.
+    Extended threshold(bool forMax) const {
+        Extended reached = -std::numeric_limits<Extended>::infinity();
+        for (const Run &r : runs_)
+            reached = std::max(reached, worst(r, forMax));
+        if (forMax && rules_.maxAt() >= 0)
+            reached = std::max(reached, rules_.max());
+        if (!forMax && rules_.minAt() >= 0)
+            reached = std::max(reached, -rules_.min());
+        return reached;
+    }
+
+    ScanRules &rules_;
+    const detail::FormulaRange &range_;
+    std::int64_t start_;
+    std::int64_t step_;
+    std::vector<Run> runs_;
+};
+
+} // namespace
+
+PhaseExtremes scanPhase(const FormulaExpression &expression) {
+    ScanRules rules(expression);
+    const detail::FormulaRange range(expression);
+    EnclosedPass(rules, range, 0, kCoarseStep, kPhaseEnd / kCoarseStep + 1);
+    const std::int64_t coarseMax = rules.maxAt();
+    const std::int64_t coarseMin = rules.minAt();
+    for (const std::int64_t centre : {coarseMax, coarseMin}) {
+        const std::int64_t from = std::max<std::int64_t>(centre - kCoarseStep, 0);
+        const std::int64_t to = std::min(centre + kCoarseStep, kPhaseEnd);
+        EnclosedPass(rules, range, from, 1, to - from + 1);
+    }
+    return {rules.max(), rules.min()};
+}
+
+PhaseExtremes scanPhaseEveryAngle(const FormulaExpression &expression) {
+    ScanRules rules(expression);
+    auto visit = [&](std::int64_t micro) {
+        const Extended v = rules.visit(micro);
+        rules.offerMax(v, micro);
+        rules.offerMin(v, micro);
     };
     for (std::int64_t micro = 0; micro <= kPhaseEnd; micro += kCoarseStep)
         visit(micro);
-    const std::int64_t coarseMax = maxAt;
-    const std::int64_t coarseMin = minAt;
+    const std::int64_t coarseMax = rules.maxAt();
+    const std::int64_t coarseMin = rules.minAt();
     for (const std::int64_t centre : {coarseMax, coarseMin})
         for (std::int64_t micro = std::max<std::int64_t>(centre - kCoarseStep, 0);
              micro <= std::min(centre + kCoarseStep, kPhaseEnd); ++micro)
             visit(micro);
-    return {maxValue, minValue};
+    return {rules.max(), rules.min()};
 }
 
 Extended roundToSixDigits(Extended v) {

@@ -46,6 +46,11 @@
 
 namespace brevolin {
 
+namespace detail {
+class FormulaRange;
+class FormulaFast;
+} // namespace detail
+
 class FormulaError : public std::runtime_error {
   public:
     enum class Reason {
@@ -110,6 +115,8 @@ class FormulaExpression {
   private:
     friend class FormulaParser;
     friend class Formula;
+    friend class detail::FormulaRange;
+    friend class detail::FormulaFast;
     FormulaExpression() = default; // only an empty program, which nothing may run
 
     template <bool kCountSpecial>
@@ -202,6 +209,10 @@ struct PhaseExtremes {
     Extended min;
 };
 PhaseExtremes scanPhase(const FormulaExpression &expression);
+
+// The same scan with every angle evaluated on the x87 road, as the one
+// above proves it need not be: the reference the tests hold it to.
+PhaseExtremes scanPhaseEveryAngle(const FormulaExpression &expression);
 
 // v rounded to six significant digits, as the extended value of that decimal
 // (so 0.76980049 gives exactly 0.7698L). Zero, infinities and NaN pass

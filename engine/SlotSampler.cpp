@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace brevolin {
 
@@ -140,15 +141,6 @@ struct Terms {
 
 constexpr double kPiD = 3.14159265358979323846;
 constexpr double kDivisors[5] = {180.0, 90.0, 45.0, 22.5, 11.25};
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
-// Four doubles at a time where the processor has them; the same IEEE
-// operations either way (no contraction), so the same values. Windows has
-// no ifunc to choose between them at load time.
-#define BREVOLIN_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define BREVOLIN_WIDE_VECTORS
-#endif
 
 BREVOLIN_WIDE_VECTORS
 void fillTerms(unsigned angles, const double *x, int n, Terms &t) {
@@ -334,9 +326,29 @@ Extended ampOf(const SlotPlan &p, std::int64_t units) {
     return std::ldexp(static_cast<Extended>(units), p.ampExp);
 }
 
-template <typename Out> void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Out *out) {
+// A formula's values in double with a bound each, turned into t; decided
+// only where the value lies strictly inside the bounds (as nearly every one
+// does) and t far enough from a half.
+void formulaDecisions(const SlotPlan &p, const double *xd, const double *ad, int n, double *whole,
+                      std::int64_t *decided) {
+    double v[kBlock];
+    double ev[kBlock];
+    p.formulaFast->evaluate(xd, n, v, ev);
+    constexpr double kShifter = 0x1.8p52;
+    for (int i = 0; i < n; ++i) {
+        const double t =
+            ((((v[i] * ad[i]) / 100) - p.patternMinD) * p.rangeD) / p.spanD + p.bottomD;
+        whole[i] = (t + kShifter) - kShifter;
+        const double limit = 0.5 - 2 * (p.tError + p.tPerValue * ev[i]);
+        decided[i] = (v[i] - ev[i] > p.valueLowD) & (v[i] + ev[i] < p.valueHighD) &
+                     (std::fabs(t) < 0x1p50) & (std::fabs(t - whole[i]) < limit);
+    }
+}
+
+template <typename Out>
+void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Out *out, std::int64_t firstIndex) {
     double xd[kBlock] = {};
-    double ad[kBlock];
+    double ad[kBlock] = {};
     double v[kBlock];
     const RunningPoint start = at;
     // An exact plan's steps: the same values, in whole units of 64-bit
@@ -378,25 +390,30 @@ template <typename Out> void fastBlock(const SlotPlan &p, RunningPoint &at, int 
         at.a = a;
         if (!inRange) {
             RunningPoint again = start;
+            again.index = firstIndex;
             referenceRun(p, again, n, out);
             return;
         }
     }
 
-    Terms terms;
-    fillTerms(kAnglesOf[p.pattern], xd, n, terms);
-    patternValues(p.pattern, terms, n, v);
-
-    constexpr double kShifter = 0x1.8p52;
-    const double limit = 0.5 - 2 * p.tError;
     double whole[kBlock];
     std::int64_t decided[kBlock];
-    for (int i = 0; i < n; ++i) {
-        const double t =
-            ((((v[i] * ad[i]) / 100) - p.patternMinD) * p.rangeD) / p.spanD + p.bottomD;
-        whole[i] = (t + kShifter) - kShifter; // nearest whole number for |t| < 2^51
-        // Decided only far from a half: false for NaN and huge t as well.
-        decided[i] = (std::fabs(t) < 0x1p50) & (std::fabs(t - whole[i]) < limit);
+    if (p.formulaFast) {
+        formulaDecisions(p, xd, ad, n, whole, decided);
+    } else {
+        Terms terms;
+        fillTerms(kAnglesOf[p.pattern], xd, n, terms);
+        patternValues(p.pattern, terms, n, v);
+
+        constexpr double kShifter = 0x1.8p52;
+        const double limit = 0.5 - 2 * p.tError;
+        for (int i = 0; i < n; ++i) {
+            const double t =
+                ((((v[i] * ad[i]) / 100) - p.patternMinD) * p.rangeD) / p.spanD + p.bottomD;
+            whole[i] = (t + kShifter) - kShifter; // nearest whole number for |t| < 2^51
+            // Decided only far from a half: false for NaN and huge t as well.
+            decided[i] = (std::fabs(t) < 0x1p50) & (std::fabs(t - whole[i]) < limit);
+        }
     }
     // The undecided ones (rare) take the x87 road, at their point: an exact
     // plan has it at hand, otherwise it is walked to again from the block's
@@ -414,7 +431,8 @@ template <typename Out> void fastBlock(const SlotPlan &p, RunningPoint &at, int 
             advance(p, walk, i - walked);
             walked = i;
         }
-        out[i] = static_cast<Out>(referenceSample(p, walk.x, walk.a));
+        out[i] = static_cast<Out>(p.formulaFast ? formulaSample(p, walk.x, walk.a, firstIndex + i)
+                                                : referenceSample(p, walk.x, walk.a));
     }
 }
 
@@ -504,13 +522,6 @@ SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const
     p.tableLow = std::min(p.top, p.bottom);
     p.tableHigh = std::max(p.top, p.bottom);
 
-    // A formula slot keeps fast and wholeFits false: the fast road's error
-    // budget rests on the catalogue's terms (at most four sines and cosines
-    // of known angles, values within 3), which says nothing of an arbitrary
-    // formula, and its samples need not be small. Every formula sample
-    // takes the x87 road, in extended numbers.
-    if (p.f == nullptr)
-        return p;
     p.patternMinD = static_cast<double>(p.patternMin);
     p.spanD = static_cast<double>(p.span);
     p.rangeD = static_cast<double>(p.range);
@@ -520,6 +531,31 @@ SlotPlan planSlot(std::int32_t count, std::int32_t low, std::int32_t high, const
     const double amplitude =
         std::max(std::fabs(double(slot.startPercent)), std::fabs(double(slot.endPercent))) + 1;
     const double slope = std::fabs(p.rangeD) / std::fabs(p.spanD) * (1 + 0x1p-40);
+    if (p.f == nullptr) {
+        // A formula: each value comes with its own bound (FormulaFast), and
+        // a decided one lies within the bounds, so |v| <= the larger bound
+        // takes the place of the catalogue's 3 in step 4 above. wholeFits
+        // stays false: the finished samples go the extended way.
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        double low = static_cast<double>(p.valueLow);
+        double high = static_cast<double>(p.valueHigh);
+        if (static_cast<Extended>(low) < p.valueLow)
+            low = std::nextafter(low, inf);
+        if (static_cast<Extended>(high) > p.valueHigh)
+            high = std::nextafter(high, -inf);
+        const double largest = std::max(std::fabs(low), std::fabs(high)) * 1.01 + 1;
+        const double g = (largest * amplitude / 100 + std::fabs(p.patternMinD) + 2) * slope;
+        const double h = g + std::fabs(p.bottomD);
+        p.valueLowD = low;
+        p.valueHighD = high;
+        p.tError = 0x1p-48 * (g + h);
+        p.tPerValue = slope * (amplitude / 100) * 1.01;
+        p.fast = std::isfinite(low) && std::isfinite(high) && std::isfinite(p.spanD) &&
+                 std::isfinite(p.patternMinD) && p.tError < 1e-3;
+        if (p.fast)
+            p.formulaFast = std::make_shared<const FormulaFast>(p.formula->expression());
+        return p;
+    }
     const double g = (3 * amplitude / 100 + 2) * slope;
     const double h = g + std::fabs(p.bottomD);
     p.tError = slope * (amplitude / 100) * kPatternError * 1.01 + 0x1p-48 * (g + h);
@@ -588,7 +624,8 @@ void rounded(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Out *out) {
         referenceRun(plan, at, n, out);
     } else {
         for (std::int32_t done = 0; done < n; done += kBlock)
-            fastBlock(plan, at, std::min<std::int32_t>(kBlock, n - done), out + done);
+            fastBlock(plan, at, std::min<std::int32_t>(kBlock, n - done), out + done,
+                      at.index + done);
     }
     at.index += n;
 }

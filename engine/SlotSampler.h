@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Formula.h"
+#include "FormulaFast.h"
 #include "PatternCatalogue.h"
 #include "Random.h"
 #include "WaveSlot.h"
@@ -62,6 +63,13 @@ struct SlotPlan {
     double rangeD = 0;
     double bottomD = 0;
     double tError = 0; // proven bound on |t (double road) - t (x87 road)|
+    // A formula's fast road, where fast holds: its program in double, the
+    // bounds rounded inwards (a value proven strictly inside them needs no
+    // check), and t's bound as tError plus tPerValue times the value's.
+    std::shared_ptr<const FormulaFast> formulaFast;
+    double valueLowD = 0;
+    double valueHighD = 0;
+    double tPerValue = 0;
     // Every sample, inverted and noisy, is a whole number of halves far
     // below 2^62, so twice it is exact in 64-bit integers (and the extended
     // arithmetic on it exact too).

@@ -75,10 +75,106 @@ constexpr FormatRow asmRow(std::string_view cliName, std::string_view itemText,
     };
 }
 
+// A row that offers only some widths (a bit per width, bit 0: byte).
+constexpr FormatRow onlyWidths(FormatRow row, std::uint8_t widths) {
+    row.widths = widths;
+    return row;
+}
+
+constexpr std::uint8_t kByteOnly = 0x1, kUpToWord = 0x3, kUpToLong = 0x7;
+
+// GNU as: the same directives for ARM and RISC-V, each with its own comment.
+constexpr FormatRow gasRow(std::string_view cliName, std::string_view itemText,
+                           std::string_view number, std::string_view comment) {
+    FormatRow row =
+        asmRow(cliName, itemText, "%s: ", ".byte ", ".hword ", ".word ", number, comment);
+    row.quadDirective = ".quad ";
+    row.preamble = "    .section .rodata\n";
+    return row;
+}
+
+// PIC assemblers: decimal needs its D'' form, since a bare number is hex
+// by default there; bytes only, as retlw and DT take.
+constexpr FormatRow picRow(std::string_view cliName, std::string_view itemText,
+                           std::string_view prefix, std::string_view directive,
+                           std::string_view number, std::int32_t perLine) {
+    FormatRow row = asmRow(cliName, itemText, prefix, directive, "", "", number, ";");
+    row.itemsPerLine = perLine;
+    row.maxPerLine = perLine == 1 ? 1 : row.maxPerLine;
+    row.indent = "    ";
+    return onlyWidths(row, kByteOnly);
+}
+
+// A memory image for FPGA tools: unsigned bits of the width, no labels.
+constexpr FormatRow memoryRow(std::string_view cliName, std::string_view itemText,
+                              std::string_view prefix, std::string_view number,
+                              std::string_view separator, std::string_view lineEnd,
+                              std::string_view suffix, std::string_view comment,
+                              std::int32_t perLine) {
+    return FormatRow{
+        .cliName = cliName,
+        .itemText = itemText,
+        .prefix = prefix,
+        .itemsPerLine = perLine,
+        .byteFormat = number,
+        .wordFormat = number,
+        .lineEnd = lineEnd,
+        .suffix = suffix,
+        .separator = separator,
+        .comment = comment,
+        .negatives = Negatives::Wrap,
+        .flushLeft = true,
+        .memoryImage = true,
+    };
+}
+
+// $readmem text: "@address" (hex, in words) before the values when
+// --address gives one.
+constexpr FormatRow startAddress(FormatRow row) {
+    row.startAddress = "@%x";
+    return row;
+}
+
+// MIF: one "address : value;" line per value, in the width's bits.
+constexpr FormatRow mifRow(std::string_view cliName, std::string_view itemText,
+                           std::string_view radix, std::string_view number) {
+    FormatRow row = memoryRow(cliName, itemText, radix, number, " ", ";", ";\nEND;", "--", 1);
+    row.indent = "    ";
+    row.flushLeft = false;
+    row.lineAddress = number.substr(0, 2) == "%d" ? "%d : " : "%x : ";
+    row.maxPerLine = 1;
+    return row;
+}
+
+// Intel HEX and S-records: the bytes of --binary in records.
+constexpr FormatRow recordRow(std::string_view cliName, std::string_view itemText, Records records,
+                              std::int32_t maxPerLine) {
+    return FormatRow{
+        .cliName = cliName,
+        .itemText = itemText,
+        .itemsPerLine = 16,
+        .separator = "",
+        .maxPerLine = maxPerLine,
+        .records = records,
+    };
+}
+
 constexpr std::array<std::string_view, 8> kCTypes{"uint8_t",  "int8_t",  "uint16_t", "int16_t",
                                                   "uint32_t", "int32_t", "uint64_t", "int64_t"};
 constexpr std::array<std::string_view, 8> kRustTypes{"u8",  "i8",  "u16", "i16",
                                                      "u32", "i32", "u64", "i64"};
+constexpr std::array<std::string_view, 8> kGoTypes{"uint8",  "int8",  "uint16", "int16",
+                                                   "uint32", "int32", "uint64", "int64"};
+constexpr std::array<std::string_view, 8> kCSharpTypes{"byte", "sbyte", "ushort", "short",
+                                                       "uint", "int",   "ulong",  "long"};
+// VHDL in decimal: integers of the width's range, which a VHDL integer
+// holds up to a word; in hex: numeric_std's vectors, any width.
+constexpr std::array<std::string_view, 8> kVhdlTypes{
+    "integer range 0 to 255", "integer range -128 to 127", "integer range 0 to 65535",
+    "integer range -32768 to 32767"};
+constexpr std::array<std::string_view, 8> kVhdlVectorTypes{
+    "unsigned(7 downto 0)",  "signed(7 downto 0)",  "unsigned(15 downto 0)", "signed(15 downto 0)",
+    "unsigned(31 downto 0)", "signed(31 downto 0)", "unsigned(63 downto 0)", "signed(63 downto 0)"};
 
 // A language with signed literals and brackets around the array.
 constexpr FormatRow listRow(std::string_view cliName, std::string_view itemText,
@@ -103,6 +199,54 @@ constexpr FormatRow listRow(std::string_view cliName, std::string_view itemText,
         .types = types,
         .negatives = Negatives::Minus,
     };
+}
+
+// Go: gofmt's tab before every line of values.
+constexpr FormatRow goRow(std::string_view cliName, std::string_view itemText,
+                          std::string_view number) {
+    FormatRow row = listRow(cliName, itemText, "var %s = [%d]%t{\n\t", ",\n}", number, "sinus",
+                            "//", {}, kGoTypes);
+    row.indent = "\t";
+    return row;
+}
+
+// C#: a member of the user's class, the type named in full so that it
+// needs no using. A type's lowest value in decimal: -0x80000000 is a
+// long, and -0x8000000000000000 no number at all.
+constexpr FormatRow csharpRow(std::string_view cliName, std::string_view itemText,
+                              std::string_view number) {
+    FormatRow row =
+        listRow(cliName, itemText, "public static System.ReadOnlySpan<%t> %s => new %t[] {\n    ",
+                "\n};", number, "sinus", "//", {}, kCSharpTypes);
+    row.negatives = Negatives::MinusLowestDecimal;
+    return row;
+}
+
+constexpr FormatRow avrRow(std::string_view cliName, std::string_view itemText,
+                           std::string_view number) {
+    FormatRow row = listRow(
+        cliName, itemText, "const %t %s[%d] PROGMEM = {\n    ",
+        "\n};\nstatic inline %t %s_at(uint16_t %s_index) {\n    return (%t)%r(&%s[%s_index]);\n}",
+        number, "sinus", "//", "#include <stdint.h>\n#include <avr/pgmspace.h>\n", kCTypes);
+    row.readers = {"pgm_read_byte", "pgm_read_word", "pgm_read_dword", ""};
+    return onlyWidths(row, kUpToLong);
+}
+
+// A VHDL package holding a constant array; "others" lets a table of one
+// value stay an aggregate.
+constexpr FormatRow vhdlRow(std::string_view cliName, std::string_view itemText,
+                            std::string_view number, std::string_view others,
+                            std::array<std::string_view, 8> types, std::uint8_t widths) {
+    FormatRow row = listRow(cliName, itemText,
+                            "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;"
+                            "\n\npackage %s_pkg is\n    type %s_t is array (0 to %d - 1) of %t;"
+                            "\n    constant %s : %s_t := (\n        ",
+                            others, number, "sinus", "--", {}, types);
+    row.indent = "        ";
+    // Vectors take the bits; integers a signed number.
+    row.negatives = number == "%d" ? Negatives::Minus : Negatives::Wrap;
+    row.memoryImage = true;
+    return onlyWidths(row, widths);
 }
 
 } // namespace
@@ -171,6 +315,46 @@ constexpr std::array<FormatRow, kGeneratorFormatCount> generatorFormatTable{{
     listRow("python", "Python", "%s = [\n    ", "\n]", "%d", "sinus", "#"),
     listRow("python-hex", "Python, base-16", "%s = [\n    ", "\n]", "0x%x", "sinus", "#"),
     listRow("json", "JSON (a plain array)", "[\n    ", "\n]", "%d", "", ""),
+    mifRow("mif", "Intel/Altera MIF",
+           "WIDTH=%w;\nDEPTH=%d;\n\nADDRESS_RADIX=UNS;\nDATA_RADIX=UNS;\n\nCONTENT BEGIN\n    ",
+           "%d"),
+    mifRow("mif-hex", "Intel/Altera MIF, base-16",
+           "WIDTH=%w;\nDEPTH=%d;\n\nADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\n\nCONTENT BEGIN\n    ",
+           "%x"),
+    memoryRow("coe", "Xilinx COE",
+              "memory_initialization_radix=10;\nmemory_initialization_vector=\n", "%d", ",", ",",
+              ";", ";", 16),
+    memoryRow("coe-hex", "Xilinx COE, base-16",
+              "memory_initialization_radix=16;\nmemory_initialization_vector=\n", "%x", ",", ",",
+              ";", ";", 16),
+    startAddress(memoryRow("readmemh", "Verilog $readmemh", "", "%x", " ", "", "", "//", 16)),
+    startAddress(memoryRow("readmemb", "Verilog $readmemb", "", "%b", " ", "", "", "//", 8)),
+    vhdlRow("vhdl", "VHDL package (integer)", "%d", ",\n        others => 0\n    );\nend package;",
+            kVhdlTypes, kUpToWord),
+    vhdlRow("vhdl-hex", "VHDL package (numeric_std), base-16", "x\"%x\"",
+            ",\n        others => (others => '0')\n    );\nend package;", kVhdlVectorTypes, 0xF),
+    // Logisim's image has no comments.
+    memoryRow("logisim", "Logisim v2.0 raw", "v2.0 raw\n", "%x", " ", "", "", "", 16),
+    recordRow("ihex", "Intel HEX", Records::IntelHex, 255),
+    recordRow("srec", "Motorola S-record", Records::SRecord, 250),
+    gasRow("gas-arm", "GNU as for ARM", "%d", "@"),
+    gasRow("gas-arm-hex", "GNU as for ARM, base-16", "0x%x", "@"),
+    gasRow("gas-riscv", "GNU as for RISC-V", "%d", "#"),
+    gasRow("gas-riscv-hex", "GNU as for RISC-V, base-16", "0x%x", "#"),
+    picRow("pic-retlw", "PIC retlw (gpasm/MPASM)", "%s\n    ", "retlw ", "D'%d'", 1),
+    picRow("pic-retlw-hex", "PIC retlw (gpasm/MPASM), base-16", "%s\n    ", "retlw ", "0x%x", 1),
+    picRow("pic-dt", "PIC DT (gpasm/MPASM)", "%s ", "dt ", "D'%d'", 16),
+    picRow("pic-dt-hex", "PIC DT (gpasm/MPASM), base-16", "%s ", "dt ", "0x%x", 16),
+    avrRow("avr-progmem", "AVR C with PROGMEM", "%d"),
+    avrRow("avr-progmem-hex", "AVR C with PROGMEM, base-16", "0x%x"),
+    goRow("go", "Go", "%d"),
+    goRow("go-hex", "Go, base-16", "0x%x"),
+    csharpRow("csharp", "C# (ReadOnlySpan)", "%d"),
+    csharpRow("csharp-hex", "C# (ReadOnlySpan), base-16", "0x%x"),
+    listRow("zig", "Zig", "pub const %s = [_]%t{\n    ", ",\n};", "%d", "sinus", "//", {},
+            kRustTypes),
+    listRow("zig-hex", "Zig, base-16", "pub const %s = [_]%t{\n    ", ",\n};", "0x%x", "sinus",
+            "//", {}, kRustTypes),
 }};
 
 int widthBytes(DataWidth width) {

@@ -28,7 +28,14 @@ enum class Negatives : std::uint8_t {
     // A minus sign before decimal and hex ("-0x05"): languages whose literals
     // are signed.
     Minus,
+    // As Minus, but a width's lowest value (-0x80000000 in 32 bits) in
+    // decimal: C#, where that hex magnitude is an unsigned type.
+    MinusLowestDecimal,
 };
+
+// Rows whose text is records over the table's bytes (those of --binary)
+// rather than a list of values.
+enum class Records : std::uint8_t { None, IntelHex, SRecord };
 
 // One output format: everything the table text writer puts before, between
 // and after the values, read by the writer as it stands.
@@ -71,13 +78,34 @@ struct FormatRow {
     // The compiler reads \uXXXX escapes before anything else, in comments
     // too (Java).
     bool unicodeEscapes = false;
+    // The widths the row offers, a bit each (bit 0: byte ... bit 3: 64 bits).
+    std::uint8_t widths = 0xF;
+    // What "%r" in the prefix or suffix stands for, per width: the reader
+    // of a table in AVR flash.
+    std::array<std::string_view, kDataWidthCount> readers{};
+    // A number template written at the start of every line with the index
+    // of the line's first value ("%x : " in MIF); empty: no addresses.
+    std::string_view lineAddress{};
+    // A number template for the line that sets where the values go
+    // ("@%x" in $readmemh), written when an address is given; empty: the
+    // format takes no address.
+    std::string_view startAddress{};
+    // The most values --per-line may ask for on a line (the most bytes in a
+    // record).
+    std::int32_t maxPerLine = 65535;
+    Records records = Records::None;
+    // Later lines start at the left edge, with no indent.
+    bool flushLeft = false;
+    // A memory's contents (MIF, COE, $readmem, Logisim, VHDL): --depth may
+    // pad it with zeros.
+    bool memoryImage = false;
 };
 
 inline constexpr int kFormatCount = 10;
 extern const std::array<FormatRow, kFormatCount> formatTable;
 
 // The dialects only the command-line generator offers.
-inline constexpr int kGeneratorFormatCount = 25;
+inline constexpr int kGeneratorFormatCount = 52;
 extern const std::array<FormatRow, kGeneratorFormatCount> generatorFormatTable;
 
 // Both tables as one list: the editor's rows first, then the generator's.

@@ -82,13 +82,25 @@ std::string generatorCommand(const Design &design, std::string_view program) {
         add("--seed", std::to_string(*design.seed));
     if (design.format != defaults.format)
         add("--format", std::string(formatRow(design.format).cliName));
-    if (design.layout.symmetric)
-        add("--symmetric", "");
-    if (design.layout.wrap != 0)
-        add("--wrap", std::to_string(design.layout.wrap));
-    if (design.layout.keep)
-        add("--keep", keepSliceText(*design.layout.keep));
+    if (const std::string layout = layoutArguments(design.layout); !layout.empty())
+        command += " " + layout;
     return command;
+}
+
+std::string layoutArguments(const TableLayout &layout) {
+    // Words of safe characters only: no quoting needed.
+    std::string out;
+    auto add = [&](std::string_view word) {
+        out += out.empty() ? "" : " ";
+        out += word;
+    };
+    if (layout.symmetric)
+        add("--symmetric");
+    if (layout.wrap != 0)
+        add("--wrap " + std::to_string(layout.wrap));
+    if (layout.keep)
+        add("--keep " + keepSliceText(*layout.keep));
+    return out;
 }
 
 std::string shellQuote(std::string_view word) {

@@ -20,6 +20,10 @@ bool designHasNoise(const Design &design);
 // the table and are left out.
 std::string generatorCommand(const Design &design, std::string_view program = "brevolin-cli");
 
+// The layout's options as generatorCommand writes them ("--symmetric
+// --wrap 64 --keep 0:65"); empty for the whole table as drawn.
+std::string layoutArguments(const TableLayout &layout);
+
 // One word for a POSIX shell: unchanged when it is made of safe characters,
 // else in single quotes.
 std::string shellQuote(std::string_view word);

@@ -207,8 +207,111 @@ std::optional<std::string> labelClash(const FormatRow &row, std::string_view lab
     return std::nullopt;
 }
 
+std::string mostPerLine(const FormatRow &row) {
+    if (row.records != Records::None)
+        return "at most " + std::to_string(row.maxPerLine) + " bytes a record";
+    return row.maxPerLine == 1 ? "one value a line"
+                               : "at most " + std::to_string(row.maxPerLine) + " values a line";
+}
+
 bool offersWidth(const FormatRow &row, DataWidth width) {
-    return !row.directives || !directiveFor(row, width).empty();
+    return ((row.widths >> static_cast<int>(width)) & 1) != 0 &&
+           (!row.directives || !directiveFor(row, width).empty());
+}
+
+namespace {
+
+// Two hex digits a byte, each byte added to the record's checksum.
+void putByte(std::string &out, unsigned value, unsigned &sum) {
+    value &= 0xFF;
+    out += "0123456789ABCDEF"[value >> 4];
+    out += "0123456789ABCDEF"[value & 0xF];
+    sum += value;
+}
+
+void checkRecords(std::string_view bytes, std::uint32_t address, int perRecord, int most,
+                  const char *format) {
+    if (perRecord < 1 || perRecord > most)
+        throw ExportError("format " + std::string(format) + " takes 1 to " + std::to_string(most) +
+                          " bytes a record, not " + std::to_string(perRecord));
+    if (std::uint64_t{address} + bytes.size() > (std::uint64_t{1} << 32))
+        throw ExportError("format " + std::string(format) +
+                          " addresses 4 GiB: " + std::to_string(bytes.size()) +
+                          " bytes from address " + std::to_string(address) + " reach beyond it");
+}
+
+} // namespace
+
+std::string intelHexText(std::string_view bytes, std::uint32_t address, int perRecord) {
+    checkRecords(bytes, address, perRecord, 255, "ihex");
+    std::string out;
+    const auto record = [&](unsigned type, std::uint32_t offset, std::string_view data) {
+        unsigned sum = 0;
+        out += ':';
+        putByte(out, static_cast<unsigned>(data.size()), sum);
+        putByte(out, offset >> 8, sum);
+        putByte(out, offset, sum);
+        putByte(out, type, sum);
+        for (const char c : data)
+            putByte(out, static_cast<unsigned char>(c), sum);
+        unsigned ignored = 0;
+        putByte(out, 0x100 - (sum & 0xFF), ignored);
+        out += '\n';
+    };
+    std::uint64_t at = address;
+    std::uint64_t upper = 0; // the upper 16 address bits the reader holds
+    for (std::size_t done = 0; done < bytes.size();) {
+        if ((at >> 16) != upper) {
+            upper = at >> 16;
+            const char high[2] = {static_cast<char>(upper >> 8), static_cast<char>(upper)};
+            record(4, 0, std::string_view(high, 2));
+        }
+        // No record crosses a 64 KiB boundary: its 16-bit offset would wrap.
+        const std::uint64_t room = 0x10000 - (at & 0xFFFF);
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(
+            {static_cast<std::uint64_t>(perRecord), room, bytes.size() - done}));
+        record(0, static_cast<std::uint32_t>(at & 0xFFFF), bytes.substr(done, n));
+        done += n;
+        at += n;
+    }
+    out += ":00000001FF\n";
+    return out;
+}
+
+std::string sRecordText(std::string_view bytes, std::uint32_t address, int perRecord) {
+    checkRecords(bytes, address, perRecord, 250, "srec");
+    const std::uint64_t last = bytes.empty() ? address : address + bytes.size() - 1;
+    // S1/S9 with 16-bit addresses, S2/S8 with 24, S3/S7 with 32.
+    const int addressBytes = last <= 0xFFFF ? 2 : last <= 0xFFFFFF ? 3 : 4;
+    std::string out;
+    const auto record = [&](char type, std::uint64_t at, int atBytes, std::string_view data) {
+        unsigned sum = 0;
+        out += 'S';
+        out += type;
+        putByte(out, static_cast<unsigned>(atBytes + static_cast<int>(data.size()) + 1), sum);
+        for (int k = atBytes - 1; k >= 0; --k)
+            putByte(out, static_cast<unsigned>(at >> (8 * k)), sum);
+        for (const char c : data)
+            putByte(out, static_cast<unsigned char>(c), sum);
+        unsigned ignored = 0;
+        putByte(out, ~sum, ignored);
+        out += '\n';
+    };
+    record('0', 0, 2, {});
+    std::size_t count = 0;
+    for (std::size_t done = 0; done < bytes.size(); ++count) {
+        const std::size_t n = std::min(static_cast<std::size_t>(perRecord), bytes.size() - done);
+        record(static_cast<char>('0' + addressBytes - 1), address + done, addressBytes,
+               bytes.substr(done, n));
+        done += n;
+    }
+    // The count record: S5 with 16 bits, S6 with 24.
+    if (count <= 0xFFFF)
+        record('5', count, 2, {});
+    else if (count <= 0xFFFFFF)
+        record('6', count, 3, {});
+    record(static_cast<char>('0' + 11 - addressBytes), 0, addressBytes, {});
+    return out;
 }
 
 bool isIdentifier(std::string_view name) {
@@ -265,7 +368,8 @@ ResolvedWidth resolveWidth(std::span<const std::int64_t> values, const FormatRow
     const auto width =
         static_cast<DataWidth>(static_cast<int>(choice) - static_cast<int>(WidthChoice::Byte));
     if (!offersWidth(row, width))
-        throw ExportError("format " + std::string(row.cliName) + " has no directive for " +
+        throw ExportError("format " + std::string(row.cliName) +
+                          (row.directives ? " has no directive for " : " has no ") +
                           std::string(widthName(width)) + " values");
     check(width, std::string(widthPhrase(width)));
     return {width, isSigned};
@@ -291,6 +395,46 @@ PreparedText::PreparedText(std::span<const std::int64_t> values, const FormatRow
     if (options.perLine && row.oneLine)
         throw ExportError("format " + std::string(row.cliName) +
                           " is one line of values; it takes no number of values per line");
+    if (options.perLine && *options.perLine > row.maxPerLine)
+        throw ExportError("format " + std::string(row.cliName) + " takes " + mostPerLine(row) +
+                          ", not " + std::to_string(*options.perLine));
+    if (options.address && row.records == Records::None && row.startAddress.empty())
+        throw ExportError("format " + std::string(row.cliName) +
+                          " has no addresses; --address is for ihex, srec, readmemh and readmemb");
+    if (options.address && !row.startAddress.empty())
+        addressLine_ =
+            formatNumber(NumberStyle{.format = row.startAddress, .lowercase = options.lowercaseHex},
+                         *options.address);
+    if (row.records != Records::None) {
+        if (options.width != WidthChoice::Default)
+            throw ExportError("format " + std::string(row.cliName) +
+                              " writes the bytes of --binary: give their size with --width, "
+                              "not --hex-width");
+        const std::string bytes =
+            exportBinary(values, options.binaryWidth, options.bigEndian, options.splitLoHi);
+        const int perRecord = options.perLine.value_or(row.itemsPerLine);
+        records_ = row.records == Records::IntelHex
+                       ? intelHexText(bytes, options.address.value_or(0), perRecord)
+                       : sRecordText(bytes, options.address.value_or(0), perRecord);
+        split_ = false;
+        return;
+    }
+    if (options.depth) {
+        if (!row.memoryImage)
+            throw ExportError("format " + std::string(row.cliName) +
+                              " is no memory image; --depth is for mif, coe, readmemh, readmemb, "
+                              "logisim and vhdl");
+        std::size_t depth = static_cast<std::size_t>(*options.depth);
+        if (depth == 0)
+            for (depth = 1; depth < values.size();)
+                depth *= 2;
+        if (depth < values.size())
+            throw ExportError("--depth " + std::to_string(depth) + " is less than the table's " +
+                              std::to_string(values.size()) + " values");
+        padded_.assign(values.begin(), values.end());
+        padded_.resize(depth, 0);
+        values = padded_;
+    }
     if (options.label && !isIdentifier(*options.label))
         throw ExportError("'" + *options.label + "' is not a valid label");
     if (options.label)
@@ -327,6 +471,11 @@ void PreparedText::writeTo(TextOut &out) const {
     // line holds one, so the text ends in "\n" exactly when its last line
     // is empty, which gets no break.
     const FormatRow &row = *row_;
+    if (row.records != Records::None) {
+        out.put(records_);
+        out.flush();
+        return;
+    }
     bool firstLine = true;
     auto startLine = [&] {
         if (!firstLine)
@@ -345,6 +494,10 @@ void PreparedText::writeTo(TextOut &out) const {
         startLine();
         out.put(withLineBreak(row.preamble, row.lineBreak));
     }
+    if (!addressLine_.empty()) {
+        startLine();
+        out.put(addressLine_);
+    }
     if (split_) {
         TableChoices choices = choices_;
         startLine();
@@ -355,7 +508,7 @@ void PreparedText::writeTo(TextOut &out) const {
         writeTable(high_, row, choices, out);
     } else {
         startLine();
-        writeTable(values_, row, choices_, out);
+        writeTable(values(), row, choices_, out);
     }
     if (!out.empty() && out.last() != '\n')
         out.put(row.lineBreak);
@@ -368,16 +521,18 @@ void PreparedText::writeTo(const TextOut::Receiver &receive) const {
 }
 
 std::string PreparedText::text() const {
+    if (row_->records != Records::None)
+        return records_;
     std::string text;
     // Room for the whole text at once, so that it grows only once.
     std::size_t size = 0;
     for (const std::string &line : header_)
         size += row_->comment.size() + 1 + 9 * line.size() + row_->lineBreak.size();
-    size += 2 * row_->preamble.size() + row_->lineBreak.size();
+    size += 2 * row_->preamble.size() + row_->lineBreak.size() + addressLine_.size() + 1;
     size += split_
                 ? tableSizeBound(low_, *row_, choices_) + tableSizeBound(high_, *row_, choices_) +
                       lowLabel_.size() + highLabel_.size()
-                : tableSizeBound(values_, *row_, choices_);
+                : tableSizeBound(values(), *row_, choices_);
     text.reserve(size);
     writeTo([&](std::string_view piece) { text.append(piece); });
     return text;

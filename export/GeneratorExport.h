@@ -38,7 +38,25 @@ struct TextOptions {
     bool lowercaseHex = false;
     bool splitLoHi = false;          // a table of low bytes, then one of high bytes
     std::vector<std::string> header; // comment lines, without the comment opener
+    // Intel HEX and S-records: the bytes as --binary makes them, from this
+    // address; perLine is then the data bytes of a record. $readmem text:
+    // the address of the first value, in words.
+    std::optional<int> binaryWidth;
+    bool bigEndian = false;
+    std::optional<std::uint32_t> address;
+    // Memory images: zeros after the values up to this many (0: up to the
+    // next power of two).
+    std::optional<std::int32_t> depth;
 };
+
+// The bytes in Intel HEX records from `address` (extended linear address
+// records where it passes a 64 KiB boundary, none crossing one) or in
+// S-records (S1, S2 or S3 by the last address, a count record, the matching
+// termination), `perRecord` data bytes in a full record, each record ended
+// by "\n". Throws ExportError when the bytes reach beyond the 32-bit address
+// space.
+std::string intelHexText(std::string_view bytes, std::uint32_t address, int perRecord);
+std::string sRecordText(std::string_view bytes, std::uint32_t address, int perRecord);
 
 // A name that every dialect takes as a label: a letter or underscore, then
 // letters, digits and underscores; 1 to 64 characters.
@@ -69,6 +87,10 @@ std::size_t commentKeeps(std::string_view text, std::size_t at, const FormatRow 
 // (which would set Python's source encoding) are escaped too, and in Java
 // every backslash is written \u005c so that no \u escape ends the line.
 std::string commentText(std::string_view text, const FormatRow &row);
+
+// What --per-line may ask of the row: "at most 255 bytes a record", "one
+// value a line", ...
+std::string mostPerLine(const FormatRow &row);
 
 // Whether the row can write values of this width: it has a directive for it,
 // or it needs none.
@@ -107,6 +129,11 @@ class PreparedText {
     std::string text() const;
 
   private:
+    // The values to write: the given ones, or those padded to --depth.
+    std::span<const std::int64_t> values() const {
+        return padded_.empty() ? values_ : std::span<const std::int64_t>(padded_);
+    }
+
     std::span<const std::int64_t> values_;
     const FormatRow *row_;
     std::vector<std::string> header_;
@@ -116,6 +143,9 @@ class PreparedText {
     std::vector<std::int64_t> low_, high_;
     std::string lowLabel_, highLabel_;
     bool split_ = false;
+    std::vector<std::int64_t> padded_; // the values and --depth's zeros
+    std::string records_;              // the whole text of a records row
+    std::string addressLine_;          // "@10" before the values, or empty
 };
 
 // PreparedText(values, row, minimum, maximum, options).text().

@@ -308,6 +308,240 @@ const WordList kPython{
      "or",    "pass",     "raise", "return", "try",  "while",  "with",   "yield",    "__debug__"},
     false};
 
+const WordList kGo{"a keyword of Go",
+                   {"break",  "case",        "chan", "const",   "continue", "default", "defer",
+                    "else",   "fallthrough", "for",  "func",    "go",       "goto",    "if",
+                    "import", "interface",   "map",  "package", "range",    "return",  "select",
+                    "struct", "switch",      "type", "var",     "_"},
+                   false};
+
+const WordList kCSharp{
+    "a keyword of C#",
+    {"abstract", "as",         "base",    "bool",     "break",     "byte",     "case",
+     "catch",    "char",       "checked", "class",    "const",     "continue", "decimal",
+     "default",  "delegate",   "do",      "double",   "else",      "enum",     "event",
+     "explicit", "extern",     "false",   "finally",  "fixed",     "float",    "for",
+     "foreach",  "goto",       "if",      "implicit", "in",        "int",      "interface",
+     "internal", "is",         "lock",    "long",     "namespace", "new",      "null",
+     "object",   "operator",   "out",     "override", "params",    "private",  "protected",
+     "public",   "readonly",   "ref",     "return",   "sbyte",     "sealed",   "short",
+     "sizeof",   "stackalloc", "static",  "string",   "struct",    "switch",   "this",
+     "throw",    "true",       "try",     "typeof",   "uint",      "ulong",    "unchecked",
+     "unsafe",   "ushort",     "using",   "virtual",  "void",      "volatile", "while"},
+    false};
+
+// Zig's keywords and the primitive names a constant may not shadow (the
+// integer types iN and uN are matched by their pattern below).
+const WordList kZig{"a keyword or primitive name of Zig",
+                    {"addrspace",
+                     "align",
+                     "allowzero",
+                     "and",
+                     "anyframe",
+                     "anytype",
+                     "asm",
+                     "async",
+                     "await",
+                     "break",
+                     "callconv",
+                     "catch",
+                     "comptime",
+                     "const",
+                     "continue",
+                     "defer",
+                     "else",
+                     "enum",
+                     "errdefer",
+                     "error",
+                     "export",
+                     "extern",
+                     "fn",
+                     "for",
+                     "if",
+                     "inline",
+                     "linksection",
+                     "noalias",
+                     "noinline",
+                     "nosuspend",
+                     "opaque",
+                     "or",
+                     "orelse",
+                     "packed",
+                     "pub",
+                     "resume",
+                     "return",
+                     "struct",
+                     "suspend",
+                     "switch",
+                     "test",
+                     "threadlocal",
+                     "try",
+                     "union",
+                     "unreachable",
+                     "usingnamespace",
+                     "var",
+                     "volatile",
+                     "while",
+                     "true",
+                     "false",
+                     "null",
+                     "undefined",
+                     "bool",
+                     "void",
+                     "type",
+                     "anyerror",
+                     "anyopaque",
+                     "noreturn",
+                     "isize",
+                     "usize",
+                     "comptime_int",
+                     "comptime_float",
+                     "f16",
+                     "f32",
+                     "f64",
+                     "f80",
+                     "f128",
+                     "c_char",
+                     "c_short",
+                     "c_int",
+                     "c_long",
+                     "c_longlong",
+                     "c_ushort",
+                     "c_uint",
+                     "c_ulong",
+                     "c_ulonglong",
+                     "c_longdouble",
+                     "_"},
+                    false};
+
+const WordList kVhdl{"a reserved word of VHDL",
+                     {"abs",
+                      "access",
+                      "after",
+                      "alias",
+                      "all",
+                      "and",
+                      "architecture",
+                      "array",
+                      "assert",
+                      "assume",
+                      "attribute",
+                      "begin",
+                      "block",
+                      "body",
+                      "buffer",
+                      "bus",
+                      "case",
+                      "component",
+                      "configuration",
+                      "constant",
+                      "context",
+                      "cover",
+                      "default",
+                      "disconnect",
+                      "downto",
+                      "else",
+                      "elsif",
+                      "end",
+                      "entity",
+                      "exit",
+                      "fairness",
+                      "file",
+                      "for",
+                      "force",
+                      "function",
+                      "generate",
+                      "generic",
+                      "group",
+                      "guarded",
+                      "if",
+                      "impure",
+                      "in",
+                      "inertial",
+                      "inout",
+                      "is",
+                      "label",
+                      "library",
+                      "linkage",
+                      "literal",
+                      "loop",
+                      "map",
+                      "mod",
+                      "nand",
+                      "new",
+                      "next",
+                      "nor",
+                      "not",
+                      "null",
+                      "of",
+                      "on",
+                      "open",
+                      "or",
+                      "others",
+                      "out",
+                      "package",
+                      "parameter",
+                      "port",
+                      "postponed",
+                      "procedure",
+                      "process",
+                      "property",
+                      "protected",
+                      "pure",
+                      "range",
+                      "record",
+                      "register",
+                      "reject",
+                      "release",
+                      "rem",
+                      "report",
+                      "restrict",
+                      "return",
+                      "rol",
+                      "ror",
+                      "select",
+                      "sequence",
+                      "severity",
+                      "shared",
+                      "signal",
+                      "sla",
+                      "sll",
+                      "sra",
+                      "srl",
+                      "strong",
+                      "subtype",
+                      "then",
+                      "to",
+                      "transport",
+                      "type",
+                      "unaffected",
+                      "units",
+                      "until",
+                      "use",
+                      "variable",
+                      "vmode",
+                      "vprop",
+                      "vunit",
+                      "wait",
+                      "when",
+                      "while",
+                      "with",
+                      "xnor",
+                      "xor"},
+                     true};
+
+// The mid-range PIC instructions, the W and F destinations, and the
+// directives a table sits among (gpasm reads them in any case).
+const WordList kPic{
+    "a PIC instruction, register or directive name",
+    {"addwf", "andwf", "clrf",   "clrw",   "comf",   "decf",  "decfsz",  "incf",      "incfsz",
+     "iorwf", "movf",  "movwf",  "nop",    "rlf",    "rrf",   "subwf",   "swapf",     "xorwf",
+     "bcf",   "bsf",   "btfsc",  "btfss",  "addlw",  "andlw", "call",    "clrwdt",    "goto",
+     "iorlw", "movlw", "retfie", "retlw",  "return", "sleep", "sublw",   "xorlw",     "w",
+     "f",     "dt",    "da",     "data",   "db",     "de",    "dw",      "res",       "end",
+     "org",   "equ",   "set",    "cblock", "endc",   "list",  "include", "processor", "radix"},
+    true};
+
 bool startsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
@@ -324,8 +558,18 @@ const WordList *wordsOf(const FormatRow &row) {
         return &k68000;
     if (startsWith(n, "x86"))
         return &kX86;
-    if (n == "c" || startsWith(n, "c-stdint"))
+    if (n == "c" || startsWith(n, "c-stdint") || startsWith(n, "avr-progmem"))
         return &kC;
+    if (n == "go" || n == "go-hex")
+        return &kGo;
+    if (startsWith(n, "csharp"))
+        return &kCSharp;
+    if (startsWith(n, "zig"))
+        return &kZig;
+    if (startsWith(n, "vhdl"))
+        return &kVhdl;
+    if (startsWith(n, "pic-"))
+        return &kPic;
     if (n == "java")
         return &kJava;
     if (n == "js")
@@ -390,6 +634,12 @@ std::optional<std::string> reservedLabel(const FormatRow &row, std::string_view 
         return std::string(list->what);
     if (list == &kX86 && isX86Register(key))
         return std::string("an x86 register name");
+    // Every iN and uN (N up to 65535) is one of Zig's integer types.
+    if (list == &kZig && key.size() >= 2 && (key[0] == 'i' || key[0] == 'u') && key.size() <= 6 &&
+        (key.size() == 2 || key[1] != '0') &&
+        std::all_of(key.begin() + 1, key.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+        std::stol(key.substr(1)) <= 65535)
+        return std::string("an integer type of Zig");
     // In C a type's name and a variable's share one name space: the typed
     // rows' element types (<stdint.h>) are taken.
     if (list == &kC && std::find(row.types.begin(), row.types.end(), key) != row.types.end())

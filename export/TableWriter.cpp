@@ -68,9 +68,11 @@ class NumberTemplate {
             if (k >= format.size())
                 bad(format);
             if (format[k] == 'd')
-                hex_ = false;
+                base_ = 10;
             else if (format[k] == 'x' || format[k] == 'X')
-                hex_ = true;
+                base_ = 16;
+            else if (format[k] == 'b')
+                base_ = 2;
             else
                 bad(format);
             literal = &tail_;
@@ -83,9 +85,10 @@ class NumberTemplate {
         if (style.width) {
             const int bits = 8 * widthBytes(*style.width);
             mask_ = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-            // Width-true hex: exactly the width's digits, no blank padding.
-            if (hex_) {
-                precision_ = static_cast<std::size_t>(bits / 4);
+            // Width-true hex and binary: exactly the width's digits, no
+            // blank padding.
+            if (base_ != 10) {
+                precision_ = static_cast<std::size_t>(base_ == 16 ? bits / 4 : bits);
                 width_ = 0;
             }
         }
@@ -93,7 +96,8 @@ class NumberTemplate {
 
     // The most characters one value can take.
     std::size_t maxLength() const {
-        return 1 + head_.size() + std::max({width_, precision_ + 1, std::size_t{21}}) +
+        return 1 + head_.size() +
+               std::max({width_, precision_ + 1, std::size_t{base_ == 2 ? 65u : 21u}}) +
                tail_.size();
     }
 
@@ -123,38 +127,31 @@ class NumberTemplate {
 
     // Writes the value at q (room for maxLength() characters); returns the end.
     char *write(char *q, std::int64_t value) const {
-        // 20 decimal digits or 16 hex digits at most.
-        char digits[24];
+        // 20 decimal, 16 hex or 64 binary digits at most.
+        char digits[68];
         char *end = digits + sizeof digits;
         char *p = end;
         // Where the minus goes: after the literal head in decimal (the
         // editor's "%d"), before it for signed hex ("-0x05").
         bool minusInside = false, minusOutside = false;
         std::uint64_t u = static_cast<std::uint64_t>(value);
+        const bool hex = base_ != 10;
         if (value < 0) {
             // Magnitude in unsigned arithmetic so INT64_MIN does not overflow.
             const std::uint64_t magnitude = 0 - u;
-            if (negatives_ == Negatives::Minus) {
+            if (negatives_ == Negatives::MinusLowestDecimal && hex && magnitude == (mask_ >> 1) + 1)
+                return writeLowestInDecimal(q, magnitude);
+            if (negatives_ == Negatives::Minus || negatives_ == Negatives::MinusLowestDecimal) {
                 u = magnitude;
-                (hex_ ? minusOutside : minusInside) = true;
-            } else if (negatives_ == Negatives::Wrap || hex_) {
+                (hex ? minusOutside : minusInside) = true;
+            } else if (negatives_ == Negatives::Wrap || hex) {
                 u &= mask_; // two's complement in the width
             } else {
                 u = magnitude;
                 minusInside = true;
             }
         }
-        if (hex_) {
-            do {
-                *--p = digits_[u & 0xF];
-                u >>= 4;
-            } while (u != 0);
-        } else {
-            do {
-                *--p = static_cast<char>('0' + u % 10);
-                u /= 10;
-            } while (u != 0);
-        }
+        p = writeDigits(p, u, base_);
         const std::size_t digitCount = static_cast<std::size_t>(end - p);
         const std::size_t zeros = precision_ > digitCount ? precision_ - digitCount : 0;
         const std::size_t body = digitCount + zeros + (minusInside ? 1 : 0);
@@ -171,6 +168,34 @@ class NumberTemplate {
     }
 
   private:
+    // Digits of u in a base of 2, 10 or 16, ending at p; returns the first.
+    char *writeDigits(char *p, std::uint64_t u, unsigned base) const {
+        const unsigned shift = base == 16 ? 4 : 1;
+        if (base == 10) {
+            do {
+                *--p = static_cast<char>('0' + u % 10);
+                u /= 10;
+            } while (u != 0);
+            return p;
+        }
+        do {
+            *--p = digits_[u & (base - 1)];
+            u >>= shift;
+        } while (u != 0);
+        return p;
+    }
+
+    // "-2147483648": the width's lowest value as a decimal literal, with the
+    // template's tail and no hex head.
+    char *writeLowestInDecimal(char *q, std::uint64_t magnitude) const {
+        char digits[24];
+        char *end = digits + sizeof digits;
+        const char *p = writeDigits(end, magnitude, 10);
+        *q++ = '-';
+        q = std::copy(p, static_cast<const char *>(end), q);
+        return std::copy(tail_.begin(), tail_.end(), q);
+    }
+
     [[noreturn]] static void bad(std::string_view format) {
         throw std::invalid_argument("bad number template \"" + std::string(format) + "\"");
     }
@@ -188,7 +213,7 @@ class NumberTemplate {
     std::string head_, tail_;
     std::size_t width_ = 0;
     std::size_t precision_ = 0;
-    bool hex_ = false;
+    unsigned base_ = 10;
     const char *digits_ = "0123456789ABCDEF";
     Negatives negatives_ = Negatives::WrapHex;
     std::uint64_t mask_ = ~std::uint64_t{0};
@@ -274,6 +299,7 @@ struct Layout {
     std::size_t perLine; // values on a full line; more than all for one line
     bool blankAfterFullTable;
     NumberTemplate number;
+    std::optional<NumberTemplate> address; // before each line's values
 };
 
 Layout layoutOf(std::size_t n, const FormatRow &row, const TableChoices &choices) {
@@ -285,9 +311,21 @@ Layout layoutOf(std::size_t n, const FormatRow &row, const TableChoices &choices
                                        : choices.wordForm ? row.wordDirective
                                                           : row.byteDirective;
     const std::string_view lineBreak = row.lineBreak;
-    std::string first = opening.prefix + std::string(directive);
+    // "%w": the width in bits; "%r": the width's reader.
+    const std::string bits = choices.width ? std::to_string(8 * widthBytes(*choices.width)) : "";
+    const std::string_view reader =
+        choices.width ? row.readers[static_cast<std::size_t>(*choices.width)] : "";
+    std::string first = substitute(opening.prefix, 'w', bits) + std::string(directive);
     if (const std::size_t at = first.find("%d"); at != std::string::npos)
         first.replace(at, 2, std::to_string(n));
+    const std::string suffix =
+        substitute(substitute(substitute(substitute(std::string(row.suffix), 's', choices.label),
+                                         't', choices.type),
+                              'r', reader),
+                   'w', bits);
+    std::optional<NumberTemplate> address;
+    if (!row.lineAddress.empty())
+        address.emplace(row.lineAddress);
     NumberTemplate number(NumberStyle{
         .format = choices.wordForm ? row.wordFormat : row.byteFormat,
         .width = choices.width,
@@ -300,11 +338,12 @@ Layout layoutOf(std::size_t n, const FormatRow &row, const TableChoices &choices
         .separator = withLineBreak(row.separator, lineBreak),
         .nextLine = withLineBreak(row.lineEnd, lineBreak) + std::string(lineBreak) +
                     withLineBreak(opening.indent + std::string(directive), lineBreak),
-        .suffix = withLineBreak(row.suffix, lineBreak),
+        .suffix = withLineBreak(suffix, lineBreak),
         // A one-line table never fills a line.
         .perLine = row.oneLine ? n + 1 : static_cast<std::size_t>(perLine),
         .blankAfterFullTable = row.editorLayout,
         .number = std::move(number),
+        .address = std::move(address),
     };
 }
 
@@ -312,7 +351,8 @@ Layout layoutOf(std::size_t n, const FormatRow &row, const TableChoices &choices
 
 TableOpening tableOpening(const FormatRow &row, std::string_view label, std::string_view type) {
     std::string prefix = substitute(substitute(std::string(row.prefix), 's', label), 't', type);
-    std::string indent = row.indent.empty()
+    std::string indent = row.flushLeft ? std::string()
+                         : row.indent.empty()
                              ? std::string(std::max<std::size_t>(prefix.size(), 1), ' ')
                              : std::string(row.indent);
     return {std::move(prefix), std::move(indent)};
@@ -328,7 +368,17 @@ void writeTable(std::span<const std::int64_t> values, const FormatRow &row,
     // long literal text makes one) goes out through a string.
     std::string wide;
 
+    // A line's address: the index of its first value.
+    const auto putAddress = [&](std::size_t index) {
+        if (!layout.address)
+            return;
+        wide.clear();
+        layout.address->append(wide, static_cast<std::int64_t>(index));
+        out.put(wide);
+    };
     out.put(layout.first);
+    if (n > 0)
+        putAddress(0);
     std::size_t onLine = 0; // values on this line so far; (j + 1) % perLine without a division
     bool blankLine = false;
     for (std::size_t j = 0; j < n; ++j) {
@@ -345,9 +395,10 @@ void writeTable(std::span<const std::int64_t> values, const FormatRow &row,
             onLine = 0;
         if (!last && !full)
             out.put(layout.separator);
-        if (full && !last)
+        if (full && !last) {
             out.put(layout.nextLine);
-        else if (full && layout.blankAfterFullTable)
+            putAddress(j + 1);
+        } else if (full && layout.blankAfterFullTable)
             // A table that fills its last line exactly ends in a line
             // holding one blank, after the suffix.
             blankLine = true;
@@ -366,9 +417,12 @@ std::size_t tableSizeBound(std::span<const std::int64_t> values, const FormatRow
     // No value is longer than the longer of the extremes' texts.
     const auto [lo, hi] = n > 0 ? widenedBy(values, {values[0], values[0]}) : ValueRange{0, 0};
     const std::size_t lines = n / layout.perLine + 1;
+    const std::size_t addressSize =
+        layout.address ? layout.address->longestBetween(0, static_cast<std::int64_t>(n)) : 0;
     return layout.first.size() +
            n * (layout.number.longestBetween(lo, hi) + layout.separator.size()) +
-           lines * layout.nextLine.size() + layout.suffix.size() + row.lineBreak.size() + 1;
+           lines * (layout.nextLine.size() + addressSize) + layout.suffix.size() +
+           row.lineBreak.size() + 1;
 }
 
 } // namespace brevolin

@@ -24,6 +24,8 @@ test_packages=(
   xvfb xauth xdotool x11-utils x11-apps xclip imagemagick
   64tass nasm cc65 acme z80asm binutils-m68k-linux-gnu fp-compiler default-jdk-headless
   perl python3
+  iverilog ghdl srecord gputils gcc-avr avr-libc binutils-arm-none-eabi
+  binutils-riscv64-unknown-elf golang-go mono-mcs
   desktop-file-utils appstream groff-base bash-completion shared-mime-info libxml2-utils
   clang-format
   zsh fish tmux dpkg-dev file lintian

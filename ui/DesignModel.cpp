@@ -4,11 +4,15 @@
 #include "PatternCatalogue.h"
 #include "Sampling.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QUndoCommand>
 #include <QUndoStack>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace brevolin::ui {
@@ -151,8 +155,6 @@ DesignModel::DesignModel(ViewSampling preview, ViewSampling master, QObject *par
         table.setLength(preview_.points);
 }
 
-DesignModel::~DesignModel() = default;
-
 int DesignModel::mixCount() const {
     return int(std::count(design_.mixed.begin(), design_.mixed.end(), true));
 }
@@ -220,7 +222,7 @@ void DesignModel::sampleMasterFor(std::int32_t points, std::int32_t low, std::in
     brevolin::sampleMix(points, low, high, design_.slots, design_.mixed, scratch, target, noise);
 }
 
-DesignModel::Tables DesignModel::sampleChange(const Design &next) {
+DesignModel::Tables DesignModel::planChange(const Design &next) {
     Tables t;
     bool any = false;
     for (std::size_t n = 0; n < kSlotCount; ++n) {
@@ -232,6 +234,13 @@ DesignModel::Tables DesignModel::sampleChange(const Design &next) {
     // Only a change of the tables takes a new seed, as the noise shown is
     // the one of the last table drawn.
     t.seed = next.seed ? *next.seed : programRandom().bits();
+    t.master = true;
+    return t;
+}
+
+void DesignModel::sampleTables(const Design &next, Tables &t) const {
+    if (!t.master)
+        return;
     for (std::size_t n = 0; n < kSlotCount; ++n)
         if (t.sampled[n])
             sampleSlotWith(next.slots[n], t.seed, preview_.points, preview_.low, preview_.high,
@@ -241,7 +250,11 @@ DesignModel::Tables DesignModel::sampleChange(const Design &next) {
     std::array<SampleArray, kSlotCount> scratch;
     brevolin::sampleMix(master_.points, master_.low, master_.high, next.slots, next.mixed, scratch,
                         t.masterTable, noise);
-    t.master = true;
+}
+
+DesignModel::Tables DesignModel::sampleChange(const Design &next) {
+    Tables t = planChange(next);
+    sampleTables(next, t);
     return t;
 }
 
@@ -295,7 +308,11 @@ std::exception_ptr DesignModel::takeSamplingError() {
 }
 
 void DesignModel::edit(const Design &next, const QString &text, int mergeKey, bool merging) {
-    Tables tables = sampleChange(next);
+    push(next, text, mergeKey, merging, sampleChange(next));
+}
+
+void DesignModel::push(const Design &next, const QString &text, int mergeKey, bool merging,
+                       Tables &&tables) {
     if (!merging)
         endEditRun();
     Design before = design_;
@@ -340,41 +357,189 @@ void DesignModel::chooseFormula(int slot) {
     edit(next, QStringLiteral("Formula"), kNoMerge, false);
 }
 
-void DesignModel::setFormula(int slot, const std::string &text) {
-    const WaveSlot &s = waveSlot(slot);
-    if (s.formula == text)
-        return;
-    sharedFormula(text, FormulaBounds{s.formulaMax, s.formulaMin});
-    Design next = design_;
+namespace {
+
+Design withFormula(const Design &design, int slot, const std::string &text) {
+    Design next = design;
     next.selectedSlot = slot;
     next.slots[std::size_t(slot)].formula = text;
-    edit(next, QStringLiteral("Formula"), kFormulaMerge + slot, true);
+    return next;
+}
+
+void checkFormula(const WaveSlot &s) {
+    sharedFormula(s.formula, FormulaBounds{s.formulaMax, s.formulaMin});
+}
+
+} // namespace
+
+void DesignModel::setFormula(int slot, const std::string &text) {
+    if (waveSlot(slot).formula == text)
+        return;
+    const Design next = withFormula(design_, slot, text);
+    checkFormula(next.slots[std::size_t(slot)]);
+    applyFormula(slot, next, false, sampleChange(next));
 }
 
 void DesignModel::reviseFormula(int slot, const std::string &text) {
-    const WaveSlot &s = waveSlot(slot);
-    if (s.formula == text)
+    if (waveSlot(slot).formula == text)
         return;
+    const Design next = withFormula(design_, slot, text);
+    checkFormula(next.slots[std::size_t(slot)]);
+    applyFormula(slot, next, true, sampleChange(next));
+}
+
+void DesignModel::applyFormula(int slot, const Design &next, bool revise, Tables &&tables) {
     const int top = stack_->index() - 1;
     auto *typing =
-        top >= 0
+        revise && top >= 0
             ? dynamic_cast<DesignEditCommand *>(const_cast<QUndoCommand *>(stack_->command(top)))
             : nullptr;
     if (!typing || !typing->isFormulaOf(slot) || stack_->index() == stack_->cleanIndex()) {
-        setFormula(slot, text);
+        push(next, QStringLiteral("Formula"), kFormulaMerge + slot, true, std::move(tables));
         return;
     }
-    sharedFormula(text, FormulaBounds{s.formulaMax, s.formulaMin});
-    Design next = design_;
-    next.selectedSlot = slot;
-    next.slots[std::size_t(slot)].formula = text;
     // Walked back to where the run started: the run's step goes to the
     // redo side, ahead of what was there, and redo brings the typing back.
     if (typing->startsFrom(next)) {
         stack_->undo();
         return;
     }
-    typing->revise(next, sampleChange(next));
+    typing->revise(next, std::move(tables));
+}
+
+// What typing asks of the worker, and what it gives back.
+struct DesignModel::FormulaJob {
+    std::uint64_t generation = 0;
+    int slot = 0;
+    bool revise = false;
+    Design base; // the design the text was typed into
+    Design next;
+    Tables tables; // planned on the editor's thread, sampled on the worker
+    std::string error;
+};
+
+// One thread for the checks and samplings of typed formulas: one job at a
+// time, and of those waiting only the newest, as older text is of no use.
+class DesignModel::FormulaWorker {
+  public:
+    explicit FormulaWorker(DesignModel *model) : model_(model), thread_([this] { run(); }) {}
+    ~FormulaWorker() {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    void post(FormulaJob &&job) {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            waiting_ = std::make_shared<FormulaJob>(std::move(job));
+        }
+        wake_.notify_all();
+    }
+
+    // Until nothing waits or runs: every outcome is then posted.
+    void waitIdle() {
+        std::unique_lock<std::mutex> hold(lock_);
+        idle_.wait(hold, [this] { return !waiting_ && !running_; });
+    }
+
+  private:
+    void run() {
+        for (;;) {
+            std::shared_ptr<FormulaJob> job;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                wake_.wait(hold, [this] { return stopping_ || waiting_; });
+                if (stopping_)
+                    return;
+                job = std::exchange(waiting_, nullptr);
+                running_ = true;
+            }
+            try {
+                checkFormula(job->next.slots[std::size_t(job->slot)]);
+                model_->sampleTables(job->next, job->tables);
+            } catch (const std::exception &e) {
+                // FormulaError, or BrevolinError from sampling: undefined or
+                // beyond its bounds at a sampled angle between the scanned ones.
+                job->error = e.what();
+            }
+            QMetaObject::invokeMethod(
+                model_, [model = model_, job] { model->takeFormulaOutcome(*job); },
+                Qt::QueuedConnection);
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                running_ = false;
+            }
+            idle_.notify_all();
+        }
+    }
+
+    DesignModel *model_;
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::shared_ptr<FormulaJob> waiting_;
+    bool running_ = false;
+    bool stopping_ = false;
+    std::thread thread_; // last: starts once the rest is there
+};
+
+// The worker first: it may be finishing a job that posts to the model.
+DesignModel::~DesignModel() {
+    formulaWorker_.reset();
+}
+
+void DesignModel::typeFormula(int slot, const std::string &text, bool revise) {
+    ++formulaGeneration_; // whatever is under way is for older text
+    if (waveSlot(slot).formula == text) {
+        formulaPending_ = false;
+        Q_EMIT formulaTaken(slot);
+        return;
+    }
+    startFormula(slot, text, revise);
+}
+
+void DesignModel::startFormula(int slot, const std::string &text, bool revise) {
+    FormulaJob job;
+    job.generation = formulaGeneration_;
+    job.slot = slot;
+    job.revise = revise;
+    job.base = design_;
+    job.next = withFormula(design_, slot, text);
+    job.tables = planChange(job.next);
+    formulaPending_ = true;
+    if (!formulaWorker_)
+        formulaWorker_ = std::make_unique<FormulaWorker>(this);
+    formulaWorker_->post(std::move(job));
+}
+
+void DesignModel::takeFormulaOutcome(FormulaJob &job) {
+    if (job.generation != formulaGeneration_)
+        return; // newer text was typed since
+    const std::string &text = job.next.slots[std::size_t(job.slot)].formula;
+    if (design_ != job.base) {
+        // An undo, a redo or another edit came first: the tables are of a
+        // design that is gone.
+        startFormula(job.slot, text, job.revise);
+        return;
+    }
+    formulaPending_ = false;
+    if (!job.error.empty()) {
+        Q_EMIT formulaRefused(job.slot, QString::fromStdString(job.error));
+        return;
+    }
+    applyFormula(job.slot, job.next, job.revise, std::move(job.tables));
+    Q_EMIT formulaTaken(job.slot);
+}
+
+void DesignModel::finishFormula() {
+    while (formulaPending_ && formulaWorker_) {
+        formulaWorker_->waitIdle();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
 }
 
 void DesignModel::setInvert(int slot, bool on) {

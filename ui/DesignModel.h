@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -85,6 +86,16 @@ class DesignModel : public QObject {
     // The formula field's own undo or redo: folds into the step of its run of
     // typing, if that is the latest, without dropping what can be redone.
     void reviseFormula(int slot, const std::string &text);
+    // setFormula (or reviseFormula, when `revise`) with the check and the
+    // sampling on a thread of their own, so that a keystroke never waits
+    // for them: the newest text wins, work on older text is dropped, and a
+    // design that changed meanwhile has the text checked against it again.
+    // The outcome comes on this thread as formulaTaken or formulaRefused.
+    void typeFormula(int slot, const std::string &text, bool revise);
+    // Typed formula text not yet taken or refused.
+    bool formulaPending() const { return formulaPending_; }
+    // Waits for the typed text's outcome and delivers it.
+    void finishFormula();
     void setInvert(int slot, bool on);
     void setNoiseOn(int slot, bool on);
     // Mixes the slot in or out; the last mixed slot stays mixed.
@@ -133,18 +144,33 @@ class DesignModel : public QObject {
     void outputChanged();
     void selectedSlotChanged(int slot);
     void cleanChanged(bool clean);
+    // The outcome of typeFormula: the slot has the text, or keeps its
+    // formula and `message` says why.
+    void formulaTaken(int slot);
+    void formulaRefused(int slot, const QString &message);
 
   private:
     friend class DesignEditCommand;
     struct Tables;
+    class FormulaWorker;
+    struct FormulaJob;
 
     // Pushes the change from design_ to `next` as one undo step.
     void edit(const Design &next, const QString &text, int mergeKey, bool merging);
+    void push(const Design &next, const QString &text, int mergeKey, bool merging, Tables &&tables);
+    // A checked formula text in `next`, sampled: one step of its run of
+    // typing, or folded into that step when `revise`.
+    void applyFormula(int slot, const Design &next, bool revise, Tables &&tables);
+    void startFormula(int slot, const std::string &text, bool revise);
+    void takeFormulaOutcome(FormulaJob &job);
     // Applies what differs between `from` and `to` onto the design (undo
     // and redo of one step), `shown` the slot the step was made in.
     void applyStep(const Design &from, const Design &to, int shown, Tables *prepared);
-    // Samples what changes from design_ to `next`.
+    // Samples what changes from design_ to `next`: which tables and the
+    // seed chosen here, the sampling itself on any thread.
     Tables sampleChange(const Design &next);
+    Tables planChange(const Design &next);
+    void sampleTables(const Design &next, Tables &tables) const;
     void install(const Design &next, Tables &&tables);
     void pickNoiseSeed();
     void sampleSlotWith(const WaveSlot &slot, std::uint64_t seed, std::int32_t points,
@@ -165,6 +191,9 @@ class DesignModel : public QObject {
     bool sliding_ = false;
     bool slideMacroOpen_ = false;
     std::exception_ptr samplingError_;
+    std::unique_ptr<FormulaWorker> formulaWorker_;
+    std::uint64_t formulaGeneration_ = 0;
+    bool formulaPending_ = false;
 };
 
 } // namespace brevolin::ui

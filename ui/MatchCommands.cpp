@@ -5,8 +5,8 @@
 
 #include "DesignModel.h"
 #include "TableReader.h"
+#include "WaveView.h"
 #include "platform/Application.h"
-#include "platform/BitmapView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,11 +20,6 @@
 namespace brevolin::ui {
 
 namespace {
-
-// The marks: short ticks at the top and bottom edge over each value that
-// differs, in a color no plot uses.
-constexpr QRgb kMatchMarkColor = 0xFFFF4040;
-constexpr int kMarkLength = 7;
 
 std::optional<QString> askForTable(QWidget *parent) {
     QDialog dialog(parent);
@@ -113,23 +108,14 @@ std::vector<std::int32_t> MainWindow::markedDifferences() const {
     return matchDifferences_;
 }
 
-void MainWindow::paintMatchMarks() {
-    const std::vector<std::int32_t> marked = markedDifferences();
-    if (marked.empty())
-        return;
-    PixelPainter &canvas = ui_.masterView->canvas();
-    const int width = canvas.width();
-    const int height = canvas.height();
-    const ViewSampling view = viewSampling(width, height);
-    for (const std::int32_t index : marked) {
-        // The column the view draws that value's share of the table at.
-        const int x = 10 + static_cast<int>(std::int64_t(index) * view.points / design().points);
-        for (int y = 0; y < kMarkLength; ++y) {
-            canvas.setPixel(x, y, kMatchMarkColor);
-            canvas.setPixel(x, height - 1 - y, kMatchMarkColor);
-        }
-    }
-    ui_.masterView->refresh();
+void MainWindow::showMatchMarks() {
+    std::vector<int> columns;
+    const ViewSampling view = viewSampling(ui_.masterView->width(), ui_.masterView->height());
+    // The column the view draws that value's share of the table at.
+    for (const std::int32_t index : markedDifferences())
+        columns.push_back(10 +
+                          static_cast<int>(std::int64_t(index) * view.points / design().points));
+    ui_.masterView->setMarks(std::move(columns));
 }
 
 } // namespace brevolin::ui

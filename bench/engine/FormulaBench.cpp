@@ -3,6 +3,10 @@
 // plus the scan of one phase), which the editor pays on every edit.
 #include "Formula.h"
 #include "PatternCatalogue.h"
+#include "Random.h"
+#include "SampleArray.h"
+#include "Sampling.h"
+#include "SlotSampler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,8 +24,12 @@ const char *spelled(int row) {
         return "sin(x*pi/90)";
     case 22:
         return "sin(x*pi/22.5)*cos(x*pi/90)+sin(x*pi/22.5)*sin(x*pi/45)";
-    default: // 41, the longest row
+    case 41: // the longest row
         return "cos((x*pi+171)/45)+(cos((x*pi+171)/90)-cos((x*pi+171)/90)*cos((x*pi+171)/45))";
+    default: // 200 characters of several rows' terms, for the check
+        return "sin(x*pi/22.5)*cos(x*pi/90)+sin(x*pi/22.5)*sin(x*pi/45)-cos((x*pi+171)/"
+               "45)*(cos((x*pi+171)/90)-cos((x*pi+171)/90)*cos((x*pi+171)/45))/3+sin(x*pi/"
+               "11.25)*cos(x*pi/45)/2+x/360-abs(sin(x*pi/180))/4";
     }
 }
 
@@ -57,8 +65,60 @@ void BM_FormulaCheck(benchmark::State &state) {
         benchmark::DoNotOptimize(Formula::parse(text).maxBound());
 }
 
+// The scan with every angle on the x87 road, which the check's scan gives
+// the same extremes as: what the check cost before enclosures.
+void BM_FormulaScanEveryAngle(benchmark::State &state) {
+    const FormulaExpression f =
+        FormulaExpression::compile(spelled(static_cast<int>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(scanPhaseEveryAngle(f).max);
+}
+
+// A whole slot through the sampler, as the generator and the editor sample
+// it: the formula spelling a row against the row itself, both on the fast
+// road (a sample decided in double where its bound proves the rounding).
+void slotSample(benchmark::State &state, const WaveSlot &slot) {
+    SampleArray table(kSamples);
+    Random rng;
+    for (auto _ : state) {
+        sampleSlot(kSamples, 0, 65535, slot, table, rng);
+        benchmark::DoNotOptimize(table[0]);
+    }
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(static_cast<double>(kSamples) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FormulaSlot(benchmark::State &state) {
+    WaveSlot slot;
+    slot.phases = 2;
+    slot.formula = spelled(static_cast<int>(state.range(0)));
+    slotSample(state, slot);
+}
+
+// The formula slot with every sample on the x87 road, as before its fast road.
+void BM_FormulaSlotX87(benchmark::State &state) {
+    WaveSlot slot;
+    slot.phases = 2;
+    slot.formula = spelled(static_cast<int>(state.range(0)));
+    setSamplingRoad(SamplingRoad::Reference);
+    slotSample(state, slot);
+    setSamplingRoad(SamplingRoad::Fast);
+}
+
+void BM_CatalogueSlot(benchmark::State &state) {
+    WaveSlot slot;
+    slot.phases = 2;
+    slot.pattern = static_cast<std::int32_t>(state.range(0));
+    slotSample(state, slot);
+}
+
 } // namespace
 
+BENCHMARK(BM_FormulaSlot)->Arg(2)->Arg(22)->Arg(41);
+BENCHMARK(BM_FormulaSlotX87)->Arg(2)->Arg(22)->Arg(41);
+BENCHMARK(BM_CatalogueSlot)->Arg(2)->Arg(22)->Arg(41);
 BENCHMARK(BM_FormulaSample)->Arg(2)->Arg(22)->Arg(41);
 BENCHMARK(BM_CatalogueRowSample)->Arg(2)->Arg(22)->Arg(41);
-BENCHMARK(BM_FormulaCheck)->Arg(2)->Arg(41)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaCheck)->Arg(2)->Arg(41)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaScanEveryAngle)->Arg(2)->Arg(41)->Arg(200)->Unit(benchmark::kMillisecond);

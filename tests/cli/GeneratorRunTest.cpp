@@ -120,7 +120,9 @@ TEST_F(CliRun, ListsAndHelp) {
     EXPECT_NE(formats.out.find("9\tpascal\tDelphi\n"), std::string::npos);
     EXPECT_NE(formats.out.find("10\tca65\tca65\n"), std::string::npos);
     EXPECT_NE(formats.out.find("34\tjson\tJSON (a plain array)\n"), std::string::npos);
-    EXPECT_EQ(std::count(formats.out.begin(), formats.out.end(), '\n'), 35);
+    EXPECT_NE(formats.out.find("44\tihex\tIntel HEX\n"), std::string::npos);
+    EXPECT_NE(formats.out.find("61\tzig-hex\tZig, base-16\n"), std::string::npos);
+    EXPECT_EQ(std::count(formats.out.begin(), formats.out.end(), '\n'), 62);
     EXPECT_EQ(run("--help").status, 0);
     // The version, then who holds the rights and on what terms; -V says the same.
     const RunResult version = run("--version");

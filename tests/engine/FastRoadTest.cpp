@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -231,6 +235,74 @@ TEST(FastRoad, WildSettingsAgree) {
         });
         ASSERT_EQ(fastFailed, referenceFailed) << "design " << design;
         ASSERT_TRUE(sameBits(fast, reference)) << "design " << design;
+    }
+}
+
+// A formula slot on the fast road (its program in double, each value with a
+// bound) against the x87 road: the same bits, or the same error naming the
+// same index, over formulas that press every rule of the bound.
+TEST(FastRoad, FormulaSlotsSameBitsAsTheX87Road) {
+    const struct {
+        const char *text;
+        std::optional<Extended> max;
+        std::optional<Extended> min;
+    } formulas[] = {
+        {"sin(x*pi/90)", {}, {}},
+        {"sin(x*pi/22.5)*cos(x*pi/90)+sin(x*pi/22.5)*sin(x*pi/45)", {}, {}},
+        {"cos((x*pi+171)/45)+(cos((x*pi+171)/90)-cos((x*pi+171)/90)*cos((x*pi+171)/45))", {}, {}},
+        {"(sin(x*pi/90)*cos(x*pi/45))/(sin(x*pi/22.5)+2)", {}, {}},
+        {"x/7", {}, {}},
+        {"floor(x/10)-x/20", {}, {}},
+        {"ceil(sin(x*pi/90)*4)+x/1000", {}, {}},
+        {"min(sin(x*pi/90),0.5)+max(cos(x*pi/45),-0.25)", {}, {}},
+        {"abs(x-90)^3-(x-90)^-2*0", {}, {}},
+        {"sqrt(x)+log(x+1)-exp(-x/30)", {}, {}},
+        {"x^0.5*2^(x/90)", {}, {}},
+        {"tan(x*pi/400)", {}, {}},
+        {"1/(x-90.0005)", {}, {}},
+        {"1/(x-180/340)^4", {}, {}}, // fails between the scanned angles
+        {"x*1e300*1e300/1e600", {}, {}},
+        {"sin(x*1000)", {}, {}},
+        {"sin(x*pi/90)", 0.5L, -0.5L}, // hand bounds narrower than the values
+        {"sin(x*pi/90)", 3, -1},
+        {"(x-90)*1e-5", {}, {}},
+        // Trig terms written twice, nested, kept once.
+        {"sin(cos(x*pi/90))+sin(cos(x*pi/90))*cos(x*pi/90)-tan(cos(x*pi/90)/2)", {}, {}},
+    };
+    std::mt19937_64 gen(4242);
+    const std::int32_t counts[] = {1, 3, 160, 340, 1000, 4096};
+    for (const auto &f : formulas) {
+        for (int design = 0; design < 12; ++design) {
+            WaveSlot slot = randomWaveSlot(gen, 0);
+            slot.formula = f.text;
+            slot.formulaMax = f.max;
+            slot.formulaMin = f.min;
+            const Range range = kRanges[design % std::size(kRanges)];
+            const std::int32_t count = counts[design % std::size(counts)];
+            const std::uint64_t seed = gen();
+            SampleArray fast(count);
+            SampleArray reference(count);
+            std::string fastError;
+            std::string referenceError;
+            for (const SamplingRoad road : {SamplingRoad::Fast, SamplingRoad::Reference}) {
+                const bool isFast = road == SamplingRoad::Fast;
+                Random rng;
+                rng.useDeterministicClock(seed);
+                onRoad(road, [&] {
+                    try {
+                        sampleSlot(count, range.low, range.high, slot, isFast ? fast : reference,
+                                   rng);
+                    } catch (const std::exception &e) {
+                        (isFast ? fastError : referenceError) = e.what();
+                    }
+                });
+            }
+            const std::string where = std::string(f.text) + ", design " + std::to_string(design);
+            ASSERT_EQ(fastError, referenceError) << where;
+            if (fastError.empty()) {
+                ASSERT_TRUE(sameBits(fast, reference)) << where;
+            }
+        }
     }
 }
 

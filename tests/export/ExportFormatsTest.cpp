@@ -65,6 +65,16 @@ std::string describe(int index, const FormatRow &row) {
     number("editorLayout", row.editorLayout);
     number("negatives", static_cast<int>(row.negatives));
     number("unicodeEscapes", row.unicodeEscapes);
+    number("widths", row.widths);
+    std::string readers;
+    for (std::string_view r : row.readers)
+        readers += std::string(readers.empty() ? "" : " ") + std::string(r);
+    text("readers", readers);
+    text("lineAddress", row.lineAddress);
+    text("startAddress", row.startAddress);
+    number("maxPerLine", row.maxPerLine);
+    number("records", static_cast<int>(row.records));
+    number("flushLeft", row.flushLeft);
 
     const TableOpening opening = tableOpening(row, row.label, row.types[0]);
     text("applied.prefix", opening.prefix);

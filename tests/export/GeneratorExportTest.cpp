@@ -202,8 +202,35 @@ TEST(GeneratorText, ValueOutsideTheWidthIsAnErrorNamingValueAndIndex) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
+    // Formats whose values are narrower than the table's.
+    const struct {
+        const char *format;
+        Ints values;
+        const char *message;
+    } narrow[] = {
+        {"pic-retlw",
+         {0, 256},
+         "value 256 at index 1 does not fit a byte, the widest in format "
+         "pic-retlw, (-128..127 or 0..255)"},
+        {"pic-dt-hex", {-129}, "does not fit a byte, the widest in format pic-dt-hex"},
+        {"vhdl",
+         {0, 70000},
+         "value 70000 at index 1 does not fit a word, the widest in format "
+         "vhdl, (0..65535)"},
+        {"avr-progmem", {-1, 4294967296LL}, "value 4294967296 at index 1 does not fit a long"},
+    };
+    for (const auto &c : narrow) {
+        SCOPED_TRACE(c.format);
+        try {
+            text(c.format, c.values);
+            ADD_FAILURE() << "no error";
+        } catch (const ExportError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
     // A width the dialect has no directive for.
     EXPECT_THROW(text("z80", {1}, width(WidthChoice::Long)), ExportError);
+    EXPECT_THROW(text("vhdl", {1}, width(WidthChoice::Long)), ExportError);
     EXPECT_THROW(text("6502-hex", {1}, width(WidthChoice::Long)), ExportError);
 }
 
@@ -271,6 +298,113 @@ TEST(GeneratorText, WorkedExamplesOfDialectsWithoutATool) {
     EXPECT_EQ(text("rgbds-hex", {-2, 40000}, o, 0, 255), "wave_table: dl $fffffffe,$00009c40\n");
     EXPECT_EQ(text("rgbds", {70000}, o), "wave_table: dl 70000\n");
     EXPECT_EQ(text("json", {-3, 0, 7}), "[\n    -3, 0, 7\n]\n");
+}
+
+// Records worked out by hand: the byte count, the address, the type, the
+// data and the checksum that makes them sum to zero (Intel) or its ones'
+// complement (Motorola).
+TEST(GeneratorText, IntelHexAndSRecordsWorkedExamples) {
+    TextOptions o;
+    o.binaryWidth = 1;
+    EXPECT_EQ(text("ihex", {1, 2}, o), ":020000000102FB\n:00000001FF\n");
+    EXPECT_EQ(text("srec", {1, 2}, o), "S0030000FC\nS10500000102F7\nS5030001FB\nS9030000FC\n");
+    // From 0x1FFFF, two bytes a word, high byte first: the first byte in
+    // segment 1, the rest after an extended address record for segment 2.
+    o.binaryWidth = 2;
+    o.bigEndian = true;
+    o.address = 0x1FFFF;
+    EXPECT_EQ(text("ihex", {0x1234}, o),
+              ":020000040001F9\n:01FFFF0012EF\n:020000040002F8\n:0100000034CB\n:00000001FF\n");
+    // An address past 16 MiB takes S3 and S7; two data bytes a record.
+    o.address = 0x01000000;
+    o.perLine = 1;
+    EXPECT_EQ(text("srec", {0x1234}, o), "S0030000FC\nS3060100000012E6\nS3060100000134C3\n"
+                                         "S5030002FA\nS70500000000FA\n");
+
+    // What records cannot hold.
+    const auto with = [](auto set) {
+        TextOptions options;
+        set(options);
+        return options;
+    };
+    const struct {
+        const char *format;
+        TextOptions options;
+        const char *message;
+    } bad[] = {
+        {"ihex", with([](TextOptions &t) { t.perLine = 256; }),
+         "format ihex takes 1 to 255 bytes a record, not 256"},
+        {"srec", with([](TextOptions &t) { t.perLine = 251; }),
+         "format srec takes 1 to 250 bytes a record, not 251"},
+        {"ihex", with([](TextOptions &t) { t.binaryWidth = 2, t.address = 0xFFFFFFFFu; }),
+         "reach beyond it"},
+        {"srec", with([](TextOptions &t) { t.binaryWidth = 4, t.address = 0xFFFFFFFDu; }),
+         "reach beyond it"},
+        {"ihex", with([](TextOptions &t) { t.width = WidthChoice::Word; }), "not --hex-width"},
+        {"c", with([](TextOptions &t) { t.address = 0; }),
+         "--address is for ihex, srec, readmemh and readmemb"},
+        {"ihex", with([](TextOptions &t) { t.header = {"x"}; }), "format ihex has no comments"},
+        {"mif", with([](TextOptions &t) { t.perLine = 2; }),
+         "format mif takes one value a line, not 2"},
+    };
+    // The last address there is takes the last byte.
+    o = {};
+    o.binaryWidth = 1;
+    o.address = 0xFFFFFFFFu;
+    EXPECT_EQ(text("srec", {7}, o), "S0030000FC\nS306FFFFFFFF07F6\nS5030001FB\nS70500000000FA\n");
+}
+
+// The memory formats and languages, against worked examples of their rules.
+TEST(GeneratorText, MemoryAndLanguageFormatsWorkedExamples) {
+    EXPECT_EQ(text("mif-hex", {-1, 2, 300}),
+              "WIDTH=16;\nDEPTH=3;\n\nADDRESS_RADIX=HEX;\nDATA_RADIX=HEX;\n\nCONTENT BEGIN\n"
+              "    0 : FFFF;\n    1 : 0002;\n    2 : 012C;\nEND;\n");
+    TextOptions o;
+    o.perLine = 2;
+    EXPECT_EQ(text("coe", {-1, 2, 127}, o),
+              "memory_initialization_radix=10;\nmemory_initialization_vector=\n255,2,\n127;\n");
+    EXPECT_EQ(text("readmemb", {-2, 5}), "11111110 00000101\n");
+    EXPECT_EQ(text("readmemh", {-2, 5}, width(WidthChoice::Word)), "FFFE 0005\n");
+    // --depth pads with zeros: to a power of two, or to a number.
+    TextOptions deep;
+    deep.depth = 0;
+    EXPECT_EQ(text("mif", {1, 2, 3}, deep),
+              "WIDTH=8;\nDEPTH=4;\n\nADDRESS_RADIX=UNS;\nDATA_RADIX=UNS;\n\nCONTENT BEGIN\n"
+              "    0 : 1;\n    1 : 2;\n    2 : 3;\n    3 : 0;\nEND;\n");
+    EXPECT_EQ(text("logisim", {1, 2, 3, 4}, deep), "v2.0 raw\n01 02 03 04\n");
+    deep.depth = 5;
+    EXPECT_EQ(text("vhdl", {-1}, deep),
+              "library ieee;\nuse ieee.std_logic_1164.all;\nuse ieee.numeric_std.all;\n\n"
+              "package sinus_pkg is\n"
+              "    type sinus_t is array (0 to 5 - 1) of integer range -128 to 127;\n"
+              "    constant sinus : sinus_t := (\n        -1, 0, 0, 0, 0,\n"
+              "        others => 0\n    );\nend package;\n");
+    deep.depth = 2;
+    EXPECT_THROW(text("coe", {1, 2, 3}, deep), ExportError);
+    EXPECT_THROW(text("c", {1}, deep), ExportError);
+    TextOptions at;
+    at.header = {"t"};
+    at.address = 0x1F;
+    at.lowercaseHex = true;
+    EXPECT_EQ(text("readmemh", {10, 11}, at), "// t\n@1f\n0a 0b\n");
+    EXPECT_EQ(text("logisim", {10, 255}, o), "v2.0 raw\n0A FF\n");
+    EXPECT_EQ(text("zig-hex", {-128, 5}), "pub const sinus = [_]i8{\n    -0x80, 0x05,\n};\n");
+    EXPECT_EQ(text("go", {1, 2, 3}, o), "var sinus = [3]uint8{\n\t1, 2,\n\t3,\n}\n");
+    // C# writes a type's lowest value in decimal, every other one in hex.
+    EXPECT_EQ(text("csharp-hex", {-2147483648LL, -5, 7}),
+              "public static System.ReadOnlySpan<int> sinus => new int[] {\n"
+              "    -2147483648, -0x00000005, 0x00000007\n};\n");
+    EXPECT_EQ(text("csharp-hex", {-128, 5}),
+              "public static System.ReadOnlySpan<sbyte> sinus => new sbyte[] {\n"
+              "    -128, 0x05\n};\n");
+    EXPECT_EQ(text("avr-progmem", {-1, 300}),
+              "#include <stdint.h>\n#include <avr/pgmspace.h>\n\n"
+              "const int16_t sinus[2] PROGMEM = {\n    -1, 300\n};\n"
+              "static inline int16_t sinus_at(uint16_t sinus_index) {\n"
+              "    return (int16_t)pgm_read_word(&sinus[sinus_index]);\n}\n");
+    TextOptions pic;
+    pic.label = "wave";
+    EXPECT_EQ(text("pic-retlw-hex", {-1, 2}, pic), "wave\n    retlw 0xFF\n    retlw 0x02\n");
 }
 
 TEST(GeneratorText, LabelPerLineAndLowercase) {
@@ -468,6 +602,12 @@ TEST(Identifier, ReservedWordsOfEachFormat) {
         {"z80", {"a", "hl", "IX", "nz"}, {"sinus", "hx"}},
         {"rgbds-hex", {"hli", "sp"}, {"sinus"}},
         {"wla-dx", {"bc"}, {"sinus"}},
+        {"go", {"func", "range", "_"}, {"Func", "sinus", "int8"}},
+        {"csharp-hex", {"class", "int", "sbyte"}, {"Class", "sinus"}},
+        {"zig", {"fn", "u8", "i65535", "usize", "undefined"}, {"u", "u08", "i65536", "sinus"}},
+        {"vhdl", {"signal", "Entity", "XOR"}, {"sinus", "signed"}},
+        {"pic-retlw", {"retlw", "W", "DT", "end"}, {"sinus", "wave"}},
+        {"avr-progmem", {"int", "uint16_t"}, {"sinus"}},
     };
     for (const auto &c : cases) {
         const FormatRow &r = row(c.format);

@@ -13,18 +13,6 @@ namespace {
 
 using namespace roundtrip;
 
-// Whole numbers from lo to hi, both ends included, with -1 and 0 when in range.
-Ints spread(std::int64_t lo, std::int64_t hi, int n = 300) {
-    Ints v{lo, hi};
-    if (lo <= -1 && hi >= 0)
-        v.insert(v.end(), {-1, 0});
-    for (int j = 0; j < n; ++j)
-        v.push_back(lo +
-                    static_cast<std::int64_t>((static_cast<unsigned long long>(j) * 2654435761ULL) %
-                                              static_cast<unsigned long long>(hi - lo + 1)));
-    return v;
-}
-
 Ints bigEndian(const std::string &bin, int width, bool isSigned) {
     std::string swapped = bin;
     for (std::size_t k = 0; k + static_cast<std::size_t>(width) <= swapped.size();
@@ -32,30 +20,6 @@ Ints bigEndian(const std::string &bin, int width, bool isSigned) {
         std::reverse(swapped.begin() + static_cast<std::ptrdiff_t>(k),
                      swapped.begin() + static_cast<std::ptrdiff_t>(k) + width);
     return unpack(swapped, width, isSigned);
-}
-
-// A header with the characters a command line brings along, and with what a
-// hostile program or file name brings: line ends of every kind, controls,
-// bytes that are not UTF-8, direction overrides, a backslash or trigraph at
-// the end, Java's \u escapes and Python's encoding comment (which counts in
-// the first two lines only).
-TextOptions withHeader() {
-    TextOptions o;
-    o.header = {
-        "Made by brevolin-cli; coding=bogus -*- coding: bogus -*-",
-        "brevolin-cli --wave 'Two up, two down,phases=2' --label \"x\" | $y * 3 // */ -o "
-        "name\nsinus = 1;\r\x0B\x0C\x1B[31m\x7F\xE2\x80\xA8"
-        "2\xE2\x80\xA9"
-        "3\xC2\x85",
-        "not UTF-8: \xE4\xFF \xC0\x80 \xED\xA0\x80 cut\xE2\x82",
-        "\xE2\x80\xAE"
-        "reversed\xE2\x81\xA6 isolated\xE2\x81\xA9",
-        "Java: \\u000a \\u002a/ \\uuu000d and a lone \\u",
-        "UTF-8 is fine: sin\xC3\xBCs \xF0\x9F\x98\x80",
-        "ends in a trigraph ?\?/",
-        "ends in a backslash \\",
-    };
-    return o;
 }
 
 struct Range {
@@ -142,6 +106,45 @@ TEST_F(GeneratorRoundTrip, Z80WithZ80asm) {
         assemble(format, kBytesAndWords, "t.asm", "z80asm -o t.bin t.asm", false, "", 1);
 }
 
+TEST_F(GeneratorRoundTrip, GnuAsForArmAndRiscV) {
+    REQUIRE_TOOL("arm-none-eabi-as", "binutils-arm-none-eabi");
+    REQUIRE_TOOL("riscv64-unknown-elf-as", "binutils-riscv64-unknown-elf");
+    for (const char *format : {"gas-arm", "gas-arm-hex"})
+        assemble(format, kEveryWidth, "t.s",
+                 "arm-none-eabi-as -o t.o t.s && "
+                 "arm-none-eabi-objcopy -O binary -j .rodata t.o t.bin",
+                 false, "", 2);
+    for (const char *format : {"gas-riscv", "gas-riscv-hex"})
+        assemble(format, kEveryWidth, "t.s",
+                 "riscv64-unknown-elf-as -o t.o t.s && "
+                 "riscv64-unknown-elf-objcopy -O binary -j .rodata t.o t.bin",
+                 false, "", 4);
+}
+
+// Every retlw and every value of DT is one 14-bit word, 0x34 above the
+// value's byte; gpasm writes them to Intel HEX, srec_cat makes it bytes.
+TEST_F(GeneratorRoundTrip, PicTablesThroughGpasm) {
+    REQUIRE_TOOL("gpasm", "gputils");
+    REQUIRE_TOOL("srec_cat", "srecord");
+    for (const char *format : {"pic-retlw", "pic-retlw-hex", "pic-dt", "pic-dt-hex"}) {
+        SCOPED_TRACE(format);
+        std::string text;
+        Ints words;
+        for (const Range &r : {kSignedByte, kByte}) {
+            const Ints values = spread(r.lo, r.hi);
+            TextOptions o = withHeader();
+            o.label = "t" + std::to_string(words.size());
+            text += exportText(values, formatRow(findAnyFormat(format)), 0, 0, o);
+            for (const std::int64_t v : values)
+                words.push_back(0x3400 | (v & 0xFF));
+        }
+        put("t.asm", text + "    end\n");
+        ASSERT_TRUE(run("gpasm -p 16f84a -o t.hex t.asm && srec_cat t.hex -intel -o t.bin -binary"))
+            << text.substr(0, 400);
+        EXPECT_EQ(unpack(file("t.bin"), 2, false), words);
+    }
+}
+
 TEST_F(GeneratorRoundTrip, SplitTablesAssembleToTheBinarySplit) {
     REQUIRE_TOOL("ca65", "cc65");
     for (const Range &r : {kSignedWord, kWord}) {
@@ -154,10 +157,11 @@ TEST_F(GeneratorRoundTrip, SplitTablesAssembleToTheBinarySplit) {
     }
 }
 
-// Languages: one file holds a table of every range (labels from `label`),
-// and its program prints them all, one value a line.
+// Languages: one file holds a table of every range in the decimal and in
+// the hex dialect (labels from `label`), and its program prints them all, one
+// value a line; one compile a language.
 struct Language {
-    const char *format;
+    std::vector<const char *> formats;
     const char *file;
     const char *label; // "%d": the table's number
     std::function<std::string(const std::string &tables, const std::vector<std::string> &labels)>
@@ -190,14 +194,13 @@ TEST_F(GeneratorRoundTrip, CRustPythonAndJson) {
         return tables + "print('\\n'.join(str(v) for v in " + all + "))\n";
     };
     const Language languages[] = {
-        {"c-stdint", "t.c", "t%d", cProgram,
+        {{"c-stdint", "c-stdint-hex"},
+         "t.c",
+         "t%d",
+         cProgram,
          "gcc -std=c99 -pedantic -Wall -Wextra -Werror -o t t.c && ./t"},
-        {"c-stdint-hex", "t.c", "t%d", cProgram,
-         "gcc -std=c99 -pedantic -Wall -Wextra -Werror -o t t.c && ./t"},
-        {"rust", "t.rs", "T%d", rustProgram, "rustc -o t t.rs && ./t"},
-        {"rust-hex", "t.rs", "T%d", rustProgram, "rustc -o t t.rs && ./t"},
-        {"python", "t.py", "t%d", pythonProgram, "python3 t.py"},
-        {"python-hex", "t.py", "t%d", pythonProgram, "python3 t.py"},
+        {{"rust", "rust-hex"}, "t.rs", "T%d", rustProgram, "rustc -o t t.rs && ./t"},
+        {{"python", "python-hex"}, "t.py", "t%d", pythonProgram, "python3 t.py"},
     };
     // Every typed element: u8, i8, u16, i16, i32 (and u32).
     const Range ranges[] = {{0, 255, 1},
@@ -213,22 +216,26 @@ TEST_F(GeneratorRoundTrip, CRustPythonAndJson) {
         all.insert(all.end(), tables.back().begin(), tables.back().end());
     }
     for (const Language &l : languages) {
-        SCOPED_TRACE(l.format);
+        SCOPED_TRACE(l.formats[0]);
         std::string text;
         std::vector<std::string> labels;
-        for (std::size_t k = 0; k < tables.size(); ++k) {
-            std::string label = l.label;
-            label.replace(label.find("%d"), 2, std::to_string(k));
-            TextOptions o = withHeader();
-            o.label = label;
-            text += exportText(tables[k], formatRow(findAnyFormat(l.format)), 0, 0, o);
-            labels.push_back(label);
+        Ints want;
+        for (const char *format : l.formats) {
+            for (std::size_t k = 0; k < tables.size(); ++k) {
+                std::string label = l.label;
+                label.replace(label.find("%d"), 2, std::to_string(labels.size()));
+                TextOptions o = withHeader();
+                o.label = label;
+                text += exportText(tables[k], formatRow(findAnyFormat(format)), 0, 0, o);
+                labels.push_back(label);
+            }
+            want.insert(want.end(), all.begin(), all.end());
         }
         put(l.file, l.program(text, labels));
         ASSERT_TRUE(run(l.command)) << text.substr(0, 400);
         Ints got;
         ASSERT_TRUE(parseInts(output(), "", got));
-        EXPECT_EQ(got, all);
+        EXPECT_EQ(got, want);
     }
 
     // A JSON text is one array: a file each, read by one program.

@@ -114,6 +114,42 @@ inline bool parseInts(std::string text, const std::string &extraSeparators, Ints
     return true;
 }
 
+// Whole numbers from lo to hi, both ends included, with -1 and 0 when in range.
+inline Ints spread(std::int64_t lo, std::int64_t hi, int n = 300) {
+    Ints v{lo, hi};
+    if (lo <= -1 && hi >= 0)
+        v.insert(v.end(), {-1, 0});
+    for (int j = 0; j < n; ++j)
+        v.push_back(lo +
+                    static_cast<std::int64_t>((static_cast<unsigned long long>(j) * 2654435761ULL) %
+                                              static_cast<unsigned long long>(hi - lo + 1)));
+    return v;
+}
+
+// A header with the characters a command line brings along, and with what a
+// hostile program or file name brings: line ends of every kind, controls,
+// bytes that are not UTF-8, direction overrides, a backslash or trigraph at
+// the end, Java's \u escapes and Python's encoding comment (which counts in
+// the first two lines only).
+inline TextOptions withHeader() {
+    TextOptions o;
+    o.header = {
+        "Made by brevolin-cli; coding=bogus -*- coding: bogus -*-",
+        "brevolin-cli --wave 'Two up, two down,phases=2' --label \"x\" | $y * 3 // */ -o "
+        "name\nsinus = 1;\r\x0B\x0C\x1B[31m\x7F\xE2\x80\xA8"
+        "2\xE2\x80\xA9"
+        "3\xC2\x85",
+        "not UTF-8: \xE4\xFF \xC0\x80 \xED\xA0\x80 cut\xE2\x82",
+        "\xE2\x80\xAE"
+        "reversed\xE2\x81\xA6 isolated\xE2\x81\xA9",
+        "Java: \\u000a \\u002a/ \\uuu000d and a lone \\u",
+        "UTF-8 is fine: sin\xC3\xBCs \xF0\x9F\x98\x80",
+        "ends in a trigraph ?\?/",
+        "ends in a backslash \\",
+    };
+    return o;
+}
+
 class RoundTrip : public testing::Test {
   protected:
     void SetUp() override {

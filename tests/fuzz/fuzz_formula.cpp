@@ -5,7 +5,8 @@
 // costlier than the check takes on is refused before the scan, at any
 // length; cheap ones of any length also go through the full check of one
 // phase: a formula that passes is finite on the scan's angles and has
-// finite bounds that differ.
+// finite bounds that differ; and the scan by enclosures finds what the scan
+// of every angle does.
 #include "Formula.h"
 #include "FuzzInput.h"
 #include "SameBits.h"
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 using namespace brevolin;
 using brevolin::test::sameBits;
@@ -94,6 +96,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             require(e.reason() == FormulaError::Reason::TooCostly, "refused for its cost");
             checkError(e, text);
         }
+        return 0;
+    }
+    if ((mode & 7) == 1 && cost <= kMaxScannedCost) {
+        // The scan by enclosures against the one of every angle: the same
+        // extremes to the bit, or the same error in the same words.
+        const FormulaExpression f = FormulaExpression::compile(text);
+        auto outcome = [&](PhaseExtremes (*scan)(const FormulaExpression &)) {
+            try {
+                const PhaseExtremes e = scan(f);
+                return std::pair{std::string(), e};
+            } catch (const FormulaError &e) {
+                return std::pair{std::string(e.what()), PhaseExtremes{0, 0}};
+            }
+        };
+        const auto [fastError, fast] = outcome(scanPhase);
+        const auto [everyError, every] = outcome(scanPhaseEveryAngle);
+        require(fastError == everyError, "the same error at the same angle");
+        require(sameBits(fast.max, every.max) && sameBits(fast.min, every.min),
+                "the same extremes");
         return 0;
     }
     if ((mode & 7) != 0 || cost > kMaxScannedCost)

@@ -296,6 +296,55 @@ TEST_F(DesignModelTest, TheFieldsOwnUndoKeepsTheDesignsRedo) {
     EXPECT_FALSE(model.waveSlot(0).isFormula());
 }
 
+// Typed text is checked and sampled off the editor's thread: the call
+// returns before anything changes, only the newest text counts, and its
+// outcome arrives as a signal with the tables the engine gives.
+TEST_F(DesignModelTest, TypedFormulasAreCheckedOffThisThreadAndTheNewestTextWins) {
+    QSignalSpy taken(&model, &DesignModel::formulaTaken);
+    QSignalSpy refused(&model, &DesignModel::formulaRefused);
+    const std::string longText =
+        "sin(x*pi/22.5)*cos(x*pi/90)+sin(x*pi/22.5)*sin(x*pi/45)-cos((x*pi+171)/45)*"
+        "(cos((x*pi+171)/90)-cos((x*pi+171)/90)*cos((x*pi+171)/45))/3+x/360";
+    model.typeFormula(0, longText, false);
+    EXPECT_TRUE(model.formulaPending());
+    EXPECT_FALSE(model.waveSlot(0).isFormula()) << "nothing changes before the outcome";
+    model.typeFormula(0, "sin(", false); // refused, but older than what follows
+    model.typeFormula(0, "x*2", false);
+    model.finishFormula();
+    EXPECT_FALSE(model.formulaPending());
+    EXPECT_EQ(model.waveSlot(0).formula, "x*2");
+    EXPECT_EQ(refused.count(), 0) << "older text has no outcome";
+    ASSERT_EQ(taken.count(), 1);
+    EXPECT_EQ(taken.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(model.slotTable(0).values(), engineSlot(model.waveSlot(0), 1234));
+    EXPECT_EQ(model.masterTable().values(), engineMaster(model.design(), 1234));
+
+    // Refused text leaves the slot as it was, with the check's message.
+    model.typeFormula(0, "1/(x-90)", false);
+    model.finishFormula();
+    EXPECT_EQ(model.waveSlot(0).formula, "x*2");
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.at(0).at(1).toString(), QStringLiteral("the value at x = 90 is infinite "
+                                                             "(a division by zero, log(0) or an "
+                                                             "overflow)"));
+
+    // An edit that comes while the text is checked stays, and the text is
+    // taken on top of it.
+    model.typeFormula(0, "x*3", false);
+    model.toggleMix(2);
+    model.finishFormula();
+    EXPECT_TRUE(model.design().mixed[2]);
+    EXPECT_EQ(model.waveSlot(0).formula, "x*3");
+    EXPECT_EQ(model.masterTable().values(), engineMaster(model.design(), 1234));
+
+    // Typing the slot's own text again is taken at once.
+    taken.clear();
+    model.typeFormula(0, "x*3", false);
+    EXPECT_FALSE(model.formulaPending());
+    EXPECT_EQ(taken.count(), 1);
+}
+
 TEST_F(DesignModelTest, ASlideRunIsOneStep) {
     model.selectSlot(1);
     model.beginSlide();
