@@ -398,7 +398,15 @@ class Reader {
         // is the first word right before its brackets, type colon or =.
         const auto eq =
             std::find_if(t.begin(), t.end(), [](const Token &k) { return isPunct(k, "="); });
-        const auto open = std::find_if(eq, t.end(), isOpen);
+        auto open = std::find_if(eq, t.end(), isOpen);
+        // Go's [12]int16{...}, Zig's [_]u8{...} and C#'s new short[] {...}:
+        // a bracket of the type before the brace of the values.
+        if (open != t.end() && isPunct(*open, "[")) {
+            const auto brace =
+                std::find_if(open, t.end(), [](const Token &k) { return isPunct(k, "{"); });
+            if (brace != t.end())
+                open = brace;
+        }
         if (open != t.end()) {
             std::string label;
             int bits = 0;
