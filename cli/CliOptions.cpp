@@ -111,6 +111,8 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
     // --wave fills slots A.. in order; the first one (after the start or after
     // --design) clears all four slots, so the waves given are the whole mix.
     int wavesGiven = 0;
+    // Options that make a table, which --match has none of.
+    std::optional<std::string> tableOption;
     OptionReader reader(args);
     reader.collectOperands(&o.files);
     int optionsRead = 0;
@@ -121,6 +123,9 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
         const std::string_view name = option->row->name;
         const std::string &spelled = option->spelling;
         auto value = [&]() -> const std::string & { return option->value; };
+        if (!tableOption && !option->row->group.empty() && name != "--match" && name != "--deep" &&
+            name != "--save-design" && name != "--format")
+            tableOption = spelled;
 
         if (name == "--wave") {
             if (wavesGiven == kSlotCount)
@@ -147,6 +152,14 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
             }
             takeOutputChoices(o, o.design.output);
             wavesGiven = 0;
+        } else if (name == "--match") {
+            o.match = value();
+            if (o.match->empty())
+                throw UsageError(spelled + " needs a file name (- for standard input)");
+            if (o.action == Action::Generate)
+                o.action = Action::Match;
+        } else if (name == "--deep") {
+            o.deep = true;
         } else if (name == "--save-design") {
             o.saveDesign = value();
             if (o.saveDesign->empty())
@@ -284,6 +297,13 @@ CliOptions parseOptions(const std::vector<std::string> &args) {
     if (pngSizeGiven && !o.png)
         throw UsageError("--png-size needs --png FILE");
     o.design.output = outputChoices(o);
+    if (o.deep && !o.match)
+        throw UsageError("--deep needs --match FILE");
+    if (o.action == Action::Match && tableOption)
+        throw UsageError("--match finds a design; " + *tableOption +
+                         " makes a table (with --match: --deep, --save-design, --format)");
+    if (o.match && o.action != Action::Match)
+        throw UsageError("--match finds a design; it does not go with --update or --check");
     checkCombinations(o);
     return o;
 }

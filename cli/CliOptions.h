@@ -36,7 +36,7 @@ class DesignFileError : public UsageError {
     using UsageError::UsageError;
 };
 
-enum class Action { Generate, Update, Check, ListPatterns, ListFormats, Help, Version };
+enum class Action { Generate, Match, Update, Check, ListPatterns, ListFormats, Help, Version };
 
 struct CliOptions {
     Action action = Action::Generate;
@@ -45,6 +45,8 @@ struct CliOptions {
     Design design;
     std::optional<std::string> output;     // -o FILE
     std::optional<std::string> saveDesign; // --save-design FILE
+    std::optional<std::string> match;      // --match FILE: find the design behind a table
+    bool deep = false;                     // --deep: with --match, mixes of two slots too
 
     // Text options beyond the editor's.
     WidthChoice hexWidth = WidthChoice::Default;
@@ -150,6 +152,22 @@ std::string blockOutput(const CliOptions &options, const PreparedText &text,
 // all current, 1 a block not current (--check) or a failed write, 2 a file
 // or block that cannot be read or rebuilt (and then nothing is written).
 int runSourceBlocks(const CliOptions &options, std::ostream &out, std::ostream &err);
+
+// ---- Match.cpp
+
+// What --match prints for the table in `text`, and the design --save-design
+// writes (none when nothing comes close). Throws TableReadError.
+struct MatchReport {
+    std::string text;
+    std::optional<Design> best;
+    bool close = false;
+};
+MatchReport matchReport(std::string_view text, bool deep, int format);
+
+// The --match run: reads the file (or standard input), prints the report,
+// writes --save-design. Returns the exit code: 0 when a design comes close,
+// 1 when none does or a file fails, 2 for a table that cannot be read.
+int runMatch(const CliOptions &options);
 
 // ---- HelpText.cpp
 

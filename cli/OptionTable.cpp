@@ -32,6 +32,34 @@ constexpr OptionRow kOptions[] = {
      "which the file records, so --design FILE makes the same bytes again.",
      "--wave 2,noise=40 -o noisy.s --save-design noisy.brevolin"},
 
+    {"--match",
+     0,
+     "FILE",
+     "Designs",
+     ValueHint::File,
+     {},
+     "find the design behind a table instead of making one: read the numbers in FILE (- for "
+     "standard input) as pasted from a listing or a source file (decimal or hex as $FF, 0xFF, "
+     "0FFh, %1010 or &HFF; any separators; labels, data directives, array declarations and "
+     "comments ignored; NAME_lo and NAME_hi byte tables, as --split lohi writes them, joined) and "
+     "print the nearest designs, ranked: byte-identical first, else by how many values differ "
+     "and by how much, each with the command that makes it. It tries every pattern as one slot "
+     "(phases, shift, invert, amplitude ramp, the range from the values, plain and stretched), "
+     "then the classic c + a*sin(2*pi*k/P) tables as formulas (rounded half up, half to even, "
+     "down or towards zero; end point included or not; whole, half or quarter waves). "
+     "--save-design writes the best; --format sets the format its command names. Exits 1 when "
+     "no design comes close (more than a quarter of the values differ), 2 for text that holds "
+     "no table, naming the line and column.",
+     "--match sine.s\n--match - --save-design found.brevolin"},
+    {"--deep",
+     0,
+     {},
+     "Designs",
+     ValueHint::None,
+     {},
+     "with --match: when no single slot makes the table, try mixes of two slots as well (slower)",
+     "--match table.txt --deep"},
+
     // ---- Table
     {"--wave",
      0,

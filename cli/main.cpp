@@ -100,6 +100,8 @@ int main(int argc, char **argv) {
     case Action::Update:
     case Action::Check:
         return runSourceBlocks(options, std::cout, std::cerr);
+    case Action::Match:
+        return runMatch(options);
     case Action::Generate:
         break;
     }

@@ -632,6 +632,17 @@ void rounded(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Out *out) {
 
 } // namespace
 
+void patternValuesFast(std::int32_t pattern, const double *angles, std::size_t n, double *values) {
+    if (pattern < 0 || pattern >= kPatternCount)
+        return;
+    Terms terms;
+    for (std::size_t done = 0; done < n; done += kBlock) {
+        const int m = static_cast<int>(std::min<std::size_t>(kBlock, n - done));
+        fillTerms(kAnglesOf[pattern], angles + done, m, terms);
+        patternValues(pattern, terms, m, values + done);
+    }
+}
+
 void roundedSamples(const SlotPlan &plan, RunningPoint &at, std::int32_t n, Extended *out) {
     rounded(plan, at, n, out);
 }

@@ -10,6 +10,7 @@
 #include "Random.h"
 #include "WaveSlot.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -154,6 +155,11 @@ void finishSamples(const SlotPlan &plan, std::int32_t n, Extended *samples, Draw
 inline void finishSamples(const SlotPlan &plan, std::int32_t n, Extended *samples, Random &rng) {
     finishSamples(plan, n, samples, [&] { return rng.below(plan.noiseAmount); });
 }
+
+// A catalogue pattern's values at n angles in degrees (0..180), on the fast
+// road's double arithmetic: within a few 1e-12 of the x87 values. For
+// searching and estimating only; samples are never made from them.
+void patternValuesFast(std::int32_t pattern, const double *angles, std::size_t n, double *values);
 
 } // namespace detail
 } // namespace brevolin

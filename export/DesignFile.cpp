@@ -529,12 +529,24 @@ namespace {
 
 void (*readHook)(const std::string &) = nullptr;
 
+// What a text file must be and may hold: its kind for messages ("design
+// file") and its largest size.
+struct TextLimit {
+    std::size_t bytes;
+    std::string tooLarge;
+    std::string kind;
+};
+
+TextLimit designLimit() {
+    return {kMaxFileBytes, kTooLarge, "design file"};
+}
+
 // At most the limit's bytes from readSome (a read(2) in other words), one
 // more telling a text that is too long.
 template <typename ReadSome, typename Fail>
-std::string readUpToLimit(ReadSome readSome, Fail fail) {
+std::string readUpToLimit(ReadSome readSome, Fail fail, const TextLimit &limit) {
     // One byte beyond the limit tells a file that grew past it.
-    std::string text(kMaxFileBytes + 1, '\0');
+    std::string text(limit.bytes + 1, '\0');
     std::size_t got = 0;
     while (got < text.size()) {
         const long long n = readSome(text.data() + got, text.size() - got);
@@ -544,8 +556,8 @@ std::string readUpToLimit(ReadSome readSome, Fail fail) {
             break;
         got += static_cast<std::size_t>(n);
     }
-    if (got > kMaxFileBytes)
-        fail(kTooLarge);
+    if (got > limit.bytes)
+        fail(limit.tooLarge);
     text.resize(got);
     return text;
 }
@@ -553,7 +565,7 @@ std::string readUpToLimit(ReadSome readSome, Fail fail) {
 // The file's bytes, read through one descriptor: what is checked (a regular
 // file, its size) is what is read, however the name changes meanwhile, and
 // never more than the limit (a file still growing is refused, not read whole).
-std::string readDesignBytes(const std::string &path) {
+std::string readDesignBytes(const std::string &path, const TextLimit &limit) {
     auto fail = [&](const std::string &what) { throw DesignError(path + ": " + what); };
 #ifdef _WIN32
     std::wstring wide;
@@ -572,7 +584,7 @@ std::string readDesignBytes(const std::string &path) {
         struct _stat64 named {};
         // Windows will not open a folder as a file; say what it is.
         if (::_wstat64(wide.c_str(), &named) == 0 && (named.st_mode & _S_IFDIR) != 0)
-            fail("is a folder, not a design file");
+            fail("is a folder, not a " + limit.kind);
         fail(std::strerror(err));
     }
     struct Closer {
@@ -583,7 +595,7 @@ std::string readDesignBytes(const std::string &path) {
     if (::_fstat64(fd, &st) != 0)
         fail(std::strerror(errno));
     if ((st.st_mode & _S_IFDIR) != 0)
-        fail("is a folder, not a design file");
+        fail("is a folder, not a " + limit.kind);
     if ((st.st_mode & _S_IFREG) == 0)
         fail("is not a regular file");
     auto readSome = [fd](char *to, std::size_t count) -> long long {
@@ -603,7 +615,7 @@ std::string readDesignBytes(const std::string &path) {
     if (::fstat(fd, &st) != 0)
         fail(std::strerror(errno));
     if (S_ISDIR(st.st_mode))
-        fail("is a folder, not a design file");
+        fail("is a folder, not a " + limit.kind);
     if (!S_ISREG(st.st_mode))
         fail("is not a regular file");
     auto readSome = [fd](char *to, std::size_t count) -> long long {
@@ -614,15 +626,15 @@ std::string readDesignBytes(const std::string &path) {
         return n;
     };
 #endif
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes)
-        fail(kTooLarge);
+    if (static_cast<std::uint64_t>(st.st_size) > limit.bytes)
+        fail(limit.tooLarge);
     if (readHook != nullptr)
         readHook(path);
-    return readUpToLimit(readSome, fail);
+    return readUpToLimit(readSome, fail, limit);
 }
 
 // Standard input, whatever it is (a pipe most often), to its end.
-std::string readStandardInput() {
+std::string readStandardInput(const TextLimit &limit) {
     auto fail = [](const std::string &what) {
         throw DesignError(std::string(kStandardInput) + ": " + what);
     };
@@ -632,7 +644,7 @@ std::string readStandardInput() {
         [](char *to, std::size_t count) -> long long {
             return ::_read(0, to, static_cast<unsigned>(count));
         },
-        fail);
+        fail, limit);
 #else
     return readUpToLimit(
         [](char *to, std::size_t count) -> long long {
@@ -649,7 +661,7 @@ std::string readStandardInput() {
                 ::poll(&in, 1, -1);
             }
         },
-        fail);
+        fail, limit);
 #endif
 }
 
@@ -677,7 +689,7 @@ void setDesignReadHookForTest(void (*hook)(const std::string &path)) {
 }
 
 Design readDesignFile(const std::string &path) {
-    return designFromText(readDesignBytes(path), path);
+    return designFromText(readDesignBytes(path, designLimit()), path);
 }
 
 Design readDesignAt(std::string_view text, const std::string &file, std::size_t line,
@@ -698,7 +710,14 @@ Design readDesignAt(std::string_view text, const std::string &file, std::size_t 
 }
 
 Design readDesignFromStandardInput() {
-    return designFromText(readStandardInput(), kStandardInput);
+    return designFromText(readStandardInput(designLimit()), kStandardInput);
+}
+
+std::string readLimitedText(const std::string &path, std::size_t limit, const std::string &kind) {
+    const TextLimit l{
+        limit, "is larger than a " + kind + " can be (" + std::to_string(limit >> 20) + " MiB)",
+        kind};
+    return path == "-" ? readStandardInput(l) : readDesignBytes(path, l);
 }
 
 } // namespace brevolin

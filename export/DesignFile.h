@@ -48,6 +48,11 @@ Design readDesignFromStandardInput();
 // "FILE:LINE: field ...".
 Design readDesignAt(std::string_view text, const std::string &file, std::size_t line,
                     std::size_t column);
+// Any text file read the same careful way (regular files only, never more
+// than `limit` bytes; "-" reads standard input), for other inputs than
+// designs. The messages start with the path (or "standard input") and name
+// the file as `kind` ("table file"). Throws DesignError.
+std::string readLimitedText(const std::string &path, std::size_t limit, const std::string &kind);
 
 // Tests only: called with the path once the file is open and checked, just
 // before it is read.

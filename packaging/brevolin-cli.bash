@@ -5,7 +5,7 @@ _brevolin_cli() {
     _init_completion || return
 
     case $prev in
-        -o | --output | --binary | --png | --save-design)
+        -o | --output | --binary | --png | --save-design | --match)
             _filedir
             return
             ;;

@@ -654,8 +654,8 @@ void DesignModel::endSlide() {
     }
 }
 
-void DesignModel::setDesign(const Design &design) {
-    edit(design, QStringLiteral("Load Design"), kNoMerge, false);
+void DesignModel::setDesign(const Design &design, const QString &step) {
+    edit(design, step, kNoMerge, false);
 }
 
 void DesignModel::resetDesign(const Design &design) {

@@ -113,8 +113,8 @@ class DesignModel : public QObject {
     void slideStep();
     void endSlide();
     bool sliding() const { return sliding_; }
-    // A whole design as one step.
-    void setDesign(const Design &design);
+    // A whole design as one step, named `step` in the undo menu.
+    void setDesign(const Design &design, const QString &step = QStringLiteral("Load Design"));
     // A design from a file: no step, the history is forgotten and the
     // design is clean.
     void resetDesign(const Design &design);

@@ -114,6 +114,7 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::Frame
     createModel();
     createControls();
     createDesignCommands();
+    createMatchCommand();
     startUp();
 }
 

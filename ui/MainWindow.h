@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QFrame;
 class QMenu;
@@ -127,6 +128,7 @@ struct MainWindowControls {
     QMenu *masterMenu = nullptr;
     QAction *masterMenuSave = nullptr;
     QAction *masterMenuCopy = nullptr;
+    QAction *matchTableAction = nullptr; // "Match a table..."
 
     QFrame *outputBevel = nullptr;
     Label *formatLabel = nullptr;
@@ -291,6 +293,13 @@ class MainWindow : public QWidget {
     void setBlockChoiceHook(std::function<std::optional<QString>(const QStringList &)> hook) {
         blockChoiceHook_ = std::move(hook);
     }
+    // Test seam: the text "Match a table..." takes (nothing = cancelled).
+    void setMatchDialogHook(std::function<std::optional<QString>()> hook) {
+        matchDialogHook_ = std::move(hook);
+    }
+    // The indexes the master view marks: the values of the matched table
+    // that the design shown still makes differently (none once it is edited).
+    std::vector<std::int32_t> markedDifferences() const;
 
   protected:
     void closeEvent(QCloseEvent *event) override;
@@ -412,6 +421,16 @@ class MainWindow : public QWidget {
     std::function<std::optional<QString>()> designSaveDialogHook_;
     std::function<SaveAnswer()> saveQuestionHook_;
     QString saveQuestion_;
+
+    // "Match a table..." (MatchCommands.cpp): the pasted table's design
+    // loaded as one edit, and the values it still misses marked while that
+    // design is the one shown.
+    void createMatchCommand();
+    void matchPastedTable();
+    void showMatchMarks();
+    std::function<std::optional<QString>()> matchDialogHook_;
+    std::optional<Design> matchedDesign_;
+    std::vector<std::int32_t> matchDifferences_;
 };
 
 // Where the window opens for a saved top-left corner: there, if any part of

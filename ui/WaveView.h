@@ -9,6 +9,8 @@
 
 #include <QRgb>
 
+#include <vector>
+
 namespace brevolin::ui {
 
 class WaveView : public BitmapView {
@@ -23,6 +25,9 @@ class WaveView : public BitmapView {
     void setTable(const SampleArray *table);
     void setMixed(bool mixed);
     void setLinesMode(bool lines);
+    // Columns marked by short ticks at the top and bottom edge (the values
+    // of a matched table that the design still misses).
+    void setMarks(std::vector<int> columns);
     bool isMixed() const { return mixed_; }
 
     // The picture as painted from the current state (painted first if due).
@@ -39,6 +44,7 @@ class WaveView : public BitmapView {
     bool mixed_ = false;
     bool lines_ = false;
     bool due_ = false;
+    std::vector<int> marks_;
 };
 
 } // namespace brevolin::ui

@@ -24,6 +24,14 @@ void WaveView::setMixed(bool mixed) {
     update();
 }
 
+void WaveView::setMarks(std::vector<int> columns) {
+    if (columns == marks_)
+        return;
+    marks_ = std::move(columns);
+    due_ = true;
+    update();
+}
+
 void WaveView::setLinesMode(bool lines) {
     lines_ = lines;
     due_ = true;
@@ -46,6 +54,14 @@ void WaveView::paintIfDue() {
     paintPlot(canvas, table_->length(), *table_, lines_, kPlotDarkColor, kPlotDotColor);
     if (mixed_)
         paintMixFrame(canvas, kMixFrameColor);
+    // Short ticks at the top and bottom edge, in a color no plot uses.
+    constexpr QRgb kMarkColor = 0xFFFF4040;
+    constexpr int kMarkLength = 7;
+    for (const int x : marks_)
+        for (int y = 0; y < kMarkLength; ++y) {
+            canvas.setPixel(x, y, kMarkColor);
+            canvas.setPixel(x, canvas.height() - 1 - y, kMarkColor);
+        }
     paintCutCorners(canvas, cornerColor_);
 }
 
@@ -60,6 +76,7 @@ void MainWindow::showMasterTable() {
         if (views_[std::size_t(n)]->isMixed() != mixed(n))
             views_[std::size_t(n)]->setMixed(mixed(n));
     ui_.masterView->setTable(&masterTable());
+    showMatchMarks();
 }
 
 } // namespace brevolin::ui

@@ -112,7 +112,9 @@ TEST(OptionReader, ReadsAsGetoptLongDoes) {
         {{"--out", "x"}, {"--output=x"}},
         {{"--poi", "8", "--str"}, {"--points=8", "--stretch"}},
         {{"--poi=8"}, {"--points=8"}},
-        {{"--min", "-5", "--ma", "9"}, {"--min=-5", "--max=9"}},
+        {{"--mi", "-5", "--max", "9"}, {"--min=-5", "--max=9"}},
+        {{"--mat", "t.s"}, {"--match=t.s"}},
+        {{"--ma", "9"}, {"error: option '--ma' is ambiguous (--match, --max)"}},
         {{"--png", "v.png"}, {"--png=v.png"}},     // exact beats --png-size
         {{"--png-", "9x9"}, {"--png-size=9x9"}},   // the one that is left
         {{"--hex", "byte"}, {"--hex-width=byte"}}, // not --header: "hex" is not "hea"
@@ -126,7 +128,7 @@ TEST(OptionReader, ReadsAsGetoptLongDoes) {
         {{"--p"},
          {"error: option '--p' is ambiguous (--points, --per-line, --preview, --png, "
           "--png-size)"}},
-        {{"--m", "3"}, {"error: option '--m' is ambiguous (--min, --max)"}},
+        {{"--m", "3"}, {"error: option '--m' is ambiguous (--match, --min, --max)"}},
         {{"--li"}, {"error: option '--li' is ambiguous (--list-patterns, --list-formats)"}},
         {{"--frob"}, {"error: unknown option '--frob'"}},
         {{"--points-x", "3"}, {"error: unknown option '--points-x'"}},

@@ -445,6 +445,14 @@ TEST(Monkey, RandomUserActionsKeepTheWindowConsistent) {
         return std::nullopt;
     });
     form->setSaveQuestionHook([] { return MainWindow::SaveAnswer::Discard; });
+    // "Match a table...": cancelled, or a small table that a design makes
+    // (its search is the editor tests' and the engine tests' to check).
+    int matchAnswers = 0;
+    form->setMatchDialogHook([&matchAnswers]() -> std::optional<QString> {
+        if (matchAnswers++ % 2 == 0)
+            return std::nullopt;
+        return QStringLiteral("t: .byte 128, 218, 255, 218, 128, 38, 1, 38");
+    });
 
     std::vector<QString> reports;
     std::map<std::string, int> done;
