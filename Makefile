@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: all setup configure build run test bench clean test-asan fuzz package windows format \
-	format-check gallery
+	format-check gallery soft-differential
 
 all: build
 
@@ -46,6 +46,15 @@ endif
 	@$(MAKE) --no-print-directory windows
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@cd build-windows && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The long differential run of the software extended road against the x87
+# (x86 only; `make test` runs a short one): a billion trig arguments by
+# default, SOFT_ARGS=N for another count.
+SOFT_ARGS ?= 1000000000
+soft-differential:
+	@$(MAKE) --no-print-directory configure TESTING=ON
+	@cmake --build $(BUILD) -j $(JOBS) --target soft_differential
+	@$(BUILD)/soft_differential $(SOFT_ARGS)
 
 # Every C++ source and header of ours, by the rules in .clang-format; the
 # build trees are left out. `format` rewrites them in place, `format-check`
