@@ -2,6 +2,8 @@
 
 #include "SoftWide.h"
 
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace brevolin {
@@ -115,17 +117,6 @@ SoftExtended roundPack(bool neg, int e, u128 m, bool sticky) {
 } // namespace detail
 
 using detail::roundPack;
-
-SoftExtended::SoftExtended(long long v) {
-    const bool neg = v < 0;
-    const std::uint64_t mag =
-        neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-    *this = v == 0 ? signedZero(false) : roundPack(neg, 127, mag, false);
-}
-
-SoftExtended::SoftExtended(unsigned long long v) {
-    *this = v == 0 ? signedZero(false) : roundPack(false, 127, v, false);
-}
 
 SoftExtended::SoftExtended(double v) {
     const std::uint64_t bits = __builtin_bit_cast(std::uint64_t, v);
@@ -325,6 +316,20 @@ std::partial_ordering operator<=>(SoftExtended x, SoftExtended y) {
     return less ? std::partial_ordering::less : std::partial_ordering::greater;
 }
 
+int fpclassify(SoftExtended v) {
+    switch (unpack(v).kind) {
+    case Kind::NaN:
+        return FP_NAN;
+    case Kind::Inf:
+        return FP_INFINITE;
+    case Kind::Zero:
+        return FP_ZERO;
+    case Kind::Finite:
+        break;
+    }
+    return (v.signExp() & kMaxExp) == 0 ? FP_SUBNORMAL : FP_NORMAL;
+}
+
 bool isnan(SoftExtended v) {
     return unpack(v).kind == Kind::NaN;
 }
@@ -429,6 +434,30 @@ SoftExtended frexp(SoftExtended v, int *e) {
     *e = u.e + 1;
     return SoftExtended::fromBits(static_cast<std::uint16_t>((u.neg ? 0x8000 : 0) | (kBias - 1)),
                                   u.sig);
+}
+
+} // namespace brevolin
+
+namespace brevolin {
+
+SoftExtended::operator long double() const {
+    const Unpacked u = unpack(*this);
+    switch (u.kind) {
+    case Kind::Zero:
+        return u.neg ? -0.0L : 0.0L;
+    case Kind::Inf:
+        return u.neg ? -std::numeric_limits<long double>::infinity()
+                     : std::numeric_limits<long double>::infinity();
+    case Kind::NaN:
+        return std::numeric_limits<long double>::quiet_NaN();
+    case Kind::Finite:
+        break;
+    }
+    // Two exact halves of 32 bits each, scaled: exact for 64 bits and more.
+    const long double high = static_cast<long double>(u.sig >> 32);
+    const long double low = static_cast<long double>(u.sig & 0xFFFFFFFFULL);
+    const long double m = high * 0x1p32L + low;
+    return __builtin_ldexpl(u.neg ? -m : m, u.e - 63);
 }
 
 } // namespace brevolin
