@@ -320,8 +320,8 @@ std::string softShortest(SoftExtended v) {
         scientific += "." + digits.substr(1);
     scientific += exponentText(x);
     std::string fixed;
-    if (x >= n - 1)
-        fixed = digits + std::string(static_cast<std::size_t>(x - n + 1), '0');
+    if (x >= n - 1) // a whole number: fixed notation shows all its digits, exactly
+        fixed = exact + std::string(static_cast<std::size_t>(point) - exact.size(), '0');
     else if (x >= 0)
         fixed = digits.substr(0, static_cast<std::size_t>(x + 1)) + "." +
                 digits.substr(static_cast<std::size_t>(x + 1));

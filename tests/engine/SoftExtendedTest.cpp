@@ -128,3 +128,92 @@ TEST(SoftAgainstX87, TrigInstructions) {
 }
 
 #endif
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include "SoftDecimal.h"
+
+#include <charconv>
+#include <cstring>
+#include <random>
+
+namespace {
+
+SoftExtended fromHardware(long double v) {
+    std::uint64_t sig;
+    std::uint16_t se;
+    std::memcpy(&sig, &v, 8);
+    std::memcpy(&se, reinterpret_cast<const char *>(&v) + 8, 2);
+    return SoftExtended::fromBits(se, sig);
+}
+
+std::string hardwareText(long double v, int precision) {
+    char buffer[128];
+    const auto written = precision < 0 ? std::to_chars(buffer, buffer + sizeof buffer, v)
+                                       : std::to_chars(buffer, buffer + sizeof buffer, v,
+                                                       std::chars_format::scientific, precision);
+    return std::string(buffer, written.ptr);
+}
+
+} // namespace
+
+// The decimal text of the software road must be the library's for the x87
+// format, digit for digit: designs and messages are written with it.
+TEST(SoftDecimal, WritesAndReadsAsTheLibraryDoesForLongDouble) {
+    std::mt19937_64 g(99);
+    std::vector<long double> values = {0.7698L,
+                                       1.0L,
+                                       -2.5L,
+                                       1e-5L,
+                                       123456.0L,
+                                       1e20L,
+                                       0.0001L,
+                                       1e-300L,
+                                       1e300L,
+                                       127.5L,
+                                       0.1L,
+                                       1.0L / 3,
+                                       1e15L,
+                                       1e16L,
+                                       -0.0L,
+                                       5e-324L,
+                                       9.5367431640625e-7L};
+    for (int i = 0; i < 3000; ++i) {
+        const std::uint64_t sig = g() | (std::uint64_t(1) << 63);
+        const int exponent = 16383 - 70 + static_cast<int>(g() % 140);
+        long double v = 0;
+        const auto se = static_cast<std::uint16_t>(exponent | ((g() & 1) << 15));
+        std::memcpy(&v, &sig, 8);
+        std::memcpy(reinterpret_cast<char *>(&v) + 8, &se, 2);
+        values.push_back(v);
+        // Short decimals, as people type them.
+        values.push_back(
+            static_cast<long double>(static_cast<std::int64_t>(g() % 2000000) - 1000000) /
+            static_cast<long double>(std::int64_t(1) << (g() % 20)));
+    }
+    for (long double v : values) {
+        const SoftExtended s = fromHardware(v);
+        for (int precision : {0, 5, 14, 20})
+            EXPECT_EQ(softScientific(s, precision), hardwareText(v, precision)) << precision;
+        const std::string shortest = hardwareText(v, -1);
+        EXPECT_EQ(softShortest(s), shortest);
+        // Reading back: the library's nearest value, bit for bit.
+        for (const std::string &text : {shortest, hardwareText(v, 5), hardwareText(v, 20)}) {
+            long double want = 0;
+            const auto read = std::from_chars(text.data(), text.data() + text.size(), want);
+            SoftExtended got;
+            const bool ok = softFromChars(text, got);
+            const bool libraryOk = read.ec == std::errc() && std::isnormal(want);
+            EXPECT_EQ(ok, libraryOk || want == 0) << text;
+            if (ok && libraryOk) {
+                EXPECT_TRUE(same(got, fromHardware(want))) << text;
+            }
+        }
+    }
+    // Not numbers, and numbers beyond the format.
+    SoftExtended unused;
+    for (const char *bad : {"", "-", ".", "1e", "1e+", "x1", "1.5.2", "1e99999", "1e-99999", "+1"})
+        EXPECT_FALSE(softFromChars(bad, unused)) << bad;
+}
+
+#endif
