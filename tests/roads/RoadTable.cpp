@@ -1,5 +1,6 @@
-// Built twice: as x87Table against the x87 engine and, with
-// BREVOLIN_SOFT_EXTENDED (and the engine's namespace renamed), as softTable.
+// Built once per road: as x87Table against the x87 engine, and as
+// softTable against the software one (on x86 BREVOLIN_SOFT_EXTENDED with
+// the engine's namespace renamed; elsewhere the only road there is).
 #include "RoadTable.h"
 
 #include "Errors.h"
@@ -7,7 +8,7 @@
 #include "Random.h"
 #include "Sampling.h"
 
-#ifdef BREVOLIN_SOFT_EXTENDED
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
 #define ROAD_TABLE softTable
 #else
 #define ROAD_TABLE x87Table
@@ -51,25 +52,5 @@ Outcome ROAD_TABLE(const Design &design) {
     }
     return out;
 }
-
-#ifndef BREVOLIN_SOFT_EXTENDED
-std::string compareRoads(const Design &design, bool &refused) {
-    const Outcome hard = x87Table(design);
-    const Outcome soft = softTable(design);
-    refused = soft.needsX87;
-    if (soft.needsX87 || soft == hard)
-        return {};
-    if (soft.error != hard.error)
-        return "x87: '" + hard.error + "', software: '" + soft.error + "'";
-    if (soft.values.size() != hard.values.size())
-        return "tables of " + std::to_string(hard.values.size()) + " and " +
-               std::to_string(soft.values.size()) + " values";
-    for (std::size_t i = 0; i < hard.values.size(); ++i)
-        if (hard.values[i] != soft.values[i])
-            return "at index " + std::to_string(i) + ": x87 " + std::to_string(hard.values[i]) +
-                   ", software " + std::to_string(soft.values[i]);
-    return "differ";
-}
-#endif
 
 } // namespace roads
