@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: all setup configure build run test bench clean test-asan fuzz package windows format \
-	format-check gallery soft-differential aarch64 aarch64-build
+	format-check gallery soft-differential aarch64 aarch64-build wasm wasm-build
 
 all: build
 
@@ -45,6 +45,7 @@ endif
 	@$(MAKE) --no-print-directory build TESTING=ON
 	@$(MAKE) --no-print-directory windows
 	@$(MAKE) --no-print-directory aarch64-build
+	@$(MAKE) --no-print-directory wasm-build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@cd build-windows && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
 
@@ -137,5 +138,20 @@ aarch64-build:
 		-DBREVOLIN_ENGINE_ONLY=ON -DBREVOLIN_BUILD_UI=OFF -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
 	@cmake --build build-aarch64 -j $(JOBS) --target roads_dump
 
+# The engine for WebAssembly (Debian's emscripten) in build-wasm, run by node,
+# its tables held against this machine's x87 build (ctest -L wasm in
+# $(BUILD); `make test` runs it once this exists). NODE_PATH: the node on
+# PATH may not look where Debian keeps the acorn module emscripten needs.
+wasm: wasm-build
+	@$(MAKE) --no-print-directory configure TESTING=ON
+	@cmake --build $(BUILD) -j $(JOBS) --target roads_dump
+	@cd $(BUILD) && ctest -L wasm --output-on-failure
+
+wasm-build:
+	@bash scripts/setup.sh wasm
+	@emcmake cmake -S . -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DBREVOLIN_ENGINE_ONLY=ON -DBREVOLIN_BUILD_UI=OFF -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build build-wasm -j $(JOBS) --target roads_dump
+
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-fuzz build-windows build-aarch64
+	rm -rf $(BUILD) build-bench build-asan build-fuzz build-windows build-aarch64 build-wasm

@@ -309,10 +309,9 @@ std::partial_ordering operator<=>(SoftExtended x, SoftExtended y) {
     const bool bNeg = b.kind != Kind::Zero && b.neg;
     if (aNeg != bNeg)
         return aNeg ? std::partial_ordering::less : std::partial_ordering::greater;
-    const auto order = ma <=> mb;
-    if (order == 0)
+    if (ma == mb)
         return std::partial_ordering::equivalent;
-    const bool less = (order < 0) != aNeg;
+    const bool less = (ma < mb) != aNeg;
     return less ? std::partial_ordering::less : std::partial_ordering::greater;
 }
 

@@ -13,9 +13,11 @@
 #pragma once
 
 #include <cfloat>
+#include <cmath>
 #include <compare>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace brevolin {
 
@@ -91,7 +93,12 @@ class SoftExtended {
 static_assert(LDBL_MANT_DIG >= 64, "long double must hold the extended values exactly");
 
 constexpr SoftExtended SoftExtended::fromLongDouble(long double v) {
-    const bool neg = __builtin_signbit(v);
+    // Not every compiler evaluates signbit in constants; no constant of ours is -0.
+    bool neg = false;
+    if (std::is_constant_evaluated())
+        neg = v < 0;
+    else
+        neg = std::signbit(v);
     const std::uint16_t sign = neg ? 0x8000 : 0;
     if (v != v)
         return fromBits(static_cast<std::uint16_t>(sign | 0x7FFF), 0xC000000000000000ULL);

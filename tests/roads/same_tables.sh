@@ -5,7 +5,7 @@
 set -euo pipefail
 x87=$1 other=$2
 shift 2
-[[ -x $other ]] || { echo "no build at $other: skipped"; exit 77; }
+[[ -f $other ]] || { echo "no build at $other: skipped"; exit 77; }
 command -v "$1" >/dev/null || { echo "no $1: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
