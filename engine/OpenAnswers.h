@@ -25,7 +25,7 @@ inline thread_local OpenAnswers openAnswers;
 inline constexpr int kMaxOpenAnswers = 8;
 
 inline SoftExtended chosen(const SoftTrigResult &r) {
-    if (r.certain)
+    if (r.certain || !openAnswers.deciding) // outside, e.g. the views: the nearest
         return r.value;
     const int i = openAnswers.met++;
     return (i < 32 && ((openAnswers.flip >> i) & 1) != 0) ? r.other : r.value;

@@ -186,7 +186,9 @@ SoftExtended::operator unsigned long long() const {
     const Unpacked u = unpack(*this);
     if (u.kind != Kind::Finite || u.e < 0)
         return 0;
-    return u.e >= 63 ? u.sig << (u.e - 63) : u.sig >> (63 - u.e);
+    if (u.e > 63) // beyond 64 bits: the unit's "integer indefinite"
+        return std::uint64_t(1) << 63;
+    return u.sig >> (63 - u.e);
 }
 
 SoftExtended::operator long long() const {

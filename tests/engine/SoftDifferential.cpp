@@ -63,6 +63,14 @@ long double hwTan(long double x) {
     asm("fptan" : "=t"(one), "=u"(t) : "0"(x));
     return t;
 }
+// fscale, not ldexpl: some C libraries (MinGW's) scale in software and pass
+// a signalling NaN on unquieted.
+long double hwScale(long double x, int e) {
+    const long double by = e;
+    long double r;
+    asm("fscale" : "=t"(r) : "0"(x), "u"(by));
+    return r;
+}
 long double hwRint(long double x) {
     long double r;
     asm("frndint" : "=t"(r) : "0"(x)); // nearest-even under our control word
@@ -105,8 +113,8 @@ void checkPair(Checker &c, long double x, long double y) {
     c.bits("floor", a, b, floor(a), __builtin_floorl(x));
     c.bits("ceil", a, b, ceil(a), __builtin_ceill(x));
     c.bits("whole", a, b, nearbyintEven(a), hwRint(x));
-    c.bits("scaled", a, b, ldexp(a, 70), __builtin_ldexpl(x, 70));
-    c.bits("scaled down", a, b, ldexp(a, -70), __builtin_ldexpl(x, -70));
+    c.bits("scaled", a, b, ldexp(a, 70), hwScale(x, 70));
+    c.bits("scaled down", a, b, ldexp(a, -70), hwScale(x, -70));
     const double d = static_cast<double>(x);
     c.value("to double", a, b, static_cast<double>(a), d);
     c.bits("from double", a, b, SoftExtended(d), static_cast<long double>(d));

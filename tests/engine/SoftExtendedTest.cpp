@@ -133,7 +133,9 @@ TEST(SoftAgainstX87, TrigInstructions) {
 
 #include "SoftDecimal.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -200,10 +202,20 @@ TEST(SoftDecimal, WritesAndReadsAsTheLibraryDoesForLongDouble) {
         // Reading back: the library's nearest value, bit for bit.
         for (const std::string &text : {shortest, hardwareText(v, 5), hardwareText(v, 20)}) {
             long double want = 0;
+#ifdef _WIN32
+            // MinGW's from_chars reads a long double through a double; its
+            // strtold rounds correctly (as the engine's reader knows).
+            errno = 0;
+            char *end = nullptr;
+            want = std::strtold(text.c_str(), &end);
+            const bool libraryOk =
+                end == text.c_str() + text.size() && errno != ERANGE && std::isnormal(want);
+#else
             const auto read = std::from_chars(text.data(), text.data() + text.size(), want);
+            const bool libraryOk = read.ec == std::errc() && std::isnormal(want);
+#endif
             SoftExtended got;
             const bool ok = softFromChars(text, got);
-            const bool libraryOk = read.ec == std::errc() && std::isnormal(want);
             EXPECT_EQ(ok, libraryOk || want == 0) << text;
             if (ok && libraryOk) {
                 EXPECT_TRUE(same(got, fromHardware(want))) << text;
