@@ -42,7 +42,7 @@ void MainWindow::paintFrame() {
                 ui_.statusBarImage->height() - 2);
     for (BitmapView *image :
          {ui_.titleHider, ui_.titleBarImage, ui_.statusBarImage, ui_.leftBorder, ui_.rightBorder})
-        image->refresh();
+        image->update();
     applyColorKey(this, kKeyColor);
 }
 
@@ -60,11 +60,6 @@ void MainWindow::roundStatusBar(PixelPainter &canvas, int h, int w) {
 
 void MainWindow::drawBorders(PixelPainter &canvas, int top, int bottomCut) {
     brevolin::ui::drawBorders(canvas, top, bottomCut, height(), kKeyColor);
-}
-
-void MainWindow::drawSlotTab(PixelPainter &canvas, int index, const QRect &rect, bool active) {
-    paintTabFace(canvas, index, rect, active, palette().color(QPalette::Window).rgb(),
-                 ui_.slotTabs->font());
 }
 
 void MainWindow::startDrag(QMouseEvent *event) {

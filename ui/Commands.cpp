@@ -3,6 +3,7 @@
 
 #include "Random.h"
 #include "WavePainters.h"
+#include "WaveView.h"
 #include "platform/BitmapView.h"
 #include "platform/ComboBoxes.h"
 #include "platform/Label.h"
@@ -14,15 +15,18 @@
 
 namespace brevolin::ui {
 
-// Draws every view again from the model's tables (Lines or Points changed).
+// Every view shows points or lines anew.
 void MainWindow::redrawAllPreviews() {
-    for (int n = 0; n < kSlotCount; ++n)
-        draw(views_[std::size_t(n)], slotTables(n).length(), slotTables(n));
-    showMasterTable();
+    for (WaveView *view : views_)
+        view->setLinesMode(linesMode_);
+    ui_.masterView->setLinesMode(linesMode_);
 }
 
 void MainWindow::dropFocus() {
-    if (QWidget *focused = focusWidget()) {
+    QWidget *focused = focusWidget();
+    // A view reached by the keyboard keeps the focus: its menu and keys go
+    // on working without a round of Tab.
+    if (focused && !qobject_cast<BitmapView *>(focused)) {
         focused->clearFocus();
         // A spin edit confirms its value on losing the focus; make sure it
         // does so also when the window is not the active one.

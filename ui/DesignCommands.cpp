@@ -7,7 +7,9 @@
 #include "FileWriter.h"
 #include "FormulaField.h"
 #include "GeneratorCommand.h"
+#include "WaveView.h"
 #include "platform/Application.h"
+#include "platform/BitmapView.h"
 #include "platform/ComboBoxes.h"
 #include "platform/Label.h"
 #include "platform/NumberField.h"
@@ -116,8 +118,17 @@ void MainWindow::createDesignCommands() {
     ui_.saveDesignAsAction =
         command(QStringLiteral("Save design as..."),
                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, [this] { saveDesignAs(); });
-    ui_.copyCommandAction =
-        command(QStringLiteral("Copy generator command"), {}, [this] { copyGeneratorCommand(); });
+    ui_.copyCommandAction = command(QStringLiteral("Copy generator command"),
+                                    {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+                                    [this] { copyGeneratorCommand(); });
+    ui_.aboutAction = command(QStringLiteral("About Brevolin"), {QKeySequence(Qt::Key_F1)},
+                              [this] { showAbout(); });
+    ui_.minimiseAction = command(QStringLiteral("Minimise"), {QKeySequence(Qt::CTRL | Qt::Key_M)},
+                                 [this] { minimise(); });
+    ui_.closeAction =
+        command(QStringLiteral("Close"),
+                {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::ALT | Qt::Key_F4)},
+                [this] { closeWindow(); });
     const QKeySequence undoKey(Qt::CTRL | Qt::Key_Z);
     const QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y),
                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)};
@@ -148,12 +159,14 @@ void MainWindow::createDesignCommands() {
         if (QLineEdit *text = focusedTextField(field); text != field)
             text->installEventFilter(this);
     }
+    ui_.masterMenu->addAction(ui_.copyCommandAction);
     for (QMenu *menu : {ui_.slotMenu, ui_.masterMenu}) {
         menu->addSeparator();
         menu->addActions({ui_.undoMenuAction, ui_.redoMenuAction});
         menu->addSeparator();
-        menu->addActions({ui_.openDesignAction, ui_.saveDesignAction, ui_.saveDesignAsAction,
-                          ui_.copyCommandAction});
+        menu->addActions({ui_.openDesignAction, ui_.saveDesignAction, ui_.saveDesignAsAction});
+        menu->addSeparator();
+        menu->addActions({ui_.aboutAction, ui_.minimiseAction, ui_.closeAction});
     }
 }
 
@@ -250,11 +263,28 @@ void MainWindow::copyGeneratorCommand() {
         QString::fromStdString(generatorCommand(designWithShownSeed(), "brevolin-cli")));
 }
 
+// The slot mixed alone and never stretched: the table its Save pattern writes.
+void MainWindow::copySlotGeneratorCommand(int slot) {
+    dropFocus();
+    Design alone = designWithShownSeed();
+    alone.mixed.fill(false);
+    alone.mixed.at(std::size_t(slot)) = true;
+    alone.stretch = false;
+    QGuiApplication::clipboard()->setText(
+        QString::fromStdString(generatorCommand(alone, "brevolin-cli")));
+}
+
 // A text field takes Ctrl+Z and its redo keys for itself. When it holds no
 // text edit of its own, and always in the formula field, whose text steps
 // the window walks together with the design's, the keys come here instead:
 // the field is told to let the key come as a press, which is taken here.
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    // A preview reached by the keyboard is the one its menu acts on, as the
+    // one under the pointer is.
+    if (event->type() == QEvent::FocusIn)
+        for (int n = 0; n < kSlotCount; ++n)
+            if (watched == views_[std::size_t(n)])
+                hoverSlot_ = n;
     const bool overriding = event->type() == QEvent::ShortcutOverride;
     if ((!overriding && event->type() != QEvent::KeyPress) || !watched->isWidgetType())
         return QWidget::eventFilter(watched, event);
@@ -362,7 +392,7 @@ void MainWindow::showDesignName() {
         designNameLabel_->setGeometry(24, 579, 370, 13);
         designNameLabel_->setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
         designNameLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        designNameLabel_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+        connect(designNameLabel_, &Label::pressed, this, &MainWindow::startDrag);
     }
     designNameLabel_->show();
     const QString name =

@@ -1,5 +1,5 @@
 // The data format box and the six export commands: generate afresh at the
-// chosen size, write the text into the memo, then save it or copy it.
+// chosen size, write the table's text, then save it or copy it.
 #include "MainWindow.h"
 
 #include "FileWriter.h"
@@ -12,7 +12,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QSignalBlocker>
 
 #include <span>
@@ -60,7 +59,7 @@ QString savePathFor(const QString &typed, bool exists, const QString &suffix) {
 }
 
 void MainWindow::applySelectedFormat() {
-    const int index = ui_.formatBox->itemIndex();
+    const int index = ui_.formatBox->currentIndex();
     if (index < 0 || index >= kFormatCount)
         return; // no item chosen: the last format stays in effect
     model_->setOutput(OutputSetting::Format, index);
@@ -70,11 +69,11 @@ void MainWindow::applySelectedFormat() {
 void MainWindow::showOutput() {
     const Design &d = design();
     const FormatRow &row = exportRow();
-    if (ui_.formatBox->itemIndex() != d.format) {
+    if (ui_.formatBox->currentIndex() != d.format) {
         const QSignalBlocker block(ui_.formatBox);
-        ui_.formatBox->setItemIndex(d.format);
+        ui_.formatBox->setCurrentIndex(d.format);
     }
-    ui_.formatBox->setHint(fromView(row.hint));
+    ui_.formatBox->setToolTip(fromView(row.hint));
     saveDialogFilter_ = fromView(row.filter);
     // A field shows the model's number when that changed; a number typed
     // into another field and not yet confirmed stays as typed.
@@ -93,7 +92,6 @@ void MainWindow::showOutput() {
 void MainWindow::writeTableText(const SampleArray &table) {
     brevolin::writeTableText(std::span<const long double>(table.values()), exportRow(),
                              ui_.minimumEdit->value(), ui_.maximumEdit->value(), tableText_);
-    ui_.memo->setPlainText(QString::fromStdString(tableText_.text()));
 }
 
 void MainWindow::writeToFile(const QString &fileName) {
@@ -137,8 +135,10 @@ void MainWindow::writeMasterText(bool stretched) {
     const ExportSettings s = readExportSettings();
     SampleArray table;
     model_->sampleMasterFor(s.points, s.minimum, s.maximum, table);
-    if (stretched)
-        stretchToRange(table, s.minimum, s.maximum);
+    if (stretched) {
+        std::string reached; // how far the stretch got; nobody shows it
+        stretchToRange(s.minimum, s.maximum, table, reached);
+    }
     writeTableText(table);
 }
 

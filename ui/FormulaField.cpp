@@ -1,6 +1,5 @@
 #include "FormulaField.h"
 
-#include "platform/Application.h"
 #include "platform/ComboBoxes.h"
 
 #include <QApplication>
@@ -30,10 +29,6 @@ FormulaField::FormulaField(PatternBox *box) : QLineEdit(box->parentWidget()), bo
         "numbers, x, pi, + - * / ^, brackets,\n"
         "sin cos tan (of radians), abs sqrt exp log floor ceil, min(a, b) max(a, b).\n"
         "sin(x*pi/90) is Complete Sinus. The arrow or Alt+Down opens the patterns."));
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (onEdit)
-            runHandler(onEdit);
-    });
     hide();
 }
 

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QString>
 
-#include <functional>
-
 namespace brevolin::ui {
 
 class PatternBox;
@@ -24,9 +22,6 @@ class FormulaField : public QLineEdit {
     // Marks the text as not in use (red text) or in use.
     void setInvalid(bool invalid);
     bool invalid() const { return invalid_; }
-
-    // Raised when the user changes the text (not when the program sets it).
-    std::function<void()> onEdit;
 
   protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -6,6 +6,7 @@
 #include "PatternCatalogue.h"
 #include "PatternThumbnails.h"
 #include "WavePainters.h"
+#include "WaveView.h"
 #include "platform/Application.h"
 #include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
@@ -13,8 +14,10 @@
 #include "platform/Label.h"
 #include "platform/NumberField.h"
 #include "platform/PixelFont.h"
+#include "platform/PushButton.h"
 #include "platform/ScrollBar.h"
 #include "platform/Settings.h"
+#include "platform/SignalHandler.h"
 #include "platform/SlotTabBar.h"
 #include "skin/ChromePainters.h"
 #include "skin/Credits.h"
@@ -26,7 +29,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -62,14 +64,14 @@ ScrollBar *scrollBar(QWidget *parent, QRect geometry, int minimum, int maximum, 
     auto *bar = new ScrollBar(parent);
     bar->setGeometry(geometry);
     bar->setRange(minimum, maximum);
-    bar->setPosition(position);
+    bar->setValue(position);
     bar->setFocusPolicy(Qt::StrongFocus);
     return bar;
 }
 
 QPushButton *pushButton(QWidget *parent, const QString &caption, QRect geometry,
                         const QFont &font) {
-    auto *button = new QPushButton(caption, parent);
+    auto *button = new PushButton(caption, parent);
     button->setGeometry(geometry);
     button->setFont(font);
     return button;
@@ -119,61 +121,59 @@ void MainWindow::createControls() {
     // Slot previews and their labels.
     const QString viewHint = QStringLiteral("Click to select. Double Click to toggle mix.");
     ui_.slotMenu = new QMenu(this);
+    // Its key is the preview's own (Space or Enter on the focused preview),
+    // shown in the menu's key column but no shortcut of the menu's.
+    ui_.slotMenuMix = ui_.slotMenu->addAction(QStringLiteral("Mix this slot\tSpace"));
+    ui_.slotMenuMix->setCheckable(true);
+    ui_.slotMenu->addSeparator();
     ui_.slotMenuSave = ui_.slotMenu->addAction(QStringLiteral("Save pattern..."));
     ui_.slotMenuCopy = ui_.slotMenu->addAction(QStringLiteral("Clip pattern..."));
-    connect(ui_.slotMenuSave, &QAction::triggered, this,
-            [this] { runHandler([this] { saveSlotTable(); }); });
-    connect(ui_.slotMenuCopy, &QAction::triggered, this,
-            [this] { runHandler([this] { copySlotTable(); }); });
+    ui_.slotMenuCommand = ui_.slotMenu->addAction(QStringLiteral("Copy generator command"));
+    onSignal(ui_.slotMenuMix, &QAction::triggered, this, [this] { toggleMix(hoverSlot_); });
+    onSignal(ui_.slotMenuSave, &QAction::triggered, this, [this] { saveSlotTable(); });
+    onSignal(ui_.slotMenuCopy, &QAction::triggered, this, [this] { copySlotTable(); });
+    onSignal(ui_.slotMenuCommand, &QAction::triggered, this,
+             [this] { copySlotGeneratorCommand(hoverSlot_); });
+    connect(ui_.slotMenu, &QMenu::aboutToShow, this,
+            [this] { ui_.slotMenuMix->setChecked(mixed(hoverSlot_)); });
 
     const QPoint viewAt[kSlotCount] = {{19, 56}, {211, 56}, {19, 240}, {211, 240}};
     const QPoint labelAt[kSlotCount] = {{16, 216}, {208, 216}, {16, 400}, {208, 400}};
-    BitmapView **viewFields[kSlotCount] = {&ui_.slotAView, &ui_.slotBView, &ui_.slotCView,
-                                           &ui_.slotDView};
+    WaveView **viewFields[kSlotCount] = {&ui_.slotAView, &ui_.slotBView, &ui_.slotCView,
+                                         &ui_.slotDView};
     Label **labelFields[kSlotCount] = {&ui_.slotALabel, &ui_.slotBLabel, &ui_.slotCLabel,
                                        &ui_.slotDLabel};
     for (int n = 0; n < kSlotCount; ++n) {
-        BitmapView *view = imageControl(this, QRect(viewAt[n], kPreviewSize));
-        view->setHint(viewHint);
+        auto *view = new WaveView(QRect(viewAt[n], kPreviewSize),
+                                  palette().color(QPalette::Window).rgb(), this);
+        view->setToolTip(viewHint);
         view->setPopupMenu(ui_.slotMenu);
-        view->onClick = [this, n] { selectSlot(n); };
-        view->onDblClick = [this, n] { toggleMix(n); };
-        view->onMouseMove = [this, n](int, int) { hoverSlot_ = n; };
+        // Reached by Tab: Space or Enter mixes it, the Menu key opens its menu.
+        view->setFocusPolicy(Qt::StrongFocus);
+        view->installEventFilter(this);
+        onSignal(view, &BitmapView::clicked, this, [this, n] { selectSlot(n); });
+        onSignal(view, &BitmapView::activated, this, [this, n] { toggleMix(n); });
+        connect(view, &BitmapView::hovered, this, [this, n] { hoverSlot_ = n; });
         *viewFields[n] = view;
         Label *label = captionLabel(this, QString(), QRect(labelAt[n], QSize(186, 16)), arial(12),
                                     Qt::AlignCenter);
-        label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+        connect(label, &Label::pressed, this, &MainWindow::startDrag);
         *labelFields[n] = label;
     }
 
     createSlotEditor();
 
-    // Master view and the hidden controls.
+    // Master view.
     ui_.masterMenu = new QMenu(this);
     ui_.masterMenuSave = ui_.masterMenu->addAction(QStringLiteral("Save pattern..."));
     ui_.masterMenuCopy = ui_.masterMenu->addAction(QStringLiteral("Clip pattern..."));
-    connect(ui_.masterMenuSave, &QAction::triggered, this,
-            [this] { runHandler([this] { saveMasterTable(); }); });
-    connect(ui_.masterMenuCopy, &QAction::triggered, this,
-            [this] { runHandler([this] { copyMasterTable(); }); });
-    ui_.masterView = imageControl(this, QRect(QPoint(410, 56), kMasterSize));
+    onSignal(ui_.masterMenuSave, &QAction::triggered, this, [this] { saveMasterTable(); });
+    onSignal(ui_.masterMenuCopy, &QAction::triggered, this, [this] { copyMasterTable(); });
+    ui_.masterView = new WaveView(QRect(QPoint(410, 56), kMasterSize),
+                                  palette().color(QPalette::Window).rgb(), this);
     ui_.masterView->setPopupMenu(ui_.masterMenu);
-    ui_.masterView->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
-
-    ui_.memo = new QPlainTextEdit(this);
-    ui_.memo->setGeometry(410, 328, 361, 41);
-    ui_.memo->setReadOnly(true);
-    ui_.memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    ui_.memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont terminal = pixelFont(QStringLiteral("Terminal"), 9);
-    terminal.setFixedPitch(true);
-    terminal.setStyleHint(QFont::TypeWriter);
-    ui_.memo->setFont(terminal);
-    ui_.memo->hide();
-
-    ui_.scaleLabel = captionLabel(this, QStringLiteral("minlabel"), QRect(480, 424, 51, 16), font(),
-                                  Qt::AlignLeft | Qt::AlignTop);
-    ui_.scaleLabel->hide();
+    ui_.masterView->setFocusPolicy(Qt::StrongFocus);
+    connect(ui_.masterView, &BitmapView::pressed, this, &MainWindow::startDrag);
 
     // Two lines under the master view, level with the slot editor's tabs:
     // in sight while the formula is typed, and over nothing else.
@@ -189,12 +189,15 @@ void MainWindow::createControls() {
     createOutputControls();
     createChrome();
 
-    // Tab order: the tab control, then its children, then the window's others.
-    QWidget *order[] = {ui_.slotTabs,    ui_.patternBox, ui_.formulaField,  ui_.phasesBar,
-                        ui_.invertCheck, ui_.shiftBar,   ui_.startBar,      ui_.noiseBar,
-                        ui_.noiseCheck,  ui_.endBar,     ui_.saveButton,    ui_.clipButton,
-                        ui_.memo,        ui_.formatBox,  ui_.shuffleButton, ui_.maximumEdit,
-                        ui_.minimumEdit, ui_.pointsEdit, ui_.slideButton,   ui_.linesButton};
+    // Tab order: as the window reads, the views first, then the slot editor
+    // top to bottom (its tab row with the three commands, then row by row),
+    // then the output controls.
+    QWidget *order[] = {ui_.slotAView,   ui_.slotBView,   ui_.slotCView,     ui_.slotDView,
+                        ui_.masterView,  ui_.slotTabs,    ui_.shuffleButton, ui_.linesButton,
+                        ui_.slideButton, ui_.patternBox,  ui_.formulaField,  ui_.phasesBar,
+                        ui_.invertCheck, ui_.shiftBar,    ui_.startBar,      ui_.endBar,
+                        ui_.noiseCheck,  ui_.noiseBar,    ui_.formatBox,     ui_.minimumEdit,
+                        ui_.pointsEdit,  ui_.maximumEdit, ui_.clipButton,    ui_.saveButton};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 }
@@ -207,18 +210,15 @@ void MainWindow::createSlotEditor() {
     ui_.slotTabs->setTabs(
         {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")});
     ui_.slotTabs->setTabWidth(40);
-    ui_.slotTabs->onChange = [this] {
-        model_->selectSlot(ui_.slotTabs->tabIndex());
+    onSignal(ui_.slotTabs, &SlotTabBar::currentChanged, this, [this] {
+        model_->selectSlot(ui_.slotTabs->currentIndex());
         ui_.patternBox->setFocus();
-    };
-    ui_.slotTabs->onDrawTab = [this](PixelPainter &canvas, int index, const QRect &r, bool active) {
-        drawSlotTab(canvas, index, r, active);
-    };
+    });
 
     const QFont labelFont = arial(13, true);
     auto dragLabel = [this, &labelFont](const QString &text, QRect geometry) {
         Label *label = captionLabel(ui_.slotTabs, text, geometry, labelFont);
-        label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+        connect(label, &Label::pressed, this, &MainWindow::startDrag);
         return label;
     };
 
@@ -233,9 +233,9 @@ void MainWindow::createSlotEditor() {
     ui_.patternBox->setMaxVisibleItems(10);
     showPatternThumbnails(*ui_.patternBox, kFormulaItem,
                           [this] { return model_->offeredFormula(selectedSlot()); });
-    ui_.patternBox->onChange = [this] {
+    onSignal(ui_.patternBox, &QComboBox::currentIndexChanged, this, [this] {
         const int slot = selectedSlot();
-        const int item = ui_.patternBox->itemIndex();
+        const int item = ui_.patternBox->currentIndex();
         const bool wasFormula = waveSlot(slot).isFormula();
         editModel([&] {
             if (item == kFormulaItem)
@@ -249,9 +249,9 @@ void MainWindow::createSlotEditor() {
             if (item == kFormulaItem)
                 ui_.formulaField->selectAll();
         }
-    };
+    });
     ui_.formulaField = new FormulaField(ui_.patternBox);
-    ui_.formulaField->onEdit = [this] { formulaEdited(); };
+    onSignal(ui_.formulaField, &QLineEdit::textEdited, this, [this] { formulaEdited(); });
     // Leaving the field ends its run of typing: the next text is a new step.
     // Straight to the model: the field also loses the focus while the window
     // is being taken down.
@@ -263,13 +263,13 @@ void MainWindow::createSlotEditor() {
         const SlotSetting &setting = kSlotSettings[index];
         ScrollBar *bar = scrollBar(ui_.slotTabs, geometry, setting.minimum, setting.maximum,
                                    setting.defaultValue);
-        bar->setHint(QString::number(setting.defaultValue));
+        bar->setToolTip(QString::number(setting.defaultValue));
         // The moves of one drag of the thumb are one step to undo.
-        bar->onChange = [this, bar, index] {
+        onSignal(bar, &QScrollBar::valueChanged, this, [this, bar, index] {
             editModel([&] {
-                model_->setSlotSetting(selectedSlot(), index, bar->position(), bar->isSliderDown());
+                model_->setSlotSetting(selectedSlot(), index, bar->value(), bar->isSliderDown());
             });
-        };
+        });
         connect(bar, &QAbstractSlider::sliderPressed, model_, &DesignModel::endEditRun);
         connect(bar, &QAbstractSlider::sliderReleased, model_, &DesignModel::endEditRun);
         settingBars_[index] = bar;
@@ -279,9 +279,9 @@ void MainWindow::createSlotEditor() {
     auto settingCheck = [this](QRect geometry, std::function<void(int, bool)> setter) {
         auto *check = new CheckBox(ui_.slotTabs);
         check->setGeometry(geometry);
-        check->onClick = [this, check, setter] {
-            editModel([&] { setter(selectedSlot(), check->ticked()); });
-        };
+        onSignal(check, &QCheckBox::toggled, this, [this, check, setter] {
+            editModel([&] { setter(selectedSlot(), check->isChecked()); });
+        });
         return check;
     };
 
@@ -313,22 +313,18 @@ void MainWindow::createSlotEditor() {
     ui_.shuffleButton =
         pushButton(this, QStringLiteral("Shuffle"), QRect(199, 427, 64, 18), buttonFont);
     ui_.shuffleButton->setToolTip(QStringLiteral("2.687 Quadrillion possibilities"));
-    connect(ui_.shuffleButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { shuffle(); }); });
+    onSignal(ui_.shuffleButton, &QPushButton::clicked, this, [this] { shuffle(); });
     ui_.linesButton =
         pushButton(this, QStringLiteral("Lines"), QRect(264, 427, 64, 18), buttonFont);
-    connect(ui_.linesButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { toggleLines(); }); });
+    onSignal(ui_.linesButton, &QPushButton::clicked, this, [this] { toggleLines(); });
     ui_.slideButton =
         pushButton(this, QStringLiteral("Slide"), QRect(329, 427, 64, 18), buttonFont);
-    connect(ui_.slideButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { toggleSlide(); }); });
+    onSignal(ui_.slideButton, &QPushButton::clicked, this, [this] { toggleSlide(); });
 
     ui_.slideTimer = new QTimer(this);
     ui_.slideTimer->setInterval(24);
     ui_.slideTimer->setTimerType(Qt::PreciseTimer);
-    connect(ui_.slideTimer, &QTimer::timeout, this,
-            [this] { runHandler([this] { slideStep(); }); });
+    onSignal(ui_.slideTimer, &QTimer::timeout, this, [this] { slideStep(); });
 }
 
 void MainWindow::createOutputControls() {
@@ -339,7 +335,7 @@ void MainWindow::createOutputControls() {
     const QFont labelFont = arial(13, true);
     auto dragLabel = [this, &labelFont](const QString &text, QRect geometry) {
         Label *label = captionLabel(this, text, geometry, labelFont);
-        label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+        connect(label, &Label::pressed, this, &MainWindow::startDrag);
         return label;
     };
 
@@ -353,7 +349,8 @@ void MainWindow::createOutputControls() {
             QString::fromUtf8(row.itemText.data(), qsizetype(row.itemText.size())));
     ui_.formatBox->setMaxVisibleItems(kFormatCount);
     ui_.formatBox->setEditText(QStringLiteral("Turbo Assembler (c64, base 10)"));
-    ui_.formatBox->onChange = [this] { applySelectedFormat(); };
+    onSignal(ui_.formatBox, &QComboBox::currentIndexChanged, this,
+             [this] { applySelectedFormat(); });
 
     ui_.minimumLabel = dragLabel(QStringLiteral("Min Value:"), QRect(446, 490, 68, 16));
     ui_.minimumEdit = new NumberField(this);
@@ -378,7 +375,8 @@ void MainWindow::createOutputControls() {
     // Each confirmed number is one step; setting a field from the model
     // confirms the model's own value, which changes nothing.
     const auto confirmed = [this](NumberField *field, OutputSetting setting) {
-        field->onCommit = [this, field, setting] { model_->setOutput(setting, field->value()); };
+        onSignal(field, &NumberField::valueChanged, this,
+                 [this, field, setting] { model_->setOutput(setting, field->value()); });
     };
     confirmed(ui_.minimumEdit, OutputSetting::Minimum);
     confirmed(ui_.maximumEdit, OutputSetting::Maximum);
@@ -386,17 +384,15 @@ void MainWindow::createOutputControls() {
 
     const QFont buttonFont = arial(11, true);
     ui_.clipButton = pushButton(this, QStringLiteral("Clip"), QRect(650, 540, 48, 23), buttonFont);
-    connect(ui_.clipButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { copyTable(); }); });
+    onSignal(ui_.clipButton, &QPushButton::clicked, this, [this] { copyTable(); });
     ui_.saveButton = pushButton(this, QStringLiteral("Save"), QRect(701, 540, 48, 23), buttonFont);
-    connect(ui_.saveButton, &QPushButton::clicked, this,
-            [this] { runHandler([this] { saveTable(); }); });
+    onSignal(ui_.saveButton, &QPushButton::clicked, this, [this] { saveTable(); });
 }
 
 void MainWindow::createChrome() {
     auto dragImage = [this](QRect geometry) {
         BitmapView *image = imageControl(this, geometry);
-        image->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+        connect(image, &BitmapView::pressed, this, &MainWindow::startDrag);
         return image;
     };
     // Created bottom to top: later ones lie above earlier ones.
@@ -405,14 +401,11 @@ void MainWindow::createChrome() {
     ui_.titleBarImage = dragImage(QRect(0, 32, 789, 21));
 
     ui_.minimiseButton = speedButton(this, QStringLiteral("-"), QRect(718, 37, 17, 17));
-    connect(ui_.minimiseButton, &QToolButton::clicked, this,
-            [this] { runHandler([this] { minimise(); }); });
+    onSignal(ui_.minimiseButton, &QToolButton::clicked, this, [this] { minimise(); });
     ui_.aboutButton = speedButton(this, QStringLiteral("?"), QRect(737, 37, 17, 17));
-    connect(ui_.aboutButton, &QToolButton::clicked, this,
-            [this] { runHandler([this] { showAbout(); }); });
+    onSignal(ui_.aboutButton, &QToolButton::clicked, this, [this] { showAbout(); });
     ui_.closeButton = speedButton(this, QStringLiteral("X"), QRect(756, 37, 17, 17));
-    connect(ui_.closeButton, &QToolButton::clicked, this,
-            [this] { runHandler([this] { closeWindow(); }); });
+    onSignal(ui_.closeButton, &QToolButton::clicked, this, [this] { closeWindow(); });
 
     ui_.logoImage = dragImage(QRect(1, 1, 288, 49));
     ui_.logoImage->picture().fill(QColor::fromRgb(kKeyColor));
@@ -428,13 +421,13 @@ void MainWindow::createChrome() {
     ui_.urlLabel = captionLabel(this, QString::fromUtf8(kMakerUrlText), QRect(412, 573, 115, 13),
                                 small, Qt::AlignLeft | Qt::AlignTop);
     ui_.urlLabel->setCursor(Qt::PointingHandCursor);
-    ui_.urlLabel->onClick = [this] { openMakerSite(); };
+    onSignal(ui_.urlLabel, &Label::clicked, this, [this] { openMakerSite(); });
     ui_.copyrightLabel =
         captionLabel(this, QString::fromUtf8(kRightsNotice), QRect(640, 573, 129, 13), small,
                      Qt::AlignLeft | Qt::AlignTop);
     ui_.versionLabel = captionLabel(this, QString::fromUtf8(kVersionText), QRect(273, 34, 23, 15),
                                     arial(12, true), Qt::AlignLeft | Qt::AlignTop);
-    ui_.versionLabel->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+    connect(ui_.versionLabel, &Label::pressed, this, &MainWindow::startDrag);
 }
 
 QPoint openingPosition(QPoint saved, const QList<QRect> &screens) {
@@ -521,6 +514,13 @@ void MainWindow::closeEvent(QCloseEvent *event) {
     }
     saveWindowPlace();
     QWidget::closeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    activateWindow();
+    if (!focusWidget())
+        ui_.slotTabs->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent *event) {

@@ -36,7 +36,6 @@
 class QFrame;
 class QMenu;
 class QAction;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 class QToolButton;
@@ -56,6 +55,7 @@ class ScrollBar;
 class NumberField;
 class SlotTabBar;
 class SplashScreen;
+class WaveView;
 
 inline constexpr int kClientWidth = 788;
 inline constexpr int kClientHeight = 596;
@@ -66,22 +66,30 @@ inline constexpr int kFormulaItem = kPatternCount;
 // The window's controls. Only the window itself reaches them; the tests go
 // through controlsOf (their one seam, defined by the UI test support).
 struct MainWindowControls {
-    BitmapView *slotAView = nullptr;
-    BitmapView *slotBView = nullptr;
-    BitmapView *slotCView = nullptr;
-    BitmapView *slotDView = nullptr;
+    WaveView *slotAView = nullptr;
+    WaveView *slotBView = nullptr;
+    WaveView *slotCView = nullptr;
+    WaveView *slotDView = nullptr;
     Label *slotALabel = nullptr;
     Label *slotBLabel = nullptr;
     Label *slotCLabel = nullptr;
     Label *slotDLabel = nullptr;
+    // The slot menu acts on the slot whose preview it opened from.
     QMenu *slotMenu = nullptr;
+    QAction *slotMenuMix = nullptr;
     QAction *slotMenuSave = nullptr;
     QAction *slotMenuCopy = nullptr;
+    QAction *slotMenuCommand = nullptr;
     // In both popup menus and on the window's keys.
     QAction *openDesignAction = nullptr;
     QAction *saveDesignAction = nullptr;
     QAction *saveDesignAsAction = nullptr;
+    // The mix's command, in the master view's menu.
     QAction *copyCommandAction = nullptr;
+    // The title bar's commands, in both popup menus and on the window's keys.
+    QAction *aboutAction = nullptr;
+    QAction *minimiseAction = nullptr;
+    QAction *closeAction = nullptr;
     // The window's keys for undo and redo.
     QAction *undoAction = nullptr;
     QAction *redoAction = nullptr;
@@ -114,12 +122,10 @@ struct MainWindowControls {
     QPushButton *slideButton = nullptr;
     QTimer *slideTimer = nullptr;
 
-    BitmapView *masterView = nullptr;
+    WaveView *masterView = nullptr;
     QMenu *masterMenu = nullptr;
     QAction *masterMenuSave = nullptr;
     QAction *masterMenuCopy = nullptr;
-    QPlainTextEdit *memo = nullptr;
-    Label *scaleLabel = nullptr;
 
     QFrame *outputBevel = nullptr;
     Label *formatLabel = nullptr;
@@ -157,14 +163,7 @@ class MainWindow : public QWidget {
     void startUp();
     void saveWindowPlace();
 
-    // The Clip button's stretch of an exported master table; the hidden
-    // scale label shows how far it got.
-    void stretchToRange(SampleArray &table, std::int32_t minimum, std::int32_t maximum);
-
     // The wave views.
-    void draw(BitmapView *image, std::int32_t count, const SampleArray &table);
-    void drawMixFrame(BitmapView *image, QRgb color);
-    void cutCorners(BitmapView *image, QRgb color);
 
     // Slot editing: every control calls the model's setter for its own
     // value, and the controls show what the model says.
@@ -187,7 +186,7 @@ class MainWindow : public QWidget {
     void applySelectedFormat();
     void writeTableText(const SampleArray &table);
     // Generates afresh at the settled size: the master table (stretched to
-    // the minimum and maximum for Copy) or the hovered slot's, into the memo.
+    // the minimum and maximum for Copy) or the hovered slot's, as the table's text.
     void writeMasterText(bool stretched);
     void writeSlotText();
     void writeToFile(const QString &fileName);
@@ -202,7 +201,6 @@ class MainWindow : public QWidget {
     void closeWindow();
     void startDrag(QMouseEvent *event);
     void minimise();
-    void drawSlotTab(PixelPainter &canvas, int index, const QRect &rect, bool active);
     void cleanAboveTitleBar(PixelPainter &canvas, int height);
     void roundTitleBar(PixelPainter &canvas, int h, int w);
     void roundStatusBar(PixelPainter &canvas, int h, int w);
@@ -237,7 +235,7 @@ class MainWindow : public QWidget {
     QRgb dotColor() const { return dotColor_; }
     const TableText &tableText() const { return tableText_; }
     int selectedSlot() const { return model_->selectedSlot(); }
-    BitmapView *view(int slot) const { return views_.at(slot); }
+    WaveView *view(int slot) const { return views_.at(slot); }
     Label *viewLabel(int slot) const { return viewLabels_.at(slot); }
     SplashScreen *splashScreen() const { return splashScreen_; }
     // The save dialog's filter, as the current format set it.
@@ -256,7 +254,10 @@ class MainWindow : public QWidget {
     void openDesign();
     bool saveDesign();
     bool saveDesignAs();
+    // The command that rebuilds the master table, or (copySlotGeneratorCommand)
+    // the slot's table alone, as that slot's Save and Clip write it.
     void copyGeneratorCommand();
+    void copySlotGeneratorCommand(int slot);
     // Undo and redo of the keys: of the focused field's own text while it
     // has a step of its own, else of the design.
     void undo();
@@ -285,6 +286,9 @@ class MainWindow : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent *event) override;
+    // Takes the keyboard focus when shown: without a window manager nobody
+    // else gives it.
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     // Minimising hides the about box and the splash with the window;
     // restoring brings back those that were shown.
@@ -338,7 +342,8 @@ class MainWindow : public QWidget {
     // the field's own undo. Text not in use shows its error.
     void giveFieldFormula(bool revise);
     void redrawAllPreviews();
-    // Takes the keyboard focus from every control; a spin edit confirms its value.
+    // Takes the keyboard focus from every control but a wave view (whose
+    // menu and keys go on working); a spin edit confirms its value.
     void dropFocus();
     void copyTextToClipboard();
     std::optional<QString> runSaveDialog();
@@ -351,7 +356,7 @@ class MainWindow : public QWidget {
 
     MainWindowControls ui_;
     DesignModel *model_ = nullptr;
-    std::array<BitmapView *, kSlotCount> views_{};
+    std::array<WaveView *, kSlotCount> views_{};
     std::array<Label *, kSlotCount> viewLabels_{};
     // The scroll bars of the whole-number settings, in kSlotSettings' order.
     std::array<ScrollBar *, kSlotSettings.size()> settingBars_{};

@@ -5,6 +5,7 @@
 #include "Errors.h"
 #include "Formula.h"
 #include "FormulaField.h"
+#include "WaveView.h"
 #include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
 #include "platform/ComboBoxes.h"
@@ -113,24 +114,27 @@ void MainWindow::showSelectedSlot() {
         setLabelBold(boldSlot_, false);
         boldSlot_ = slot;
     }
-    ui_.slotTabs->selectTabSilently(slot);
+    {
+        const QSignalBlocker tabs(ui_.slotTabs);
+        ui_.slotTabs->setCurrentIndex(slot);
+    }
     {
         const QSignalBlocker pattern(ui_.patternBox);
-        ui_.patternBox->setItemIndex(s.isFormula() ? kFormulaItem : s.pattern);
+        ui_.patternBox->setCurrentIndex(s.isFormula() ? kFormulaItem : s.pattern);
     }
     {
         const QSignalBlocker invert(ui_.invertCheck);
-        ui_.invertCheck->setTicked(s.invert);
+        ui_.invertCheck->setChecked(s.invert);
     }
     {
         const QSignalBlocker noise(ui_.noiseCheck);
-        ui_.noiseCheck->setTicked(s.noiseOn);
+        ui_.noiseCheck->setChecked(s.noiseOn);
     }
     for (std::size_t n = 0; n < kSlotSettings.size(); ++n) {
         const std::int32_t value = s.*kSlotSettings[n].member;
         const QSignalBlocker bar(settingBars_[n]);
-        settingBars_[n]->setPosition(value);
-        settingBars_[n]->setHint(QString::number(value));
+        settingBars_[n]->setValue(value);
+        settingBars_[n]->setToolTip(QString::number(value));
     }
     // The field keeps its text (and its own undo) while it stands for the
     // slot's formula, also while it holds text that is not in use.
@@ -141,19 +145,13 @@ void MainWindow::showSelectedSlot() {
 
 void MainWindow::showSlot(int slot) {
     showSlotCaption(slot);
-    draw(views_.at(std::size_t(slot)), model_->slotTable(slot).length(), model_->slotTable(slot));
+    views_.at(std::size_t(slot))->setTable(&model_->slotTable(slot));
     if (slot == selectedSlot())
         showSelectedSlot();
 }
 
-// The preview drawn whole again, so that it shows the same for the same
-// slot and mix whatever it showed before.
 void MainWindow::showMix(int slot) {
-    BitmapView *preview = views_.at(std::size_t(slot));
-    draw(preview, slotTables(slot).length(), slotTables(slot));
-    if (mixed(slot))
-        drawMixFrame(preview, mixFrameColor_);
-    cutCorners(preview, palette().color(QPalette::Window).rgb());
+    views_.at(std::size_t(slot))->setMixed(mixed(slot));
 }
 
 void MainWindow::formulaEdited() {

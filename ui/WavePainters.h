@@ -1,6 +1,6 @@
 // The painters of the five wave views as plain functions on a PixelPainter, so that
 // tests (and the generator's --png) can call them without a window. The
-// main window's draw, drawMixFrame and cutCorners delegate here.
+// wave views (WaveView) paint with them.
 #pragma once
 
 #include "SampleArray.h"

@@ -1,57 +1,65 @@
 // The wave views: the model's tables drawn by the wave painters.
 #include "MainWindow.h"
 
-#include "Random.h"
 #include "WavePainters.h"
-#include "platform/BitmapView.h"
-#include "platform/Label.h"
-#include "platform/SlotTabBar.h"
-
-#include <string>
+#include "WaveView.h"
+#include "platform/Application.h"
 
 namespace brevolin::ui {
 
-void MainWindow::stretchToRange(SampleArray &table, std::int32_t minimum, std::int32_t maximum) {
-    std::string caption;
-    // The label shows whatever the scaling got to, also when it fails.
-    struct CaptionOnExit {
-        Label *label;
-        std::string &text;
-        ~CaptionOnExit() { label->setText(QString::fromStdString(text)); }
-    } onExit{ui_.scaleLabel, caption};
-    brevolin::stretchToRange(minimum, maximum, table, caption);
+WaveView::WaveView(QRect geometry, QRgb cornerColor, QWidget *parent)
+    : BitmapView(parent), cornerColor_(cornerColor) {
+    setBounds(geometry.x(), geometry.y(), geometry.width(), geometry.height());
 }
 
-// After every sampling of the master table: the master view, the mixed
-// previews' frames and every view's cut corners.
+void WaveView::setTable(const SampleArray *table) {
+    table_ = table;
+    due_ = true;
+    update();
+}
+
+void WaveView::setMixed(bool mixed) {
+    mixed_ = mixed;
+    due_ = true;
+    update();
+}
+
+void WaveView::setLinesMode(bool lines) {
+    lines_ = lines;
+    due_ = true;
+    update();
+}
+
+QImage &WaveView::picture() {
+    paintIfDue();
+    return BitmapView::picture();
+}
+
+// The plot, the mix frame and the cut corners, as the generator's --png
+// paints the master view. A table that cannot be plotted raises its error
+// here; what got painted before it stays.
+void WaveView::paintIfDue() {
+    if (!due_ || !table_)
+        return;
+    due_ = false;
+    PixelPainter &canvas = this->canvas();
+    paintPlot(canvas, table_->length(), *table_, lines_, kPlotDarkColor, kPlotDotColor);
+    if (mixed_)
+        paintMixFrame(canvas, kMixFrameColor);
+    paintCutCorners(canvas, cornerColor_);
+}
+
+void WaveView::paintEvent(QPaintEvent *event) {
+    runHandler([this] { paintIfDue(); });
+    BitmapView::paintEvent(event);
+}
+
+// After every sampling of the master table.
 void MainWindow::showMasterTable() {
     for (int n = 0; n < kSlotCount; ++n)
-        if (mixed(n))
-            drawMixFrame(views_[std::size_t(n)], mixFrameColor_);
-    draw(ui_.masterView, masterTable().length(), masterTable());
-    const QRgb windowColor = palette().color(QPalette::Window).rgb();
-    cutCorners(ui_.masterView, windowColor);
-    for (BitmapView *view : views_)
-        cutCorners(view, windowColor);
-}
-
-void MainWindow::draw(BitmapView *image, std::int32_t count, const SampleArray &table) {
-    // Whatever got painted before an error is still shown.
-    struct RefreshOnExit {
-        BitmapView *image;
-        ~RefreshOnExit() { image->refresh(); }
-    } onExit{image};
-    paintPlot(image->canvas(), count, table, linesMode_, darkColor_, dotColor_);
-}
-
-void MainWindow::drawMixFrame(BitmapView *image, QRgb color) {
-    paintMixFrame(image->canvas(), color);
-    image->refresh();
-}
-
-void MainWindow::cutCorners(BitmapView *image, QRgb color) {
-    paintCutCorners(image->canvas(), color);
-    image->refresh();
+        if (views_[std::size_t(n)]->isMixed() != mixed(n))
+            views_[std::size_t(n)]->setMixed(mixed(n));
+    ui_.masterView->setTable(&masterTable());
 }
 
 } // namespace brevolin::ui

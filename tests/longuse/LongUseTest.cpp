@@ -5,6 +5,7 @@
 
 #include "MainWindow.h"
 #include "Random.h"
+#include "WaveView.h"
 #include "platform/Application.h"
 #include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
@@ -73,9 +74,9 @@ TEST(LongUse, SlideForAHundredThousandTicksKeepsMemoryFlat) {
                           controlsOf(*form).slotTabs->tabRect(k).center());
         if (!form->mixed(k))
             QTest::mouseDClick(form->view(k), Qt::LeftButton);
-        if (!controlsOf(*form).noiseCheck->ticked())
+        if (!controlsOf(*form).noiseCheck->isChecked())
             QTest::mouseClick(controlsOf(*form).noiseCheck, Qt::LeftButton);
-        controlsOf(*form).noiseBar->setPosition(40 + 30 * k);
+        controlsOf(*form).noiseBar->setValue(40 + 30 * k);
     }
     QTest::mouseClick(controlsOf(*form).slotTabs, Qt::LeftButton, {},
                       controlsOf(*form).slotTabs->tabRect(0).center());
@@ -96,15 +97,15 @@ TEST(LongUse, SlideForAHundredThousandTicksKeepsMemoryFlat) {
     const long startKiB = residentKiB();
     long peakKiB = startKiB;
     std::vector<double> microsPerTick;
-    int shiftBefore = controlsOf(*form).shiftBar->position();
+    int shiftBefore = controlsOf(*form).shiftBar->value();
     long moved = 0;
     for (long done = warmUp; done < ticks;) {
         const long n = std::min(block, ticks - done);
         const auto t0 = Clock::now();
         for (long i = 0; i < n; ++i) {
             tick();
-            moved += controlsOf(*form).shiftBar->position() != shiftBefore;
-            shiftBefore = controlsOf(*form).shiftBar->position();
+            moved += controlsOf(*form).shiftBar->value() != shiftBefore;
+            shiftBefore = controlsOf(*form).shiftBar->value();
         }
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
         microsPerTick.push_back(us / double(n));

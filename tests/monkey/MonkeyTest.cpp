@@ -8,6 +8,7 @@
 #include "FormulaField.h"
 #include "MainWindow.h"
 #include "Random.h"
+#include "WaveView.h"
 #include "platform/Application.h"
 #include "platform/BitmapView.h"
 #include "platform/CheckBox.h"
@@ -222,7 +223,7 @@ class Monkey {
     void scrollTo() {
         ScrollBar *bar = anyScroll();
         const int v = wildValue(bar->minimum(), bar->maximum());
-        asEvent([bar, v] { bar->setPosition(v); });
+        asEvent([bar, v] { bar->setValue(v); });
     }
     void scrollKey() {
         static const Qt::Key keys[] = {Qt::Key_Home,     Qt::Key_End,  Qt::Key_PageUp,
@@ -238,7 +239,7 @@ class Monkey {
             // What the box does when the user picks an item from its list.
             const int index = below(kPatternCount + 1); // the formula item too
             asEvent([this, index] {
-                controlsOf(form_).patternBox->setItemIndex(index);
+                controlsOf(form_).patternBox->setCurrentIndex(index);
                 Q_EMIT controlsOf(form_).patternBox->activated(index);
             });
         } else {
@@ -271,7 +272,7 @@ class Monkey {
     void chooseFormat() {
         const int index = below(kFormatCount);
         asEvent([this, index] {
-            controlsOf(form_).formatBox->setItemIndex(index);
+            controlsOf(form_).formatBox->setCurrentIndex(index);
             Q_EMIT controlsOf(form_).formatBox->activated(index);
         });
     }
@@ -385,15 +386,15 @@ std::string brokenInvariant(const MainWindow &form, const std::vector<QString> &
         int shown, stored;
     } controls[] = {
         // A formula slot shows the box's formula item.
-        {"pattern", controlsOf(form).patternBox->itemIndex(),
+        {"pattern", controlsOf(form).patternBox->currentIndex(),
          s.isFormula() ? kFormulaItem : s.pattern},
-        {"phases", controlsOf(form).phasesBar->position(), s.phases},
-        {"shift", controlsOf(form).shiftBar->position(), s.phaseShift},
-        {"invert", controlsOf(form).invertCheck->ticked(), s.invert},
-        {"noise on", controlsOf(form).noiseCheck->ticked(), s.noiseOn},
-        {"noise", controlsOf(form).noiseBar->position(), s.noiseAmount},
-        {"start", controlsOf(form).startBar->position(), s.startPercent},
-        {"end", controlsOf(form).endBar->position(), s.endPercent},
+        {"phases", controlsOf(form).phasesBar->value(), s.phases},
+        {"shift", controlsOf(form).shiftBar->value(), s.phaseShift},
+        {"invert", controlsOf(form).invertCheck->isChecked(), s.invert},
+        {"noise on", controlsOf(form).noiseCheck->isChecked(), s.noiseOn},
+        {"noise", controlsOf(form).noiseBar->value(), s.noiseAmount},
+        {"start", controlsOf(form).startBar->value(), s.startPercent},
+        {"end", controlsOf(form).endBar->value(), s.endPercent},
     };
     for (const auto &c : controls)
         if (c.shown != c.stored)

@@ -30,16 +30,16 @@ using test::kMarker;
 class CommandsTest : public test::EditorFixture {
   protected:
     CommandsTest() : EditorFixture(99) {}
-    bool anyViewMarked() const { return markedViews() > 0; }
+    bool anyViewMarked() { return markedViews() > 0; }
 };
 
 TEST_F(CommandsTest, ShuffleDrawsPatternAndPhaseOnlyAndKeepsEverythingElse) {
     // Give the slots other values, mix B and select C.
-    controlsOf(*form).slotTabs->selectTabByUser(2);
-    controlsOf(*form).phasesBar->setPosition(4);
-    controlsOf(*form).startBar->setPosition(30);
-    controlsOf(*form).noiseCheck->setTicked(true);
-    controlsOf(*form).noiseBar->setPosition(12);
+    controlsOf(*form).slotTabs->setCurrentIndex(2);
+    controlsOf(*form).phasesBar->setValue(4);
+    controlsOf(*form).startBar->setValue(30);
+    controlsOf(*form).noiseCheck->setChecked(true);
+    controlsOf(*form).noiseBar->setValue(12);
     form->toggleMix(1);
     const auto before = form->slots();
     markAllViews();
@@ -63,8 +63,8 @@ TEST_F(CommandsTest, ShuffleDrawsPatternAndPhaseOnlyAndKeepsEverythingElse) {
     EXPECT_TRUE(form->mixed(0) && form->mixed(1) && !form->mixed(2) && !form->mixed(3));
     EXPECT_EQ(form->mixCount(), 2);
     EXPECT_EQ(form->selectedSlot(), 2);
-    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->waveSlot(2).pattern);
-    EXPECT_EQ(controlsOf(*form).shiftBar->position(), form->waveSlot(2).phaseShift);
+    EXPECT_EQ(controlsOf(*form).patternBox->currentIndex(), form->waveSlot(2).pattern);
+    EXPECT_EQ(controlsOf(*form).shiftBar->value(), form->waveSlot(2).phaseShift);
     EXPECT_EQ(controlsOf(*form).shuffleButton->text(), QStringLiteral("Shuffle"));
     EXPECT_FALSE(anyViewMarked()) << "all four previews and the master view redrawn";
 }
@@ -90,8 +90,8 @@ class SlideTest : public CommandsTest, public ::testing::WithParamInterface<Slid
 
 TEST_P(SlideTest, EachTickAdvancesThePhaseShiftOfTheSelectedSlot) {
     const SlideCase &c = GetParam();
-    controlsOf(*form).slotTabs->selectTabByUser(1);
-    controlsOf(*form).shiftBar->setPosition(c.start);
+    controlsOf(*form).slotTabs->setCurrentIndex(1);
+    controlsOf(*form).shiftBar->setValue(c.start);
     std::vector<int> seen;
     QObject::connect(&form->model(), &DesignModel::slotChanged, [&](int slot) {
         EXPECT_EQ(slot, 1);
@@ -103,7 +103,7 @@ TEST_P(SlideTest, EachTickAdvancesThePhaseShiftOfTheSelectedSlot) {
         form->slideStep();
         EXPECT_EQ(seen, expected);
         EXPECT_EQ(form->waveSlot(1).phaseShift, expected.back());
-        EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QString::number(expected.back()));
+        EXPECT_EQ(controlsOf(*form).shiftBar->toolTip(), QString::number(expected.back()));
         EXPECT_NE(controlsOf(*form).slotBView->picture().pixel(90, 40), kMarker)
             << "preview B redrawn";
     }
@@ -126,7 +126,7 @@ TEST_F(CommandsTest, SlideButtonStartsAndStopsTheTimerAndLeavesNoFocus) {
     EXPECT_TRUE(controlsOf(*form).slideTimer->isActive());
     EXPECT_EQ(controlsOf(*form).slideButton->text(), QStringLiteral("Stop"));
     EXPECT_EQ(QApplication::focusWidget(), nullptr);
-    controlsOf(*form).shiftBar->setPosition(50);
+    controlsOf(*form).shiftBar->setValue(50);
     form->toggleSlide();
     EXPECT_FALSE(controlsOf(*form).slideTimer->isActive());
     EXPECT_EQ(controlsOf(*form).slideButton->text(), QStringLiteral("Slide"));
@@ -134,7 +134,7 @@ TEST_F(CommandsTest, SlideButtonStartsAndStopsTheTimerAndLeavesNoFocus) {
 }
 
 TEST_F(CommandsTest, TheRunningTimerDrivesTheSlide) {
-    controlsOf(*form).shiftBar->setPosition(10);
+    controlsOf(*form).shiftBar->setValue(10);
     form->toggleSlide();
     QTRY_VERIFY_WITH_TIMEOUT(form->waveSlot(0).phaseShift >= 14, 2000);
     form->toggleSlide();

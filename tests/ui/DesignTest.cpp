@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Designs, SameTableTest,
 // A session that never opened a file shows fresh noise; what Save writes
 // and the generator command hold the seed of the noise on the screen.
 TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
-    controlsOf(*form).noiseCheck->setTicked(true);
-    controlsOf(*form).noiseBar->setPosition(120);
+    controlsOf(*form).noiseCheck->setChecked(true);
+    controlsOf(*form).noiseBar->setValue(120);
     ASSERT_TRUE(designHasNoise(form->design()));
     EXPECT_FALSE(form->design().seed);
 
@@ -254,9 +254,9 @@ TEST_F(DesignTest, FreshNoiseOnScreenIsWhatTheSavedDesignRebuilds) {
 TEST_F(DesignTest, SavedDesignReopensInANewWindowAsTheSameDesignAndTable) {
     controlsOf(*form).minimumEdit->setText(QStringLiteral("-7"));
     controlsOf(*form).minimumEdit->confirm();
-    controlsOf(*form).slotTabs->selectTabByUser(1);
-    controlsOf(*form).noiseCheck->setTicked(true);
-    controlsOf(*form).noiseBar->setPosition(80);
+    controlsOf(*form).slotTabs->setCurrentIndex(1);
+    controlsOf(*form).noiseCheck->setChecked(true);
+    controlsOf(*form).noiseBar->setValue(80);
     form->toggleMix(1);
     choose(controlsOf(*form).formatBox, 6);
     const QString file = path(QStringLiteral("again.brevolin"));
@@ -275,7 +275,7 @@ TEST_F(DesignTest, SavedDesignReopensInANewWindowAsTheSameDesignAndTable) {
     EXPECT_EQ(controlsOf(*second).masterView->picture(), view);
     EXPECT_EQ(savedTable(*second, QStringLiteral("second.js")), table);
     EXPECT_EQ(controlsOf(*second).minimumEdit->value(), -7);
-    EXPECT_EQ(controlsOf(*second).formatBox->itemIndex(), 6);
+    EXPECT_EQ(controlsOf(*second).formatBox->currentIndex(), 6);
     EXPECT_EQ(second->selectedSlot(), 1);
     EXPECT_TRUE(reports.empty());
 }
@@ -340,7 +340,7 @@ QString put(const QString &folder, const char *text) {
 TEST_P(BadFileTest, IsRefusedByNameAndChangesNothing) {
     const BadFileCase &c = GetParam();
     const QString file = c.make(folder.path());
-    controlsOf(*form).slotTabs->selectTabByUser(2);
+    controlsOf(*form).slotTabs->setCurrentIndex(2);
     controlsOf(*form).pointsEdit->setText(QStringLiteral("77"));
     controlsOf(*form).pointsEdit->confirm();
     const Design before = form->design();
@@ -405,13 +405,13 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
     std::vector<Design> seen{form->design()};
     const std::vector<std::function<void()>> edits = {
         [&] { choose(controlsOf(*form).patternBox, 7); },
-        [&] { controlsOf(*form).phasesBar->setPosition(3); },
-        [&] { controlsOf(*form).shiftBar->setPosition(90); },
-        [&] { controlsOf(*form).startBar->setPosition(40); },
-        [&] { controlsOf(*form).endBar->setPosition(60); },
+        [&] { controlsOf(*form).phasesBar->setValue(3); },
+        [&] { controlsOf(*form).shiftBar->setValue(90); },
+        [&] { controlsOf(*form).startBar->setValue(40); },
+        [&] { controlsOf(*form).endBar->setValue(60); },
         [&] { QTest::mouseClick(controlsOf(*form).invertCheck, Qt::LeftButton); },
         [&] { QTest::mouseClick(controlsOf(*form).noiseCheck, Qt::LeftButton); },
-        [&] { controlsOf(*form).noiseBar->setPosition(150); },
+        [&] { controlsOf(*form).noiseBar->setValue(150); },
         [&] { form->toggleMix(3); },
         [&] { QTest::mouseClick(controlsOf(*form).shuffleButton, Qt::LeftButton); },
         [&] {
@@ -430,7 +430,7 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
     };
     for (std::size_t k = 0; k < edits.size(); ++k) {
         // Choosing another tab alone is no step.
-        controlsOf(*form).slotTabs->selectTabByUser(int(k % kSlotCount));
+        controlsOf(*form).slotTabs->setCurrentIndex(int(k % kSlotCount));
         edits[k]();
         ASSERT_TRUE(differsInEdits(form->design(), seen.back()))
             << "edit " << k << " changed nothing";
@@ -441,7 +441,7 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
     for (std::size_t k = seen.size() - 1; k-- > 0;) {
         form->undo();
         EXPECT_FALSE(differsInEdits(form->design(), seen[k])) << "after undoing to " << k;
-        EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(),
+        EXPECT_EQ(controlsOf(*form).patternBox->currentIndex(),
                   form->waveSlot(form->selectedSlot()).pattern);
     }
     form->undo(); // nothing left
@@ -451,12 +451,12 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
         form->redo();
         EXPECT_FALSE(differsInEdits(form->design(), seen[k])) << "after redoing to " << k;
     }
-    EXPECT_EQ(controlsOf(*form).formatBox->itemIndex(), 4);
+    EXPECT_EQ(controlsOf(*form).formatBox->currentIndex(), 4);
     EXPECT_EQ(controlsOf(*form).maximumEdit->value(), 1000);
 
     // A new edit after an undo drops what could have been redone.
     form->undo();
-    controlsOf(*form).startBar->setPosition(5);
+    controlsOf(*form).startBar->setValue(5);
     form->redo();
     EXPECT_EQ(form->waveSlot(form->selectedSlot()).startPercent, 5);
     EXPECT_EQ(redoSteps(), 0u);
@@ -465,7 +465,7 @@ TEST_F(DesignTest, UndoAndRedoWalkBackAndForthThroughEveryKindOfEdit) {
 TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
     const Design start = form->design();
     for (int k = 1; k <= 150; ++k)
-        controlsOf(*form).shiftBar->setPosition(k);
+        controlsOf(*form).shiftBar->setValue(k);
     EXPECT_EQ(undoSteps(), 150u);
 
     const Design beforeSlide = form->design();
@@ -479,7 +479,7 @@ TEST_F(DesignTest, HoldsMoreThanAHundredStepsAndASlideRunIsOne) {
 
     form->undo();
     EXPECT_EQ(form->waveSlot(0).phaseShift, 150);
-    EXPECT_EQ(controlsOf(*form).shiftBar->position(), 150);
+    EXPECT_EQ(controlsOf(*form).shiftBar->value(), 150);
     form->redo();
     EXPECT_EQ(form->waveSlot(0).phaseShift, afterSlide.slots[0].phaseShift);
     for (int k = 0; k < 151; ++k)
@@ -504,8 +504,8 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     showActive();
     const int start = form->waveSlot(0).phaseShift;
     ASSERT_NE(start, 30);
-    controlsOf(*form).shiftBar->setPosition(30);
-    controlsOf(*form).shiftBar->setPosition(60);
+    controlsOf(*form).shiftBar->setValue(30);
+    controlsOf(*form).shiftBar->setValue(60);
     controlsOf(*form).shiftBar->setFocus();
     QWidget *bar = controlsOf(*form).shiftBar;
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
@@ -516,7 +516,7 @@ TEST_F(DesignTest, KeysUndoAndRedoExceptInASpinEditsText) {
     EXPECT_EQ(form->waveSlot(0).phaseShift, 30);
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(form->waveSlot(0).phaseShift, 60);
-    EXPECT_EQ(controlsOf(*form).shiftBar->position(), 60);
+    EXPECT_EQ(controlsOf(*form).shiftBar->value(), 60);
     // A step to redo is waiting while the boxes below are typed in.
     QTest::keyClick(bar, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(form->waveSlot(0).phaseShift, 30);
@@ -574,7 +574,7 @@ TEST_F(DesignTest, KeysUndoTheDesignRightAfterAFormatIsPickedOrANumberConfirmed)
     ASSERT_EQ(form->design().format, 4);
     QTest::keyClick(formats->lineEdit(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(form->design().format, start.format);
-    EXPECT_EQ(formats->itemIndex(), start.format);
+    EXPECT_EQ(formats->currentIndex(), start.format);
     QTest::keyClick(formats->lineEdit(), Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(form->design().format, 4);
 
@@ -601,18 +601,18 @@ TEST_F(DesignTest, ADragOfAScrollBarIsOneStep) {
     const std::size_t steps = undoSteps();
     bar->setSliderDown(true);
     for (int v = 90; v >= 10; v -= 5)
-        bar->setPosition(v);
+        bar->setValue(v);
     bar->setSliderDown(false);
     EXPECT_EQ(undoSteps(), steps + 1);
     bar->setSliderDown(true);
-    bar->setPosition(50);
+    bar->setValue(50);
     bar->setSliderDown(false);
     EXPECT_EQ(undoSteps(), steps + 2) << "the next drag is a step of its own";
     form->undo();
     EXPECT_EQ(form->waveSlot(0).startPercent, 10);
     form->undo();
     EXPECT_EQ(form->waveSlot(0).startPercent, before);
-    EXPECT_EQ(bar->position(), before);
+    EXPECT_EQ(bar->value(), before);
 }
 
 // Ctrl+Z in the formula field walks back through the field's own text
@@ -658,7 +658,7 @@ TEST_F(DesignTest, BothMenusOfferUndoAndRedoNamedAfterTheStep) {
     EXPECT_EQ(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_TRUE(redo->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
 
-    controlsOf(*form).shiftBar->setPosition(33);
+    controlsOf(*form).shiftBar->setValue(33);
     EXPECT_TRUE(undo->isEnabled());
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Phase Shift"));
     undo->trigger();
@@ -675,7 +675,7 @@ TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_EQ(form->designNameLabel(), nullptr) << "a fresh session shows nothing new";
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Brevolin"));
     // An untitled design is marked from its first edit until it is back as it started.
-    controlsOf(*form).phasesBar->setPosition(7);
+    controlsOf(*form).phasesBar->setValue(7);
     ASSERT_NE(form->designNameLabel(), nullptr);
     EXPECT_TRUE(form->designNameLabel()->isVisibleTo(form.get()));
     EXPECT_EQ(form->designNameLabel()->text(), QStringLiteral("Design: (unsaved) *"));
@@ -690,7 +690,7 @@ TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
     EXPECT_EQ(label->toolTip(), file);
 
-    controlsOf(*form).endBar->setPosition(20);
+    controlsOf(*form).endBar->setValue(20);
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin *"));
     EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral("wobble.brevolin *")));
     form->undo();
@@ -701,7 +701,7 @@ TEST_F(DesignTest, TheStatusBarShowsTheFileAndItsUnsavedMark) {
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
     EXPECT_EQ(readDesignFile(file.toStdString()).slots[form->selectedSlot()].endPercent, 20);
     // Choosing a tab is no change.
-    controlsOf(*form).slotTabs->selectTabByUser(3);
+    controlsOf(*form).slotTabs->setCurrentIndex(3);
     EXPECT_EQ(label->text(), QStringLiteral("Design: wobble.brevolin"));
 }
 
@@ -730,7 +730,7 @@ TEST_P(CloseTest, AsksOnlyAboutUnsavedChanges) {
     const int slot = form->selectedSlot();
     ASSERT_NE(form->waveSlot(slot).phases, 9);
     if (c.edit != Edit::None)
-        controlsOf(*form).phasesBar->setPosition(9);
+        controlsOf(*form).phasesBar->setValue(9);
     if (c.edit == Edit::Undone)
         form->undo();
     int asked = 0;
@@ -856,7 +856,7 @@ TEST_F(DesignTest, ASaveThatFailsAtClosingKeepsTheWindowOpen) {
     showActive();
     const QString file = writeDesign(QStringLiteral("locked.brevolin"), sampleDesign(false, 1, 3));
     ASSERT_TRUE(form->openDesignFile(file));
-    controlsOf(*form).phasesBar->setPosition(9);
+    controlsOf(*form).phasesBar->setValue(9);
     // A folder where the file was: the write fails.
     ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("locked.brevolin")));
@@ -875,7 +875,7 @@ TEST_F(DesignTest, OpenAsksFirstAndADroppedFileOpens) {
     form->setOpenDialogHook([first] { return std::optional<QString>(first); });
     form->openDesign();
     EXPECT_EQ(form->document().path(), first);
-    controlsOf(*form).phasesBar->setPosition(9);
+    controlsOf(*form).phasesBar->setValue(9);
 
     // Cancelled at the question: the dialog never shows, nothing changes.
     int dialogs = 0;
@@ -914,7 +914,7 @@ TEST_F(DesignTest, PopupMenusOfferTheDesignCommands) {
     for (QMenu *menu : {controlsOf(*form).slotMenu, controlsOf(*form).masterMenu})
         for (QAction *action :
              {controlsOf(*form).openDesignAction, controlsOf(*form).saveDesignAction,
-              controlsOf(*form).saveDesignAsAction, controlsOf(*form).copyCommandAction})
+              controlsOf(*form).saveDesignAsAction})
             EXPECT_TRUE(menu->actions().contains(action)) << action->text().toStdString();
     EXPECT_EQ(controlsOf(*form).saveDesignAsAction->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));

@@ -6,7 +6,7 @@
 #include "Random.h"
 #include "Sampling.h"
 #include "UiTestSupport.h"
-#include "platform/BitmapView.h"
+#include "WaveView.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,11 @@ namespace brevolin::ui::test {
 // A color no painter uses: a view still showing it was not redrawn.
 inline constexpr QRgb kMarker = 0xFFFF0000;
 
-inline void mark(BitmapView *view) {
+inline void mark(WaveView *view) {
     view->picture().setPixel(90, 40, kMarker);
 }
-inline bool marked(const BitmapView *view) {
+// Reading the picture paints what the view was told to show since.
+inline bool marked(WaveView *view) {
     return view->picture().pixel(90, 40) == kMarker;
 }
 
@@ -64,7 +65,7 @@ class EditorFixture : public ::testing::Test {
         mark(controlsOf(*form).masterView);
     }
     // How many of the five views still show the marker.
-    int markedViews() const {
+    int markedViews() {
         int count = marked(controlsOf(*form).masterView) ? 1 : 0;
         for (int n = 0; n < kSlotCount; ++n)
             count += marked(form->view(n)) ? 1 : 0;

@@ -51,7 +51,7 @@ class ExportTest : public test::EditorFixture {
         EditorFixture::SetUp();
         // A and B mixed, D selected, the mouse last over C.
         form->toggleMix(1);
-        controlsOf(*form).slotTabs->selectTabByUser(3);
+        controlsOf(*form).slotTabs->setCurrentIndex(3);
         QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton,
                          Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(controlsOf(*form).slotCView, &move);
@@ -108,9 +108,6 @@ TEST_P(ExportCommandTest, WritesExactlyWhatTheWriterGivesForItsTable) {
     (form.get()->*c.handler)();
     const TableText expected = expectedText(c.master, c.stretched);
     EXPECT_EQ(form->tableText().text(), expected.text());
-    EXPECT_EQ(controlsOf(*form).memo->toPlainText(),
-              QString::fromStdString(expected.text())
-                  .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     if (c.toFile) {
         EXPECT_EQ(fileContents(target()).toStdString(), expected.fileBytes());
         EXPECT_EQ(clipboardText(), QStringLiteral("untouched"));
@@ -154,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, OnlyTheClipButtonReachesTheMinimumAndMaximumExactly) {
-    controlsOf(*form).formatBox->setItemIndex(0); // CSV: one line of values
+    controlsOf(*form).formatBox->setCurrentIndex(0); // CSV: one line of values
     form->applySelectedFormat();
     auto extremes = [] {
         const QStringList values = clipboardText().split(QLatin1Char(','));
@@ -173,7 +170,7 @@ TEST_F(ExportTest, OnlyTheClipButtonReachesTheMinimumAndMaximumExactly) {
 }
 
 TEST_F(ExportTest, TheCommitStepConfirmsTypedValuesButTheSlotClipTakesThemAsTyped) {
-    controlsOf(*form).formatBox->setItemIndex(0);
+    controlsOf(*form).formatBox->setCurrentIndex(0);
     form->applySelectedFormat();
     controlsOf(*form).minimumEdit->setText("0");
     controlsOf(*form).maximumEdit->setText("255");
@@ -248,7 +245,7 @@ TEST_F(ExportTest, ARefusedSaveReportsFileAccessDeniedAndKeepsTheOldFile) {
     EXPECT_EQ(errorOf([&] { form->saveTable(); }), "File access denied");
     EXPECT_EQ(fileContents(refused), before);
     EXPECT_EQ(form->tableText().text(), expectedText(true, false).text())
-        << "the memo keeps the text";
+        << "the table's text stays as it was";
 }
 
 TEST_F(ExportTest, TheSaveButtonReportsAFailureThroughTheErrorReport) {
@@ -322,7 +319,7 @@ TEST_F(ExportTest, TheRealDialogWritesToAnExistingNameAsTyped) {
 
 TEST_F(ExportTest, TheRealDialogOffersTheFormatsTypesTheStartFolderAndTheLastFile) {
     form->setSaveDialogHook({});
-    controlsOf(*form).formatBox->setItemIndex(8); // Perl
+    controlsOf(*form).formatBox->setCurrentIndex(8); // Perl
     form->applySelectedFormat();
     QStringList filters;
     QString folderShown;

@@ -60,7 +60,7 @@ class FormulaSlotTest : public test::EditorFixture {
 
     // What the box does when the user picks an item from its list.
     void chooseItem(int index) {
-        controlsOf(*form).patternBox->setItemIndex(index);
+        controlsOf(*form).patternBox->setCurrentIndex(index);
         Q_EMIT controlsOf(*form).patternBox->activated(index);
     }
     // What the field does when the user replaces its text.
@@ -136,7 +136,7 @@ TEST_F(FormulaSlotTest, TheArrowKeysAndAltDownInTheFieldReachThePatternList) {
     chooseItem(kPatternCount - 1);
     // Down from the last pattern steps onto the formula item, as a pick would.
     QTest::keyClick(controlsOf(*form).patternBox, Qt::Key_Down);
-    ASSERT_EQ(controlsOf(*form).patternBox->itemIndex(), kFormulaItem);
+    ASSERT_EQ(controlsOf(*form).patternBox->currentIndex(), kFormulaItem);
     EXPECT_TRUE(form->waveSlot(0).isFormula());
     EXPECT_FALSE(controlsOf(*form).formulaField->isHidden());
 
@@ -145,7 +145,7 @@ TEST_F(FormulaSlotTest, TheArrowKeysAndAltDownInTheFieldReachThePatternList) {
     controlsOf(*form).patternBox->hidePopup();
 
     QTest::keyClick(controlsOf(*form).formulaField, Qt::Key_Up);
-    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), kPatternCount - 1);
+    EXPECT_EQ(controlsOf(*form).patternBox->currentIndex(), kPatternCount - 1);
     EXPECT_EQ(form->waveSlot(0).pattern, kPatternCount - 1);
     EXPECT_FALSE(form->waveSlot(0).isFormula());
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Finite at every angle the scan looks at, but infinite at the master view's
 // second sample (180/340 degrees, the very value the formula subtracts).
 TEST_F(FormulaSlotTest, AFormulaThatFailsBetweenTheScannedAnglesIsRefusedWithoutAReport) {
-    controlsOf(*form).shiftBar->setPosition(0); // the first sample at 0 degrees
+    controlsOf(*form).shiftBar->setValue(0); // the first sample at 0 degrees
     chooseItem(kFormulaItem);
     edit(QStringLiteral("x^2"));
     const std::vector<long double> master = form->masterTable().values();
@@ -289,7 +289,7 @@ TEST_F(FormulaSlotTest, ThePreviewLabelShortensALongFormulaToItsWidth) {
     EXPECT_EQ(checkShortened(0, "loaded, bold"), bold);
     const std::string regular = checkShortened(1, "loaded, regular");
     EXPECT_GE(regular.size(), bold.size());
-    controlsOf(*form).slotTabs->selectTabByUser(1);
+    controlsOf(*form).slotTabs->setCurrentIndex(1);
     EXPECT_EQ(checkShortened(0, "left, regular"), regular);
     EXPECT_EQ(checkShortened(1, "selected, bold"), bold);
 }
@@ -314,7 +314,7 @@ TEST_F(FormulaSlotTest, ShuffleDrawsAsBeforeAndFormulasGiveWayToTheDrawnPatterns
         EXPECT_EQ(form->viewLabel(n)->text(), controlsOf(*form).patternBox->itemText(s.pattern));
     }
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
-    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->waveSlot(2).pattern);
+    EXPECT_EQ(controlsOf(*form).patternBox->currentIndex(), form->waveSlot(2).pattern);
 
     for (int round = 0; round < 200; ++round) {
         form->shuffle();
@@ -338,10 +338,10 @@ TEST_F(FormulaSlotTest, ADesignWithFormulasShowsThemAndComesBackWhole) {
     form->setDesign(design);
 
     EXPECT_EQ(form->design(), design);
-    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), kFormulaItem);
+    EXPECT_EQ(controlsOf(*form).patternBox->currentIndex(), kFormulaItem);
     EXPECT_FALSE(controlsOf(*form).formulaField->isHidden());
     EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("abs(sin(x*pi/180))"));
-    EXPECT_EQ(controlsOf(*form).phasesBar->position(), 3);
+    EXPECT_EQ(controlsOf(*form).phasesBar->value(), 3);
     EXPECT_EQ(form->viewLabel(0)->text(),
               controlsOf(*form).patternBox->itemText(design.slots[0].pattern));
     EXPECT_EQ(form->viewLabel(1)->text(), QStringLiteral("abs(sin(x*pi/180))"));
@@ -355,7 +355,7 @@ TEST_F(FormulaSlotTest, ADesignWithFormulasShowsThemAndComesBackWhole) {
     // A design without formulas puts the box back.
     form->setDesign(Design{});
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
-    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), 0);
+    EXPECT_EQ(controlsOf(*form).patternBox->currentIndex(), 0);
     EXPECT_EQ(form->design(), Design{});
 }
 
@@ -364,13 +364,13 @@ TEST_F(FormulaSlotTest, SwitchingSlotsKeepsEachSlotsFormula) {
     edit(QStringLiteral("x^2"));
     edit(QStringLiteral("x^")); // still being typed when A is left
 
-    controlsOf(*form).slotTabs->selectTabByUser(1);
+    controlsOf(*form).slotTabs->setCurrentIndex(1);
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden()) << "B holds a pattern";
     EXPECT_EQ(errorShown(), QString()) << "A's error went with A";
-    EXPECT_EQ(controlsOf(*form).patternBox->itemIndex(), form->waveSlot(1).pattern);
+    EXPECT_EQ(controlsOf(*form).patternBox->currentIndex(), form->waveSlot(1).pattern);
     chooseItem(kFormulaItem);
     edit(QStringLiteral("sqrt(x)"));
-    controlsOf(*form).phasesBar->setPosition(5);
+    controlsOf(*form).phasesBar->setValue(5);
     EXPECT_EQ(form->waveSlot(1).phases, 5);
     EXPECT_EQ(form->waveSlot(1).formula, "sqrt(x)") << "a setting's change keeps the formula";
 
@@ -378,11 +378,11 @@ TEST_F(FormulaSlotTest, SwitchingSlotsKeepsEachSlotsFormula) {
     EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("x^2"));
     EXPECT_FALSE(controlsOf(*form).formulaField->invalid());
     EXPECT_EQ(form->waveSlot(0).formula, "x^2");
-    controlsOf(*form).slotTabs->selectTabByUser(2);
+    controlsOf(*form).slotTabs->setCurrentIndex(2);
     EXPECT_TRUE(controlsOf(*form).formulaField->isHidden());
-    controlsOf(*form).slotTabs->selectTabByUser(1);
+    controlsOf(*form).slotTabs->setCurrentIndex(1);
     EXPECT_EQ(controlsOf(*form).formulaField->text(), QStringLiteral("sqrt(x)"));
-    EXPECT_EQ(controlsOf(*form).phasesBar->position(), 5);
+    EXPECT_EQ(controlsOf(*form).phasesBar->value(), 5);
     EXPECT_EQ(form->design().slots[0].formula, "x^2");
     EXPECT_EQ(form->design().slots[1].formula, "sqrt(x)");
     EXPECT_FALSE(form->design().slots[2].isFormula());
@@ -414,9 +414,9 @@ TEST_F(FormulaSlotTest, SavedTablesOfFormulaSlotsAreTheGeneratorsBytes) {
     // and inversion.
     chooseItem(kFormulaItem);
     edit(QStringLiteral("max(sin(x*pi/90),0)"));
-    controlsOf(*form).phasesBar->setPosition(2);
-    controlsOf(*form).shiftBar->setPosition(30);
-    controlsOf(*form).invertCheck->setTicked(true);
+    controlsOf(*form).phasesBar->setValue(2);
+    controlsOf(*form).shiftBar->setValue(30);
+    controlsOf(*form).invertCheck->setChecked(true);
     controlsOf(*form).minimumEdit->setText(QStringLiteral("-20"));
     controlsOf(*form).maximumEdit->setText(QStringLiteral("300"));
     controlsOf(*form).pointsEdit->setText(QStringLiteral("100"));

@@ -57,14 +57,14 @@ class MainWindowTest : public test::EditorFixture {
     // The eight values the slot controls show.
     WaveSlot shownByControls() const {
         WaveSlot s;
-        s.pattern = controlsOf(*form).patternBox->itemIndex();
-        s.phases = controlsOf(*form).phasesBar->position();
-        s.invert = controlsOf(*form).invertCheck->ticked();
-        s.phaseShift = controlsOf(*form).shiftBar->position();
-        s.noiseOn = controlsOf(*form).noiseCheck->ticked();
-        s.noiseAmount = controlsOf(*form).noiseBar->position();
-        s.startPercent = controlsOf(*form).startBar->position();
-        s.endPercent = controlsOf(*form).endBar->position();
+        s.pattern = controlsOf(*form).patternBox->currentIndex();
+        s.phases = controlsOf(*form).phasesBar->value();
+        s.invert = controlsOf(*form).invertCheck->isChecked();
+        s.phaseShift = controlsOf(*form).shiftBar->value();
+        s.noiseOn = controlsOf(*form).noiseCheck->isChecked();
+        s.noiseAmount = controlsOf(*form).noiseBar->value();
+        s.startPercent = controlsOf(*form).startBar->value();
+        s.endPercent = controlsOf(*form).endBar->value();
         return s;
     }
 };
@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, StateAfterCreation) {
         EXPECT_EQ(form->mixed(n), n == 0);
     }
     EXPECT_EQ(shownByControls(), form->waveSlot(0));
-    EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QString::number(form->waveSlot(0).phaseShift));
+    EXPECT_EQ(controlsOf(*form).shiftBar->toolTip(), QString::number(form->waveSlot(0).phaseShift));
     EXPECT_EQ(form->mixCount(), 1);
     EXPECT_EQ(form->hoverSlot(), 0);
     EXPECT_FALSE(form->linesMode());
@@ -105,10 +105,10 @@ TEST_F(MainWindowTest, StateAfterCreation) {
     EXPECT_FALSE(controlsOf(*form).slideTimer->isActive());
     EXPECT_EQ(controlsOf(*form).slideTimer->interval(), 24);
 
-    EXPECT_EQ(controlsOf(*form).formatBox->itemIndex(), 1);
+    EXPECT_EQ(controlsOf(*form).formatBox->currentIndex(), 1);
     EXPECT_EQ(controlsOf(*form).formatBox->currentText(),
               QStringLiteral("6502, base-10 (Turbo Assembler c64)"));
-    EXPECT_EQ(controlsOf(*form).formatBox->hint(), QStringLiteral("SINUS .BYTE x,x,x,x,x,x"));
+    EXPECT_EQ(controlsOf(*form).formatBox->toolTip(), QStringLiteral("SINUS .BYTE x,x,x,x,x,x"));
     EXPECT_EQ(controlsOf(*form).formatBox->count(), 10);
     EXPECT_EQ(&form->exportRow(), &formatTable[1]);
     EXPECT_EQ(form->saveDialogFilter(), QStringLiteral("6502 *.asm |*.asm|Text *.txt |*.txt"));
@@ -122,8 +122,6 @@ TEST_F(MainWindowTest, StateAfterCreation) {
     EXPECT_EQ(controlsOf(*form).maximumEdit->value(), 255);
     EXPECT_EQ(controlsOf(*form).pointsEdit->value(), 256);
     EXPECT_EQ(form->masterTable().length(), 340);
-    EXPECT_TRUE(controlsOf(*form).memo->isHidden());
-    EXPECT_TRUE(controlsOf(*form).scaleLabel->isHidden());
     // Preview A carries the white mix frame with its corners cut.
     EXPECT_EQ(controlsOf(*form).slotAView->picture().pixel(1, 80), qRgb(255, 255, 255));
     EXPECT_EQ(controlsOf(*form).slotAView->picture().pixel(0, 0), kSkyBlue);
@@ -185,31 +183,27 @@ TEST_F(MainWindowTest, ControlsSitAtTheirDesignedPlaces) {
               QStringLiteral("Click to select. Double Click to toggle mix."));
     EXPECT_EQ(controlsOf(*form).shuffleButton->toolTip(),
               QStringLiteral("2.687 Quadrillion possibilities"));
-    EXPECT_EQ(controlsOf(*form).pointsEdit->minValue(), 1);
-    EXPECT_EQ(controlsOf(*form).pointsEdit->maxValue(), 32768);
+    EXPECT_EQ(controlsOf(*form).pointsEdit->minimum(), 1);
+    EXPECT_EQ(controlsOf(*form).pointsEdit->maximum(), 32768);
     EXPECT_EQ(controlsOf(*form).shiftBar->maximum(), 180);
     EXPECT_EQ(controlsOf(*form).shiftBar->largeChange(), 45);
     EXPECT_EQ(controlsOf(*form).phasesBar->largeChange(), 1);
     EXPECT_EQ(controlsOf(*form).phasesBar->maximum(), 16);
-    // Tab order: the tab control, its children, then the window's others.
+    // Tab order: as the window reads, the views, the slot editor top to
+    // bottom, then the output controls.
+    const MainWindowControls &c = controlsOf(*form);
     const std::vector<QWidget *> order = {
-        controlsOf(*form).slotTabs,    controlsOf(*form).patternBox,
-        controlsOf(*form).phasesBar,   controlsOf(*form).invertCheck,
-        controlsOf(*form).shiftBar,    controlsOf(*form).startBar,
-        controlsOf(*form).noiseBar,    controlsOf(*form).noiseCheck,
-        controlsOf(*form).endBar,      controlsOf(*form).saveButton,
-        controlsOf(*form).clipButton,  controlsOf(*form).memo,
-        controlsOf(*form).formatBox,   controlsOf(*form).shuffleButton,
-        controlsOf(*form).maximumEdit, controlsOf(*form).minimumEdit,
-        controlsOf(*form).pointsEdit,  controlsOf(*form).slideButton,
-        controlsOf(*form).linesButton};
+        c.slotAView,     c.slotBView,   c.slotCView,   c.slotDView,  c.masterView, c.slotTabs,
+        c.shuffleButton, c.linesButton, c.slideButton, c.patternBox, c.phasesBar,  c.invertCheck,
+        c.shiftBar,      c.startBar,    c.endBar,      c.noiseCheck, c.noiseBar,   c.formatBox,
+        c.minimumEdit,   c.pointsEdit,  c.maximumEdit, c.clipButton, c.saveButton};
     std::vector<QWidget *> chain;
-    QWidget *w = controlsOf(*form).slotTabs;
+    QWidget *w = c.slotAView;
     do {
         if (std::find(order.begin(), order.end(), w) != order.end())
             chain.push_back(w);
         w = w->nextInFocusChain();
-    } while (w != controlsOf(*form).slotTabs && chain.size() < 100);
+    } while (w != c.slotAView && chain.size() < 100);
     EXPECT_EQ(chain, order);
 }
 
@@ -247,7 +241,7 @@ class ControlEditTest : public MainWindowTest, public ::testing::WithParamInterf
 
 TEST_P(ControlEditTest, ChangesExactlyItsFieldOfTheSelectedSlotAndRedraws) {
     const ControlEdit &row = GetParam();
-    controlsOf(*form).slotTabs->selectTabByUser(2); // slot C, not mixed
+    controlsOf(*form).slotTabs->setCurrentIndex(2); // slot C, not mixed
     const auto before = form->slots();
     markAllViews();
     row.edit(*form);
@@ -272,42 +266,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ControlEdit{"patternBox",
                     [](MainWindow &f) {
-                        controlsOf(f).patternBox->setItemIndex(6);
+                        controlsOf(f).patternBox->setCurrentIndex(6);
                         QTest::keyClick(controlsOf(f).patternBox, Qt::Key_Down);
                     },
                     [](const WaveSlot &s) { return s.pattern; },
                     [](WaveSlot &s, std::int32_t v) { s.pattern = v; }, 7,
                     [](MainWindow &f) { return controlsOf(f).slotCLabel->text(); },
                     QString::fromUtf8(patternTable[7].name.data())},
-        ControlEdit{"phasesBar", [](MainWindow &f) { controlsOf(f).phasesBar->setPosition(5); },
+        ControlEdit{"phasesBar", [](MainWindow &f) { controlsOf(f).phasesBar->setValue(5); },
                     [](const WaveSlot &s) { return s.phases; },
                     [](WaveSlot &s, std::int32_t v) { s.phases = v; }, 5,
-                    [](MainWindow &f) { return controlsOf(f).phasesBar->hint(); }, "5"},
+                    [](MainWindow &f) { return controlsOf(f).phasesBar->toolTip(); }, "5"},
         ControlEdit{"invertCheck",
-                    [](MainWindow &f) { controlsOf(f).invertCheck->setTicked(true); },
+                    [](MainWindow &f) { controlsOf(f).invertCheck->setChecked(true); },
                     [](const WaveSlot &s) { return std::int32_t(s.invert); },
                     [](WaveSlot &s, std::int32_t v) { s.invert = v; },
                     1,
                     {},
                     {}},
-        ControlEdit{"shiftBar", [](MainWindow &f) { controlsOf(f).shiftBar->setPosition(179); },
+        ControlEdit{"shiftBar", [](MainWindow &f) { controlsOf(f).shiftBar->setValue(179); },
                     [](const WaveSlot &s) { return s.phaseShift; },
                     [](WaveSlot &s, std::int32_t v) { s.phaseShift = v; }, 179,
-                    [](MainWindow &f) { return controlsOf(f).shiftBar->hint(); }, "179"},
-        ControlEdit{"startBar", [](MainWindow &f) { controlsOf(f).startBar->setPosition(40); },
+                    [](MainWindow &f) { return controlsOf(f).shiftBar->toolTip(); }, "179"},
+        ControlEdit{"startBar", [](MainWindow &f) { controlsOf(f).startBar->setValue(40); },
                     [](const WaveSlot &s) { return s.startPercent; },
                     [](WaveSlot &s, std::int32_t v) { s.startPercent = v; }, 40,
-                    [](MainWindow &f) { return controlsOf(f).startBar->hint(); }, "40"},
-        ControlEdit{"endBar", [](MainWindow &f) { controlsOf(f).endBar->setPosition(1); },
+                    [](MainWindow &f) { return controlsOf(f).startBar->toolTip(); }, "40"},
+        ControlEdit{"endBar", [](MainWindow &f) { controlsOf(f).endBar->setValue(1); },
                     [](const WaveSlot &s) { return s.endPercent; },
                     [](WaveSlot &s, std::int32_t v) { s.endPercent = v; }, 1,
-                    [](MainWindow &f) { return controlsOf(f).endBar->hint(); }, "1"},
-        ControlEdit{"noiseBar", [](MainWindow &f) { controlsOf(f).noiseBar->setPosition(200); },
+                    [](MainWindow &f) { return controlsOf(f).endBar->toolTip(); }, "1"},
+        ControlEdit{"noiseBar", [](MainWindow &f) { controlsOf(f).noiseBar->setValue(200); },
                     [](const WaveSlot &s) { return s.noiseAmount; },
                     [](WaveSlot &s, std::int32_t v) { s.noiseAmount = v; }, 200,
-                    [](MainWindow &f) { return controlsOf(f).noiseBar->hint(); }, "200"},
+                    [](MainWindow &f) { return controlsOf(f).noiseBar->toolTip(); }, "200"},
         ControlEdit{"noiseCheck",
-                    [](MainWindow &f) { controlsOf(f).noiseCheck->setTicked(true); },
+                    [](MainWindow &f) { controlsOf(f).noiseCheck->setChecked(true); },
                     [](const WaveSlot &s) { return std::int32_t(s.noiseOn); },
                     [](WaveSlot &s, std::int32_t v) { s.noiseOn = v; },
                     1,
@@ -317,17 +311,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Slot C gets values unlike anyone else's; then A is selected again.
 void giveSlotCDistinctValues(MainWindow &f) {
-    controlsOf(f).slotTabs->selectTabByUser(2);
-    controlsOf(f).patternBox->setItemIndex(10);
+    controlsOf(f).slotTabs->setCurrentIndex(2);
+    controlsOf(f).patternBox->setCurrentIndex(10);
     QTest::keyClick(controlsOf(f).patternBox, Qt::Key_Down);
-    controlsOf(f).phasesBar->setPosition(3);
-    controlsOf(f).invertCheck->setTicked(true);
-    controlsOf(f).shiftBar->setPosition(33);
-    controlsOf(f).startBar->setPosition(44);
-    controlsOf(f).endBar->setPosition(55);
-    controlsOf(f).noiseBar->setPosition(66);
-    controlsOf(f).noiseCheck->setTicked(false);
-    controlsOf(f).slotTabs->selectTabByUser(0);
+    controlsOf(f).phasesBar->setValue(3);
+    controlsOf(f).invertCheck->setChecked(true);
+    controlsOf(f).shiftBar->setValue(33);
+    controlsOf(f).startBar->setValue(44);
+    controlsOf(f).endBar->setValue(55);
+    controlsOf(f).noiseBar->setValue(66);
+    controlsOf(f).noiseCheck->setChecked(false);
+    controlsOf(f).slotTabs->setCurrentIndex(0);
 }
 
 class SelectionTest : public MainWindowTest,
@@ -343,16 +337,16 @@ TEST_P(SelectionTest, LoadsAllEightFieldsWithoutWritingBackOrRedrawing) {
     if (byPreview)
         form->selectSlot(2);
     else
-        controlsOf(*form).slotTabs->selectTabByUser(2);
+        controlsOf(*form).slotTabs->setCurrentIndex(2);
 
     EXPECT_EQ(form->selectedSlot(), 2);
     EXPECT_EQ(shownByControls(), form->waveSlot(2));
     EXPECT_EQ(form->waveSlot(2).phaseShift, 33);
-    EXPECT_EQ(controlsOf(*form).phasesBar->hint(), "3");
-    EXPECT_EQ(controlsOf(*form).shiftBar->hint(), "33");
-    EXPECT_EQ(controlsOf(*form).startBar->hint(), "44");
-    EXPECT_EQ(controlsOf(*form).endBar->hint(), "55");
-    EXPECT_EQ(controlsOf(*form).noiseBar->hint(), "66");
+    EXPECT_EQ(controlsOf(*form).phasesBar->toolTip(), "3");
+    EXPECT_EQ(controlsOf(*form).shiftBar->toolTip(), "33");
+    EXPECT_EQ(controlsOf(*form).startBar->toolTip(), "44");
+    EXPECT_EQ(controlsOf(*form).endBar->toolTip(), "55");
+    EXPECT_EQ(controlsOf(*form).noiseBar->toolTip(), "66");
     EXPECT_EQ(form->slots(), before) << "loading never writes back";
     for (int n = 0; n < kSlotCount; ++n) {
         EXPECT_TRUE(marked(form->view(n))) << "nothing redrawn, preview " << n;
@@ -376,7 +370,7 @@ TEST_F(MainWindowTest, ClickingTheSelectedPreviewReloadsItAndChangesNothing) {
 }
 
 TEST_F(MainWindowTest, DoubleClickMixesAndTheLastMixedSlotStays) {
-    controlsOf(*form).slotTabs->selectTabByUser(
+    controlsOf(*form).slotTabs->setCurrentIndex(
         2); // keep A and B from being redrawn as the selection
     form->toggleMix(1);
     EXPECT_TRUE(form->mixed(0));
@@ -424,8 +418,8 @@ TEST_F(MainWindowTest, TheDesignFollowsTheControls) {
 
     giveSlotCDistinctValues(*form);
     form->toggleMix(3);
-    controlsOf(*form).slotTabs->selectTabByUser(2);
-    controlsOf(*form).formatBox->setItemIndex(4);
+    controlsOf(*form).slotTabs->setCurrentIndex(2);
+    controlsOf(*form).formatBox->setCurrentIndex(4);
     Q_EMIT controlsOf(*form).formatBox->activated(4);
     controlsOf(*form).minimumEdit->setText(QStringLiteral("-20"));
     controlsOf(*form).minimumEdit->confirm();
@@ -474,10 +468,10 @@ TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
     form->setDesign(d);
 
     EXPECT_EQ(form->design(), d);
-    EXPECT_EQ(controlsOf(*form).slotTabs->tabIndex(), 2);
+    EXPECT_EQ(controlsOf(*form).slotTabs->currentIndex(), 2);
     EXPECT_EQ(shownByControls(), d.slots[2]);
-    EXPECT_EQ(controlsOf(*form).shiftBar->hint(), QStringLiteral("43"));
-    EXPECT_EQ(controlsOf(*form).endBar->hint(), QStringLiteral("32"));
+    EXPECT_EQ(controlsOf(*form).shiftBar->toolTip(), QStringLiteral("43"));
+    EXPECT_EQ(controlsOf(*form).endBar->toolTip(), QStringLiteral("32"));
     for (int n = 0; n < kSlotCount; ++n) {
         EXPECT_EQ(form->viewLabel(n)->text(),
                   QString::fromUtf8(
@@ -491,7 +485,7 @@ TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
         EXPECT_EQ(form->view(n)->picture().pixel(0, 0), kSkyBlue) << "corners cut, " << n;
     }
     EXPECT_FALSE(marked(controlsOf(*form).masterView));
-    EXPECT_EQ(controlsOf(*form).formatBox->itemIndex(), 5);
+    EXPECT_EQ(controlsOf(*form).formatBox->currentIndex(), 5);
     EXPECT_EQ(&form->exportRow(), &formatTable[5]);
     EXPECT_EQ(form->saveDialogFilter(), QString::fromUtf8(formatTable[5].filter.data(),
                                                           qsizetype(formatTable[5].filter.size())));
@@ -500,7 +494,7 @@ TEST_F(MainWindowTest, SetDesignLoadsEveryControlAndDrawsOnce) {
     EXPECT_EQ(controlsOf(*form).pointsEdit->text(), QStringLiteral("100"));
 
     // Leaving the loaded slot keeps it, and every other slot loads as set.
-    controlsOf(*form).slotTabs->selectTabByUser(0);
+    controlsOf(*form).slotTabs->setCurrentIndex(0);
     EXPECT_EQ(shownByControls(), d.slots[0]);
     EXPECT_EQ(form->design().slots, d.slots);
 }
@@ -552,7 +546,7 @@ TEST_F(MainWindowTest, AnErrorInAHandlerIsReportedAndTheWindowCarriesOn) {
     EXPECT_EQ(reports, (std::vector<QString>{"Invalid floating point operation."}));
     // The window still works: the next edit reaches the slot and redraws.
     markAllViews();
-    controlsOf(*form).startBar->setPosition(20);
+    controlsOf(*form).startBar->setValue(20);
     EXPECT_EQ(form->waveSlot(0).startPercent, 20);
     EXPECT_FALSE(marked(controlsOf(*form).slotAView));
 }

@@ -252,7 +252,7 @@ TEST_F(EditorPatternListTest, ShowsEachCurveAndTheSlotsFormula) {
 
     // A pattern takes the formula's place; the item offers the formula back
     // (its hand-set bounds stay behind with the slot).
-    box->setItemIndex(3);
+    box->setCurrentIndex(3);
     Q_EMIT box->activated(3);
     ASSERT_EQ(form->waveSlot(2).pattern, 3);
     ASSERT_FALSE(form->waveSlot(2).isFormula());

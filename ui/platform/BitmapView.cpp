@@ -1,8 +1,9 @@
 #include "platform/BitmapView.h"
 
-#include "platform/Application.h"
+#include "platform/FocusFrame.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -74,13 +75,15 @@ void BitmapView::paintEvent(QPaintEvent *) {
         painter.drawImage(rect(), shown);
     else
         painter.drawImage(0, 0, shown);
+    // Inside a slot preview's mix frame and cut corners, light on the dark plot.
+    if (hasFocus())
+        paintFocusFrame(painter, rect().adjusted(5, 5, -5, -5), Qt::white);
 }
 
 void BitmapView::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         leftPressed_ = true;
-    if (onMouseDown)
-        runHandler([&] { onMouseDown(event); });
+    Q_EMIT pressed(event);
 }
 
 // A click is a left press and release inside the control; the release that
@@ -90,26 +93,60 @@ void BitmapView::mouseReleaseEvent(QMouseEvent *event) {
         return;
     const bool wasPressed = leftPressed_;
     leftPressed_ = false;
-    if (wasPressed && rect().contains(event->position().toPoint()) && onClick)
-        runHandler(onClick);
+    if (wasPressed && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
 }
 
 void BitmapView::mouseDoubleClickEvent(QMouseEvent *event) {
     leftPressed_ = false;
-    if (event->button() == Qt::LeftButton && onDblClick)
-        runHandler(onDblClick);
-}
-
-void BitmapView::mouseMoveEvent(QMouseEvent *event) {
-    if (onMouseMove) {
-        const QPoint p = event->position().toPoint();
-        runHandler([&] { onMouseMove(p.x(), p.y()); });
+    if (event->button() == Qt::LeftButton) {
+        Q_EMIT doubleClicked();
+        Q_EMIT activated();
     }
 }
 
+void BitmapView::mouseMoveEvent(QMouseEvent *) {
+    Q_EMIT hovered();
+}
+
+void BitmapView::keyPressEvent(QKeyEvent *event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() & ~Qt::KeypadModifier)
+            break;
+        Q_EMIT activated();
+        return;
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+        if (!popupMenu_ ||
+            (event->key() == Qt::Key_F10) != (event->modifiers() == Qt::ShiftModifier))
+            break;
+        popupMenu_->popup(mapToGlobal(rect().center()));
+        return;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// A right click opens the menu at the pointer, the Menu key in the view.
 void BitmapView::contextMenuEvent(QContextMenuEvent *event) {
-    if (popupMenu_)
-        popupMenu_->popup(event->globalPos());
+    if (!popupMenu_)
+        return;
+    popupMenu_->popup(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                  : mapToGlobal(rect().center()));
+}
+
+void BitmapView::focusInEvent(QFocusEvent *event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void BitmapView::focusOutEvent(QFocusEvent *event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 } // namespace brevolin::ui

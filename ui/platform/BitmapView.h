@@ -1,8 +1,11 @@
 // An image control: owns a persistent bitmap that the program paints into,
-// and reports clicks, double clicks, mouse moves and presses. It takes every
-// press it gets, so a press never falls through to the window underneath;
-// whoever wants a press to drag the window sets onMouseDown. A right click
-// opens its popup menu, if it has one.
+// and reports the mouse with the signals of Qt's buttons and item views:
+// pressed (with the press), clicked, doubleClicked, and activated (a double
+// click, or Space, Enter or Return while it has the keyboard focus). It takes
+// every press it gets, so a press never falls through to the window
+// underneath; whoever wants a press to drag the window listens to pressed.
+// Its popup menu, if it has one, opens on a right click, the Menu key or
+// Shift+F10. A view that takes the keyboard focus shows it as a dotted frame.
 //
 // The bitmap is exactly the control's size (setBounds resizes it) unless a
 // picture of another size is put in with setPicture. A picture is shown at
@@ -16,13 +19,13 @@
 #include <QImage>
 #include <QWidget>
 
-#include <functional>
-
 class QMenu;
 
 namespace brevolin::ui {
 
 class BitmapView : public QWidget {
+    Q_OBJECT
+
   public:
     explicit BitmapView(QWidget *parent = nullptr);
 
@@ -32,8 +35,6 @@ class BitmapView : public QWidget {
     QImage &picture() { return picture_; }
     const QImage &picture() const { return picture_; }
     PixelPainter &canvas() { return canvas_; }
-    // Shows what was painted into the bitmap since the last call.
-    void refresh() { update(); }
     // Replaces the bitmap by this picture, whatever its size, and shows it.
     void setPicture(const QImage &image);
     void setScaledContents(bool scaled);
@@ -41,14 +42,16 @@ class BitmapView : public QWidget {
 
     void setPopupMenu(QMenu *menu) { popupMenu_ = menu; }
     QMenu *popupMenu() const { return popupMenu_; }
-    void setHint(const QString &hint) { setToolTip(hint); }
     // Pixels of this color are not drawn: what lies below shows through.
     void setTransparentColor(QRgb color);
 
-    std::function<void()> onClick;
-    std::function<void()> onDblClick;
-    std::function<void(int x, int y)> onMouseMove;
-    std::function<void(QMouseEvent *)> onMouseDown;
+  Q_SIGNALS:
+    void pressed(QMouseEvent *event);
+    void clicked();
+    void doubleClicked();
+    void activated();
+    // The pointer moved over the view, with or without a button held.
+    void hovered();
 
   protected:
     void paintEvent(QPaintEvent *) override;
@@ -57,7 +60,10 @@ class BitmapView : public QWidget {
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
   private:
     // Qt skips painting what lies below only where the picture covers every

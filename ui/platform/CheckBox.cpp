@@ -1,19 +1,17 @@
 #include "platform/CheckBox.h"
 
-#include "platform/Application.h"
+#include "platform/FocusFrame.h"
 
 namespace brevolin::ui {
 
 CheckBox::CheckBox(QWidget *parent) : QCheckBox(parent) {
-    connect(this, &QCheckBox::toggled, this, [this] {
-        if (onClick)
-            runHandler(onClick);
-    });
+    setFocusPolicy(Qt::StrongFocus);
 }
 
-void CheckBox::setTicked(bool on) {
-    setChecked(on);
-    rethrowHeldError();
+void CheckBox::paintEvent(QPaintEvent *event) {
+    QCheckBox::paintEvent(event);
+    if (hasFocus())
+        drawFocusFrame(this, rect());
 }
 
 } // namespace brevolin::ui

@@ -1,21 +1,20 @@
-// A check box whose click callback fires whenever its tick changes, also
-// when the program sets it.
+// A tick box without a caption: QCheckBox with its checked property and
+// toggled signal, which shows the keyboard focus as a dotted frame round the
+// box (the style draws its focus frame round a caption, and there is none).
 #pragma once
 
 #include <QCheckBox>
 
-#include <functional>
-
 namespace brevolin::ui {
 
 class CheckBox : public QCheckBox {
+    Q_OBJECT
+
   public:
     explicit CheckBox(QWidget *parent = nullptr);
 
-    bool ticked() const { return isChecked(); }
-    void setTicked(bool on);
-
-    std::function<void()> onClick;
+  protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 } // namespace brevolin::ui

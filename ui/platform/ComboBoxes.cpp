@@ -1,10 +1,10 @@
 #include "platform/ComboBoxes.h"
 
-#include "platform/Application.h"
+#include "platform/FocusFrame.h"
 
 #include <QLineEdit>
 #include <QProxyStyle>
-#include <QSignalBlocker>
+#include <QStyleOptionComboBox>
 
 namespace brevolin::ui {
 
@@ -30,22 +30,24 @@ PatternBox::PatternBox(QWidget *parent) : QComboBox(parent) {
     auto *listStyle = new DropDownListStyle;
     listStyle->setParent(this);
     setStyle(listStyle);
-    connect(this, &QComboBox::activated, this, [this] {
-        if (onChange)
-            runHandler(onChange);
-    });
+}
+
+void PatternBox::paintEvent(QPaintEvent *event) {
+    QComboBox::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect text =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    drawFocusFrame(this, text.adjusted(-1, 0, 1, 0));
 }
 
 FormatBox::FormatBox(QWidget *parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    connect(this, &QComboBox::activated, this, [this] {
-        if (onChange)
-            runHandler(onChange);
-    });
-    connect(lineEdit(), &QLineEdit::textEdited, this,
-            [this](const QString &text) { runHandler([&] { textEditedByUser(text); }); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, &FormatBox::textEditedByUser);
 }
 
 void FormatBox::typeText(const QString &text) {
@@ -57,15 +59,10 @@ void FormatBox::textEditedByUser(const QString &text) {
     if (currentIndex() != -1) {
         // Dropping the choice would also clear the field; keep what was typed.
         const int cursor = lineEdit()->cursorPosition();
-        {
-            const QSignalBlocker block(this);
-            setCurrentIndex(-1);
-        }
+        setCurrentIndex(-1);
         lineEdit()->setText(text);
         lineEdit()->setCursorPosition(cursor);
     }
-    if (onChange)
-        onChange();
 }
 
 } // namespace brevolin::ui

@@ -1,46 +1,30 @@
 // A caption label that paints its background in its parent's color and
-// reports mouse presses (the windows drag from most of their labels). A
-// press or double click it has no callback for goes on to the window.
+// reports the mouse as QAbstractButton does: pressed (with the press, as the
+// windows drag from most of their labels), clicked and doubleClicked. A press
+// or double click that nothing listens to goes on to the window.
 #pragma once
 
-#include "platform/Application.h"
-
 #include <QLabel>
-#include <QMouseEvent>
 
-#include <functional>
+class QMouseEvent;
 
 namespace brevolin::ui {
 
 class Label : public QLabel {
-  public:
-    explicit Label(const QString &text = {}, QWidget *parent = nullptr) : QLabel(text, parent) {
-        setAutoFillBackground(true);
-    }
+    Q_OBJECT
 
-    std::function<void(QMouseEvent *)> onMouseDown;
-    std::function<void()> onClick;
-    std::function<void()> onDblClick;
+  public:
+    explicit Label(const QString &text = {}, QWidget *parent = nullptr);
+
+  Q_SIGNALS:
+    void pressed(QMouseEvent *event);
+    void clicked();
+    void doubleClicked();
 
   protected:
-    void mousePressEvent(QMouseEvent *event) override {
-        if (onMouseDown)
-            runHandler([&] { onMouseDown(event); });
-        else
-            QLabel::mousePressEvent(event);
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override {
-        if (onClick && event->button() == Qt::LeftButton &&
-            rect().contains(event->position().toPoint()))
-            runHandler(onClick);
-        QLabel::mouseReleaseEvent(event);
-    }
-    void mouseDoubleClickEvent(QMouseEvent *event) override {
-        if (onDblClick)
-            runHandler(onDblClick);
-        else
-            QLabel::mouseDoubleClickEvent(event);
-    }
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
 } // namespace brevolin::ui

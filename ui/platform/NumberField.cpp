@@ -53,8 +53,7 @@ void NumberField::confirm() {
     const int cursor = lineEdit()->cursorPosition();
     lineEdit()->setText(lineEdit()->text());
     lineEdit()->setCursorPosition(cursor);
-    if (onCommit)
-        onCommit();
+    Q_EMIT valueChanged(lastValid_);
 }
 
 std::int32_t NumberField::settle() {
@@ -106,12 +105,7 @@ std::int32_t NumberField::clamp(std::int64_t v) const {
 void NumberField::setValue(std::int64_t v) {
     lastValid_ = clamp(v);
     lineEdit()->setText(QString::number(lastValid_));
-    if (onCommit)
-        onCommit();
-}
-
-QString NumberField::text() const {
-    return lineEdit()->text();
+    Q_EMIT valueChanged(lastValid_);
 }
 
 void NumberField::setText(const QString &text) {

@@ -1,14 +1,15 @@
-// A spin edit: a text field with up and down arrows. Typing is not limited:
-// value() is the whole number the text holds, and may lie outside the range
-// until the control loses the keyboard focus, which brings it back into
-// range. Text that is not a whole number stands for the last valid value;
-// leaving the field or settling it puts that number back into the text.
+// A spin edit: a text field with up and down arrows, with QSpinBox's names
+// (value, setValue, minimum, maximum, setRange, valueChanged). Typing is not
+// limited: value() is the whole number the text holds, and may lie outside
+// the range until the control loses the keyboard focus, which brings it back
+// into range. Text that is not a whole number stands for the last valid
+// value; leaving the field or settling it puts that number back into the
+// text.
 #pragma once
 
 #include <QAbstractSpinBox>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 namespace brevolin::ui {
@@ -17,17 +18,22 @@ namespace brevolin::ui {
 std::optional<std::int32_t> parseWholeNumber(const QString &text);
 
 class NumberField : public QAbstractSpinBox {
+    Q_OBJECT
+    Q_PROPERTY(int value READ value WRITE setValue NOTIFY valueChanged USER true)
+    Q_PROPERTY(int minimum READ minimum)
+    Q_PROPERTY(int maximum READ maximum)
+
   public:
     explicit NumberField(QWidget *parent = nullptr);
 
     void setRange(std::int32_t minimum, std::int32_t maximum);
-    std::int32_t minValue() const { return min_; }
-    std::int32_t maxValue() const { return max_; }
+    std::int32_t minimum() const { return min_; }
+    std::int32_t maximum() const { return max_; }
 
     std::int32_t value() const;
     // Stores the value brought into range, as the arrows do.
     void setValue(std::int64_t v);
-    QString text() const;
+    void setValue(int v) { setValue(std::int64_t(v)); }
     void setText(const QString &text); // as if typed
 
     // Brings a value typed outside the range back into it and puts the last
@@ -40,10 +46,13 @@ class NumberField : public QAbstractSpinBox {
 
     void stepBy(int steps) override;
 
-    // Runs when a value is confirmed or set (then within the range).
-    std::function<void()> onCommit;
     QValidator::State validate(QString &, int &) const override { return QValidator::Acceptable; }
     void fixup(QString &) const override {}
+
+  Q_SIGNALS:
+    // Each time a value is confirmed or set (then within the range), also
+    // when it is the value the field held: a confirmed number is one edit.
+    void valueChanged(int value);
 
   protected:
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }

@@ -1,9 +1,8 @@
 #include "platform/ScrollBar.h"
 
-#include "platform/Application.h"
+#include "platform/FocusFrame.h"
 
 #include <QKeyEvent>
-#include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
@@ -13,11 +12,6 @@ namespace brevolin::ui {
 ScrollBar::ScrollBar(QWidget *parent) : QScrollBar(Qt::Horizontal, parent) {
     setSingleStep(1);
     setPageStep(1);
-    // valueChanged is emitted only for a real change, by user and program alike.
-    connect(this, &QScrollBar::valueChanged, this, [this] {
-        if (onChange)
-            runHandler(onChange);
-    });
     // Qt has already moved the slider by its page step of 1; take it the
     // rest of the way before the value is applied.
     connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
@@ -54,10 +48,7 @@ void ScrollBar::paintEvent(QPaintEvent *event) {
     initStyleOption(&bar);
     const QRect thumb =
         style()->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSlider, this);
-    QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(thumb.adjusted(2, 2, -3, -3));
+    drawFocusFrame(this, thumb.adjusted(2, 2, -2, -2));
 }
 
 void ScrollBar::focusInEvent(QFocusEvent *event) {
@@ -68,11 +59,6 @@ void ScrollBar::focusInEvent(QFocusEvent *event) {
 void ScrollBar::focusOutEvent(QFocusEvent *event) {
     QScrollBar::focusOutEvent(event);
     update();
-}
-
-void ScrollBar::setPosition(int position) {
-    setValue(position);
-    rethrowHeldError();
 }
 
 } // namespace brevolin::ui

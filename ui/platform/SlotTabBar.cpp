@@ -1,6 +1,8 @@
 #include "platform/SlotTabBar.h"
 
-#include "platform/Application.h"
+#include "platform/FocusFrame.h"
+#include "platform/PixelPainter.h"
+#include "skin/ChromePainters.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -41,24 +43,12 @@ int SlotTabBar::tabAt(QPoint p) const {
     return -1;
 }
 
-void SlotTabBar::selectTabByUser(int index) {
+void SlotTabBar::setCurrentIndex(int index) {
     if (index < 0 || index >= count() || index == index_)
-        return;
-    bool allow = true;
-    if (onChanging)
-        onChanging(allow);
-    if (!allow)
-        return;
-    selectTabSilently(index);
-    if (onChange)
-        onChange();
-}
-
-void SlotTabBar::selectTabSilently(int index) {
-    if (index < 0 || index >= count())
         return;
     index_ = index;
     update();
+    Q_EMIT currentChanged(index);
 }
 
 void SlotTabBar::paintEvent(QPaintEvent *) {
@@ -83,15 +73,7 @@ void SlotTabBar::paintEvent(QPaintEvent *) {
             if (active != (pass == 1))
                 continue;
             const QRect r = tabRect(i);
-            if (onDrawTab) {
-                onDrawTab(canvas, i, r, active);
-            } else {
-                canvas.setBrushColor(palette().color(QPalette::Window).rgb());
-                canvas.fillRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
-                canvas.setTransparentText(true);
-                canvas.textRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1, r.left() + 16,
-                                r.top() + 3, captions_.value(i));
-            }
+            paintTabFace(canvas, i, r, active, palette().color(QPalette::Window).rgb(), font());
             // The tab's outline, open towards the page of the selected tab.
             canvas.setPenColor(qRgb(255, 255, 255));
             canvas.moveTo(r.left(), r.bottom() + (active ? 1 : 0));
@@ -102,10 +84,8 @@ void SlotTabBar::paintEvent(QPaintEvent *) {
         }
     }
     painter.drawImage(0, 0, strip);
-    if (hasFocus() && index_ >= 0) {
-        painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-        painter.drawRect(tabRect(index_).adjusted(3, 3, -4, -3));
-    }
+    if (hasFocus() && index_ >= 0)
+        paintFocusFrame(painter, tabRect(index_).adjusted(3, 3, -3, -2), Qt::black);
 }
 
 void SlotTabBar::mousePressEvent(QMouseEvent *event) {
@@ -114,17 +94,19 @@ void SlotTabBar::mousePressEvent(QMouseEvent *event) {
     const int i = tabAt(event->position().toPoint());
     if (i >= 0) {
         setFocus(Qt::MouseFocusReason);
-        runHandler([&] { selectTabByUser(i); });
+        setCurrentIndex(i);
+    } else {
+        event->ignore(); // the strip beside the tabs drags the window
     }
 }
 
 void SlotTabBar::keyPressEvent(QKeyEvent *event) {
     switch (event->key()) {
     case Qt::Key_Left:
-        runHandler([&] { selectTabByUser(index_ - 1); });
+        setCurrentIndex(index_ - 1);
         break;
     case Qt::Key_Right:
-        runHandler([&] { selectTabByUser(index_ + 1); });
+        setCurrentIndex(index_ + 1);
         break;
     default:
         QWidget::keyPressEvent(event);

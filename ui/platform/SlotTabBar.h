@@ -1,38 +1,35 @@
-// A tab control with owner-drawn tabs on a single page: the children stay
-// the same whichever tab is selected. A user's change of tab runs
-// onChanging (which may refuse it) before the selection moves and onChange
-// after; selectTabSilently moves it without either.
+// The slot editor's tab control: owner-drawn tabs over a single page, whose
+// children stay the same whichever tab is current. QTabBar's names:
+// currentIndex, setCurrentIndex and currentChanged (by user and program
+// alike; the window sets it from the model under a QSignalBlocker). Left and
+// Right move between the tabs; with the keyboard focus the current tab shows
+// a dotted focus frame.
 #pragma once
-
-#include "platform/PixelPainter.h"
 
 #include <QStringList>
 #include <QWidget>
 
-#include <functional>
-
 namespace brevolin::ui {
 
 class SlotTabBar : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentChanged)
+
   public:
     explicit SlotTabBar(QWidget *parent = nullptr);
 
     void setTabs(const QStringList &captions);
     int count() const { return int(captions_.size()); }
-    int tabIndex() const { return index_; }
+    int currentIndex() const { return index_; }
+    // An index outside the tabs, or the current one, changes nothing.
+    void setCurrentIndex(int index);
     void setTabWidth(int width);
-    // The rectangle of a tab in control coordinates (the selected one is raised).
+    // The rectangle of a tab in control coordinates (the current one is raised).
     QRect tabRect(int index) const;
     int tabAt(QPoint p) const;
 
-    // What a click on a tab does: ask, move, tell.
-    void selectTabByUser(int index);
-    void selectTabSilently(int index);
-
-    std::function<void(bool &allowChange)> onChanging;
-    std::function<void()> onChange;
-    // Paints one tab face into the canvas (which covers the whole tab strip).
-    std::function<void(PixelPainter &canvas, int index, const QRect &rect, bool active)> onDrawTab;
+  Q_SIGNALS:
+    void currentChanged(int index);
 
   protected:
     void paintEvent(QPaintEvent *) override;

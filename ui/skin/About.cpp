@@ -5,6 +5,7 @@
 #include "platform/Label.h"
 #include "platform/PixelFont.h"
 #include "platform/PixelPainter.h"
+#include "platform/SignalHandler.h"
 #include "skin/Artwork.h"
 #include "skin/ChromePainters.h"
 #include "skin/ColorKey.h"
@@ -46,7 +47,7 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     roundedBorderImage_ = new BitmapView(this);
     roundedBorderImage_->setObjectName(QStringLiteral("roundedBorderImage"));
     roundedBorderImage_->setGeometry(0, 0, 386, 529);
-    roundedBorderImage_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+    connect(roundedBorderImage_, &BitmapView::pressed, this, &AboutBox::startDrag);
 
     closeButton_ = new QToolButton(this);
     closeButton_->setObjectName(QStringLiteral("closeButton"));
@@ -82,8 +83,9 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     auto *release = makeLabel("releaseDateLabel", kReleaseDate, QRect(7, 129, 168, 16), lineFont);
     auto *coding = makeLabel("creditsCodingLabel", kCodingCredit, QRect(7, 87, 213, 16), lineFont);
     for (Label *label : {title, release, coding}) {
-        label->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
-        label->onDblClick = [] {}; // the second press of a double click does not drag again
+        connect(label, &Label::pressed, this, &AboutBox::startDrag);
+        // The second press of a double click does not drag again.
+        connect(label, &Label::doubleClicked, this, [] {});
     }
     titleLabel_ = title;
     releaseDateLabel_ = release;
@@ -94,13 +96,13 @@ AboutBox::AboutBox(QWidget *mainForm, SplashScreen *splashScreen, QWidget *paren
     screenshotImage_->setGeometry(240, 60, 131, 93);
     screenshotImage_->setScaledContents(true);
     screenshotImage_->setPicture(loadArtwork(QStringLiteral("screenshot.png")));
-    screenshotImage_->onMouseDown = [this](QMouseEvent *e) { startDrag(e); };
+    connect(screenshotImage_, &BitmapView::pressed, this, &AboutBox::startDrag);
 
     // Double-click only: a single press on it neither drags nor does anything.
     auto *art = makeLabel("creditsArtLabel", kArtCredit, QRect(7, 108, 132, 16), lineFont);
     art->setCursor(Qt::PointingHandCursor);
-    art->onMouseDown = [](QMouseEvent *) {};
-    art->onDblClick = [this] { creditsArtLabelClick(); };
+    connect(art, &Label::pressed, this, [] {});
+    onSignal(art, &Label::doubleClicked, this, [this] { creditsArtLabelClick(); });
     creditsArtLabel_ = art;
 
     // Disabled, so it takes no input and no focus, and its presses reach the
