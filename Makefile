@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 .PHONY: all setup configure build run test bench clean test-asan fuzz package windows format \
-	format-check gallery
+	format-check gallery soft-differential aarch64 aarch64-build wasm wasm-build
 
 all: build
 
@@ -44,8 +44,19 @@ ifeq ($(FORMAT_CHECK),ON)
 endif
 	@$(MAKE) --no-print-directory build TESTING=ON
 	@$(MAKE) --no-print-directory windows
+	@$(MAKE) --no-print-directory aarch64-build
+	@$(MAKE) --no-print-directory wasm-build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@cd build-windows && $(WINE_ENV) ctest --output-on-failure -j $(JOBS)
+
+# The long differential run of the software extended road against the x87
+# (x86 only; `make test` runs a short one): a billion trig arguments by
+# default, SOFT_ARGS=N for another count.
+SOFT_ARGS ?= 1000000000
+soft-differential:
+	@$(MAKE) --no-print-directory configure TESTING=ON
+	@cmake --build $(BUILD) -j $(JOBS) --target soft_differential
+	@$(BUILD)/soft_differential $(SOFT_ARGS)
 
 # Every C++ source and header of ours, by the rules in .clang-format; the
 # build trees are left out. `format` rewrites them in place, `format-check`
@@ -113,5 +124,34 @@ windows:
 	@cmake --build build-windows -j $(JOBS)
 	@test -d build-windows/wine-prefix || $(WINE_ENV) wineboot --init >/dev/null 2>&1
 
+# The engine for 64-bit ARM (no x87: the software extended road) in
+# build-aarch64, and its tables held against this machine's x87 build under
+# qemu (ctest -L aarch64 in $(BUILD); `make test` runs it once this exists).
+aarch64: aarch64-build
+	@$(MAKE) --no-print-directory configure TESTING=ON
+	@cmake --build $(BUILD) -j $(JOBS) --target roads_dump
+	@cd $(BUILD) && ctest -L aarch64 --output-on-failure
+
+aarch64-build:
+	@bash scripts/setup.sh aarch64
+	@cmake -S . -B build-aarch64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-toolchain.cmake \
+		-DBREVOLIN_ENGINE_ONLY=ON -DBREVOLIN_BUILD_UI=OFF -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build build-aarch64 -j $(JOBS) --target roads_dump
+
+# The engine for WebAssembly (Debian's emscripten) in build-wasm, run by node,
+# its tables held against this machine's x87 build (ctest -L wasm in
+# $(BUILD); `make test` runs it once this exists). NODE_PATH: the node on
+# PATH may not look where Debian keeps the acorn module emscripten needs.
+wasm: wasm-build
+	@$(MAKE) --no-print-directory configure TESTING=ON
+	@cmake --build $(BUILD) -j $(JOBS) --target roads_dump
+	@cd $(BUILD) && ctest -L wasm --output-on-failure
+
+wasm-build:
+	@bash scripts/setup.sh wasm
+	@emcmake cmake -S . -B build-wasm -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DBREVOLIN_ENGINE_ONLY=ON -DBREVOLIN_BUILD_UI=OFF -DBUILD_TESTING=OFF $(CMAKE_FLAGS) >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build build-wasm -j $(JOBS) --target roads_dump
+
 clean:
-	rm -rf $(BUILD) build-bench build-asan build-fuzz build-windows
+	rm -rf $(BUILD) build-bench build-asan build-fuzz build-windows build-aarch64 build-wasm

@@ -16,6 +16,9 @@ const char *errorMessage(ErrorKind kind) {
         return "Floating point overflow";
     case ErrorKind::OutOfMemory:
         return "Out of memory";
+    case ErrorKind::NeedsX87:
+        return "Undecidable without an x87: a sine, cosine or tangent lies too near a rounding "
+               "midpoint to know the x87's last bit, and the table would depend on it";
     case ErrorKind::File:
         break;
     }

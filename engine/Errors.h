@@ -15,6 +15,7 @@ enum class ErrorKind {
     InvalidOp,       // "Invalid floating point operation"
     Overflow,        // "Floating point overflow"
     OutOfMemory,     // "Out of memory"
+    NeedsX87,        // the software road cannot tell the x87's answer (see OpenAnswers.h)
     File,            // file errors, by code (see fileErrorMessage)
 };
 

@@ -19,14 +19,14 @@ std::int64_t roundEven(Extended v) {
 
 Extended checkedDiv(Extended dividend, Extended divisor) {
     if (divisor == 0) {
-        if (dividend == 0 || std::isnan(dividend))
+        if (dividend == 0 || ext::isnan(dividend))
             raise(ErrorKind::InvalidOp);
         raise(ErrorKind::ZeroDivide);
     }
     const Extended q = dividend / divisor;
-    if (std::isnan(q))
+    if (ext::isnan(q))
         raise(ErrorKind::InvalidOp);
-    if (std::isinf(q) && std::isfinite(dividend) && std::isfinite(divisor))
+    if (ext::isinf(q) && ext::isfinite(dividend) && ext::isfinite(divisor))
         raise(ErrorKind::Overflow);
     return q;
 }

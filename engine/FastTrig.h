@@ -19,7 +19,7 @@
 // error against a long-double reference and check that it stays below it.
 #pragma once
 
-#include <bit>
+// __builtin_bit_cast: the older libc++ of Debian's emscripten lacks std::bit_cast.
 #include <cstdint>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(_WIN32)
@@ -72,16 +72,16 @@ inline void sinCosFast(double u, double &sinOut, double &cosOut) {
 
     // Quadrant k mod 4, by bit operations only, so that the loop vectorises
     // without a float-to-integer conversion or 64-bit compares.
-    const std::uint64_t q = std::bit_cast<std::uint64_t>(shifted);
+    const std::uint64_t q = __builtin_bit_cast(std::uint64_t, shifted);
     const std::uint64_t swap = 0 - (q & 1);            // all ones in odd quadrants
     const std::uint64_t sinSign = (q & 2) << 62;       // negative in quadrants 2, 3
     const std::uint64_t cosSign = ((q + 1) & 2) << 62; // negative in quadrants 1, 2
-    const std::uint64_t psBits = std::bit_cast<std::uint64_t>(ps);
-    const std::uint64_t pcBits = std::bit_cast<std::uint64_t>(pc);
+    const std::uint64_t psBits = __builtin_bit_cast(std::uint64_t, ps);
+    const std::uint64_t pcBits = __builtin_bit_cast(std::uint64_t, pc);
     const std::uint64_t sv = (pcBits & swap) | (psBits & ~swap);
     const std::uint64_t cv = (psBits & swap) | (pcBits & ~swap);
-    sinOut = std::bit_cast<double>(sv ^ sinSign);
-    cosOut = std::bit_cast<double>(cv ^ cosSign);
+    sinOut = __builtin_bit_cast(double, sv ^ sinSign);
+    cosOut = __builtin_bit_cast(double, cv ^ cosSign);
 }
 
 } // namespace brevolin::detail

@@ -1,6 +1,8 @@
 #include "Formula.h"
 
 #include "FormulaRange.h"
+#include "SoftDecimal.h"
+#include "SoftTrig.h"
 #include "X87Inline.h"
 
 #include <algorithm>
@@ -81,7 +83,9 @@ std::size_t numberLength(std::string_view text, std::size_t pos) {
 // The extended value nearest to the decimal, as the compiler reads a long
 // double literal. Locale-independent.
 bool readDecimal(std::string_view digits, Extended &value) {
-#ifdef _WIN32
+#if defined(BREVOLIN_EXTENDED_IN_SOFTWARE)
+    return softFromChars(digits, value);
+#elif defined(_WIN32)
     // MinGW's libstdc++ reads a long double through a double, losing the
     // last 11 bits; its C library's strtold rounds correctly. strtold reads
     // the locale's decimal point, so the text is given in its terms.
@@ -111,9 +115,9 @@ bool readDecimal(std::string_view digits, Extended &value) {
 
 // The x87's tangent, under the same rule for huge arguments as its sine.
 Extended tanX87(Extended a) {
-    if (std::fabs(a) >= detail::kTwo63)
+    if (ext::fabs(a) >= detail::kTwo63)
         return 0;
-#if defined(__x86_64__) || defined(__i386__)
+#ifndef BREVOLIN_EXTENDED_IN_SOFTWARE
     // fptan leaves tan(a) below a pushed 1.0, like fsincos leaves sin below cos.
     Extended one;
     Extended tangent;
@@ -121,14 +125,14 @@ Extended tanX87(Extended a) {
     (void)one;
     return tangent;
 #else
-    return std::tan(a);
+    return detail::chosen(softTan(a));
 #endif
 }
 
 // The trig road of the catalogue, except that an infinite argument, which
 // only a formula can produce, is undefined rather than 0.
 Extended trig(Extended (*f)(Extended), Extended a) {
-    return std::isinf(a) ? kUndefined : f(a);
+    return ext::isinf(a) ? kUndefined : f(a);
 }
 
 // tan of a formula. The rounded pi/2 lies a few units of the last place
@@ -139,32 +143,37 @@ Extended trig(Extended (*f)(Extended), Extended a) {
 constexpr Extended kTanPole = 1e15L;
 Extended formulaTan(Extended a) {
     const Extended t = trig(tanX87, a);
-    if (std::fabs(t) > kTanPole)
-        return std::copysign(std::numeric_limits<Extended>::infinity(), t);
+    if (ext::fabs(t) > kTanPole)
+        return t > 0 ? std::numeric_limits<Extended>::infinity()
+                     : -std::numeric_limits<Extended>::infinity();
     return t;
 }
 
 Extended power(Extended base, Extended exponent) {
-    if (std::isnan(base) || std::isnan(exponent))
+    if (ext::isnan(base) || ext::isnan(exponent))
         return kUndefined; // powl(NaN, 0) would be 1 and hide a domain error
-    const Extended size = std::fabs(exponent);
-    if (size <= kWrittenOutPower && exponent == std::floor(exponent)) {
+    const Extended size = ext::fabs(exponent);
+    if (size <= kWrittenOutPower && exponent == ext::floor(exponent)) {
         const int n = static_cast<int>(size);
         Extended product = 1; // 1 * base is exact, so x^n is x*x*...*x from the left
         for (int i = 0; i < n; ++i)
             product *= base;
         return exponent < 0 ? 1 / product : product;
     }
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+    return kUndefined; // refused when compiled (needsTheX87Library)
+#else
     return std::pow(base, exponent);
+#endif
 }
 
 Extended minimum(Extended a, Extended b) {
-    if (std::isnan(a) || std::isnan(b))
+    if (ext::isnan(a) || ext::isnan(b))
         return kUndefined;
     return b < a ? b : a;
 }
 Extended maximum(Extended a, Extended b) {
-    if (std::isnan(a) || std::isnan(b))
+    if (ext::isnan(a) || ext::isnan(b))
         return kUndefined;
     return b > a ? b : a;
 }
@@ -534,6 +543,30 @@ FormulaExpression FormulaExpression::compile(std::string_view text) {
                                " characters");
     FormulaExpression expression;
     FormulaParser(text, expression.program_).parseAll();
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+    // expl, logl and powl are the C library's x87 programs, not single
+    // instructions: no model of them is proven, so a formula that needs one
+    // is refused here rather than sampled differently from the x87 build.
+    const auto &program = expression.program_;
+    bool needsLibrary = false;
+    for (std::size_t i = 0; i < program.size(); ++i) {
+        const Op op = program[i].op;
+        if (op == Op::Exp || op == Op::Log)
+            needsLibrary = true;
+        if (op == Op::Power) { // as cost(): a written whole exponent is multiplied out
+            std::size_t e = i - 1;
+            if (program[e].op == Op::Negate && e > 0)
+                --e;
+            const Extended n = ext::fabs(program[e].value);
+            needsLibrary = needsLibrary || program[e].op != Op::Constant ||
+                           !(n <= kWrittenOutPower && n == ext::floor(n));
+        }
+    }
+    if (needsLibrary)
+        throw FormulaError(FormulaError::Reason::NeedsX87, 0,
+                           "exp, log and powers other than whole numbers up to 32 need the x87 "
+                           "(this build computes without one and cannot match it there)");
+#endif
     return expression;
 }
 
@@ -567,7 +600,7 @@ Extended FormulaExpression::evaluate(Extended x, std::int64_t &special,
             // The result of the step before: the x87 takes its slow road
             // for subnormal, infinite and undefined operands.
             if (top != stack) {
-                const int kind = std::fpclassify(top[-1]);
+                const int kind = ext::fpclassify(top[-1]);
                 special += kind == FP_SUBNORMAL || kind == FP_INFINITE || kind == FP_NAN;
             }
         }
@@ -619,30 +652,37 @@ Extended FormulaExpression::evaluate(Extended x, std::int64_t &special,
             top[-1] = formulaTan(top[-1]);
             break;
         case Op::Abs:
-            top[-1] = std::fabs(top[-1]);
+            top[-1] = ext::fabs(top[-1]);
             break;
         case Op::Sqrt:
-            top[-1] = std::sqrt(top[-1]);
+            top[-1] = ext::sqrt(top[-1]);
             break;
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+        case Op::Exp:
+        case Op::Log:
+            top[-1] = kUndefined; // refused when compiled (needsTheX87Library)
+            break;
+#else
         case Op::Exp:
             top[-1] = std::exp(top[-1]);
             break;
         case Op::Log:
             top[-1] = std::log(top[-1]);
             break;
+#endif
         case Op::Floor:
-            top[-1] = std::floor(top[-1]);
+            top[-1] = ext::floor(top[-1]);
             break;
         case Op::Ceil:
-            top[-1] = std::ceil(top[-1]);
+            top[-1] = ext::ceil(top[-1]);
             break;
         }
         if constexpr (kFindFault) {
             const bool binary = step.op == Op::Add || step.op == Op::Subtract ||
                                 step.op == Op::Multiply || step.op == Op::Divide ||
                                 step.op == Op::Power || step.op == Op::Min || step.op == Op::Max;
-            const bool ordinaryIn = std::isfinite(right) && (!binary || std::isfinite(left));
-            if (ordinaryIn && !std::isfinite(top[-1])) {
+            const bool ordinaryIn = ext::isfinite(right) && (!binary || ext::isfinite(left));
+            if (ordinaryIn && !ext::isfinite(top[-1])) {
                 *fault = {true, step.op, left, right};
                 return top[-1];
             }
@@ -719,8 +759,8 @@ FormulaExpression::Cost FormulaExpression::cost() const noexcept {
             std::size_t e = i - 1;
             if (program_[e].op == Op::Negate && e > 0)
                 --e;
-            const Extended n = std::fabs(program_[e].value);
-            if (program_[e].op == Op::Constant && n <= kWrittenOutPower && n == std::floor(n))
+            const Extended n = ext::fabs(program_[e].value);
+            if (program_[e].op == Op::Constant && n <= kWrittenOutPower && n == ext::floor(n))
                 kind = WholePower, w = 2 + static_cast<std::int64_t>(n) / 4;
             else
                 kind = Powl, w = 100;
@@ -768,14 +808,27 @@ std::string degreesText(std::int64_t micro) {
 }
 
 std::string shortest(Extended v) {
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+    return softShortest(v);
+#else
     char buffer[64];
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, written.ptr);
+#endif
 }
 
 } // namespace
 
 namespace {
+
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+[[noreturn]] void openAnswersRefused(std::int64_t micro) {
+    throw FormulaError(FormulaError::Reason::NeedsX87, 0,
+                       "at x = " + degreesText(micro) +
+                           " a sine, cosine or tangent lies too near a rounding midpoint to know "
+                           "without the x87 whether the formula's check passes there");
+}
+#endif
 
 Extended angleAt(std::int64_t micro) {
     return static_cast<Extended>(micro) / kMicro;
@@ -793,22 +846,44 @@ class ScanRules {
     // scan does there.
     Extended visit(std::int64_t micro) {
         std::int64_t met = 0;
-        const Extended v = expression_.countingSpecial(angleAt(micro), met);
+        const Extended at = angleAt(micro);
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+        detail::openAnswers = {0, 0, true};
+#endif
+        const Extended v = expression_.countingSpecial(at, met);
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+        // Whatever the x87 answers at an open one, the checks below must
+        // come out the same: as finite, as undefined, as slow.
+        const int openHere = detail::openAnswers.met;
+        for (std::uint32_t flip = 1; openHere > 0 && flip < (std::uint32_t(1) << openHere);
+             ++flip) {
+            if (openHere > detail::kMaxOpenAnswers)
+                openAnswersRefused(micro);
+            detail::openAnswers = {0, flip, true};
+            std::int64_t metOther = 0;
+            const Extended other = expression_.countingSpecial(at, metOther);
+            if (metOther != met || ext::isfinite(other) != ext::isfinite(v) ||
+                ext::isnan(other) != ext::isnan(v))
+                openAnswersRefused(micro);
+        }
+        open_ = open_ || openHere > 0;
+        detail::openAnswers = {};
+#endif
         special_ += met;
         spent_ += weight_ + kSpecialWeight * met;
         if (spent_ > kBudget)
             tooCostly(micro);
-        if (!std::isfinite(v)) {
-            if (const std::string cause = expression_.whyNotFinite(angleAt(micro)); !cause.empty())
+        if (!ext::isfinite(v)) {
+            if (const std::string cause = expression_.whyNotFinite(at); !cause.empty())
                 throw FormulaError(FormulaError::Reason::NotFinite, 0,
                                    cause + " at x = " + degreesText(micro) +
                                        " (the value there is " +
-                                       (std::isnan(v) ? "undefined)" : "infinite)"));
+                                       (ext::isnan(v) ? "undefined)" : "infinite)"));
         }
-        if (!std::isfinite(v))
+        if (!ext::isfinite(v))
             throw FormulaError(FormulaError::Reason::NotFinite, 0,
                                "the value at x = " + degreesText(micro) + " is " +
-                                   (std::isnan(v)
+                                   (ext::isnan(v)
                                         ? "undefined (outside the domain of a function)"
                                         : "infinite (a division by zero, log(0) or an overflow)"));
         return v;
@@ -835,11 +910,25 @@ class ScanRules {
         }
     }
 
-    const FormulaExpression &expression() const { return expression_; }
-    std::int64_t maxAt() const { return maxAt_; }
-    std::int64_t minAt() const { return minAt_; }
-    Extended max() const { return max_; }
-    Extended min() const { return min_; }
+    const FormulaExpression &expression() const {
+        return expression_;
+    }
+    std::int64_t maxAt() const {
+        return maxAt_;
+    }
+    std::int64_t minAt() const {
+        return minAt_;
+    }
+    Extended max() const {
+        return max_;
+    }
+    Extended min() const {
+        return min_;
+    }
+    // Software road: some value met an open trig answer on the way.
+    bool open() const {
+        return open_;
+    }
 
   private:
     // The work so far, with each step that met a subnormal, infinite or
@@ -868,6 +957,7 @@ class ScanRules {
     Extended min_ = 0;
     std::int64_t maxAt_ = -1;
     std::int64_t minAt_ = -1;
+    bool open_ = false;
 };
 
 // One pass of the scan (count angles, step apart from startMicro) that
@@ -1033,6 +1123,12 @@ class EnclosedPass {
 } // namespace
 
 PhaseExtremes scanPhase(const FormulaExpression &expression) {
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+    // The enclosed passes evaluate their extremes' angles without asking
+    // whether an open trig answer decides them; every angle through the
+    // checks of open answers is the road that knows.
+    return scanPhaseEveryAngle(expression);
+#endif
     ScanRules rules(expression);
     const detail::FormulaRange range(expression);
     EnclosedPass(rules, range, 0, kCoarseStep, kPhaseEnd / kCoarseStep + 1);
@@ -1043,7 +1139,7 @@ PhaseExtremes scanPhase(const FormulaExpression &expression) {
         const std::int64_t to = std::min(centre + kCoarseStep, kPhaseEnd);
         EnclosedPass(rules, range, from, 1, to - from + 1);
     }
-    return {rules.max(), rules.min()};
+    return {rules.max(), rules.min(), rules.open()};
 }
 
 PhaseExtremes scanPhaseEveryAngle(const FormulaExpression &expression) {
@@ -1061,20 +1157,25 @@ PhaseExtremes scanPhaseEveryAngle(const FormulaExpression &expression) {
         for (std::int64_t micro = std::max<std::int64_t>(centre - kCoarseStep, 0);
              micro <= std::min(centre + kCoarseStep, kPhaseEnd); ++micro)
             visit(micro);
-    return {rules.max(), rules.min()};
+    return {rules.max(), rules.min(), rules.open()};
 }
 
 Extended roundToSixDigits(Extended v) {
-    if (!std::isfinite(v) || v == 0)
+    if (!ext::isfinite(v) || v == 0)
         return v;
+    Extended rounded = v;
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+    if (!readDecimal(softScientific(v, 5), rounded))
+        return v;
+#else
     char buffer[64];
     const auto written =
         std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::scientific, 5);
-    Extended rounded = v;
     if (written.ec != std::errc() ||
         !readDecimal(std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)),
                      rounded))
         return v;
+#endif
     return rounded;
 }
 
@@ -1091,7 +1192,7 @@ Formula Formula::parse(std::string_view text, const FormulaBounds &hand) {
     Formula formula;
     formula.expression_ = FormulaExpression::compile(text);
     for (const auto &[bound, name] : {std::pair{hand.max, "max"}, std::pair{hand.min, "min"}})
-        if (bound && !std::isfinite(*bound))
+        if (bound && !ext::isfinite(*bound))
             throw FormulaError(Reason::Bounds, 0, std::string(name) + " is not a finite number");
     // Weighed before the scan, which is where the time would go.
     const FormulaExpression::Cost cost = formula.expression_.cost();
@@ -1103,6 +1204,13 @@ Formula Formula::parse(std::string_view text, const FormulaBounds &hand) {
                                " (most of it in " + std::to_string(cost.heaviestCount) + " " +
                                cost.heaviest + ")");
     const PhaseExtremes extremes = scanPhase(formula.expression_);
+    // Which angle holds an extreme, and its last bits, may turn on an open
+    // answer: a bound from the scan then cannot be known without the x87.
+    if (extremes.open && !(hand.max && hand.min))
+        throw FormulaError(Reason::NeedsX87, 0,
+                           "the formula's largest and smallest values cannot be found exactly "
+                           "without the x87 (a sine, cosine or tangent lies too near a rounding "
+                           "midpoint); give its bounds (max and min) by hand");
     formula.max_ = hand.max ? *hand.max : roundToSixDigits(extremes.max);
     formula.min_ = hand.min ? *hand.min : roundToSixDigits(extremes.min);
     if (formula.max_ == formula.min_) {
@@ -1115,7 +1223,7 @@ Formula Formula::parse(std::string_view text, const FormulaBounds &hand) {
                            "are both " +
                                shortest(formula.max_) + " (to six digits)");
     }
-    if (!std::isfinite(formula.max_ - formula.min_))
+    if (!ext::isfinite(formula.max_ - formula.min_))
         throw FormulaError(Reason::Bounds, 0, "max - min is too large for the arithmetic");
     formula.text_ = std::string(text);
     formula.hand_ = hand;

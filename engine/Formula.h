@@ -62,6 +62,7 @@ class FormulaError : public std::runtime_error {
         Bounds,      // hand-set bounds unusable
         TooCostly,   // checking it would take more work than Formula::kMaxCost allows
         OutOfBounds, // a sampled value lies outside the bounds (see the sampler)
+        NeedsX87,    // uses what only the x87's library computes (software road)
     };
 
     // column: 1-based, counted in characters (UTF-8), where the text goes
@@ -215,6 +216,9 @@ std::shared_ptr<const Formula> sharedFormula(std::string_view text, const Formul
 struct PhaseExtremes {
     Extended max;
     Extended min;
+    // Software road: some value of the scan met an open trig answer
+    // (OpenAnswers.h), so max and min may differ from the x87's by an ulp.
+    bool open = false;
 };
 PhaseExtremes scanPhase(const FormulaExpression &expression);
 

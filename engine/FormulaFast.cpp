@@ -73,7 +73,7 @@ FormulaFast::FormulaFast(const FormulaExpression &expression) {
         case Op::Constant: {
             const Extended c = step.value;
             const double k = static_cast<double>(c);
-            const Extended off = std::fabs(c - static_cast<Extended>(k));
+            const Extended off = ext::fabs(c - static_cast<Extended>(k));
             double err = static_cast<double>(off);
             if (static_cast<Extended>(err) < off)
                 err = std::nextafter(err, kInf);

@@ -226,7 +226,9 @@ FormulaRange::FormulaRange(const FormulaExpression &expression) {
             constexpr double inf = std::numeric_limits<double>::infinity();
             step.constant.lo = static_cast<Extended>(d) <= c ? d : std::nextafter(d, -inf);
             step.constant.hi = static_cast<Extended>(d) >= c ? d : std::nextafter(d, inf);
-            step.floor = c == 0 ? kZeroFloor : std::ilogb(c);
+            int exponent = 0;
+            ext::frexp(c, &exponent); // c = m * 2^exponent, 0.5 <= |m| < 1
+            step.floor = c == 0 ? kZeroFloor : exponent - 1;
         }
         program_.push_back(step);
     }

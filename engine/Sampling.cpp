@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "Formula.h"
 #include "SlotSampler.h"
+#include "SoftDecimal.h"
 #include "X87Inline.h"
 
 #include <algorithm>
@@ -162,7 +163,7 @@ class RangeStretch {
     std::int64_t operator()(Extended e) const {
         Extended q = (by_ * (e - lo_)) / spread_;
         // checkedDiv's checks, taken only where they can raise.
-        if (!std::isfinite(q)) [[unlikely]]
+        if (!ext::isfinite(q)) [[unlikely]]
             q = checkedDiv(by_ * (e - lo_), spread_);
         return detail::roundEvenX87(q + bottom_);
     }
@@ -600,7 +601,7 @@ WholeTable wholeMasterTable(std::int32_t count, std::int32_t low, std::int32_t h
             std::int64_t *out = twice.data() + first;
             for (std::int32_t i = 0; i < len; ++i) {
                 const Extended t = sum[i] * 2;
-                fits = fits && std::fabs(t) < 0x1p62L;
+                fits = fits && ext::fabs(t) < 0x1p62L;
                 const auto whole = fits ? static_cast<std::int64_t>(t) : 0;
                 fits = fits && static_cast<Extended>(whole) == t;
                 out[i] = whole;
@@ -683,17 +684,21 @@ void stretchToRange(std::int32_t minimum, std::int32_t maximum, SampleArray &mas
 }
 
 std::string formatGeneral(Extended v) {
-    if (std::isnan(v))
+    if (ext::isnan(v))
         return "NAN";
-    if (std::isinf(v))
+    if (ext::isinf(v))
         return v < 0 ? "-INF" : "INF";
     if (v == 0)
         return "0";
 
-    // 15 significant digits as d.dddddddddddddde±x, then laid out by hand.
+        // 15 significant digits as d.dddddddddddddde±x, then laid out by hand.
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+    const std::string text = softScientific(v, 14);
+#else
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
     const std::string text(buf, res.ptr);
+#endif
     const std::size_t ePos = text.find('e');
     const bool negative = text[0] == '-';
     std::string digits;

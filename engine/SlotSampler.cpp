@@ -257,16 +257,20 @@ inline Extended mapped(const SlotPlan &p, Extended v, Extended a) {
 // the reference. Bounded far inside 64 bits for any 32-bit inputs, so the
 // rounding cannot raise.
 inline std::int64_t referenceSample(const SlotPlan &p, Extended x, Extended a) {
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+    return decided([&] { return roundEvenX87(mapped(p, p.f(x), a)); });
+#else
     return roundEvenX87(mapped(p, p.f(x), a));
+#endif
 }
 
 [[noreturn]] void formulaValueRefused(const SlotPlan &p, Extended v, Extended x, Extended t,
                                       std::int64_t index) {
     const std::string at = " at x = " + formatGeneral(x) + " (index " + std::to_string(index) + ")";
-    if (!std::isfinite(v))
+    if (!ext::isfinite(v))
         throw FormulaError(FormulaError::Reason::NotFinite, 0,
                            "the value" + at + " is " +
-                               (std::isnan(v)
+                               (ext::isnan(v)
                                     ? "undefined (outside the domain of a function)"
                                     : "infinite (a division by zero, log(0) or an overflow)") +
                                ", between the angles the check scanned");
@@ -283,17 +287,26 @@ inline std::int64_t referenceSample(const SlotPlan &p, Extended x, Extended a) {
 // Inside the bounds (nearly every sample) nothing more is done; outside
 // them the sample stands only where it still rounds into the range, as it
 // does for a value past a bound rounded to six digits.
-inline std::int64_t formulaSample(const SlotPlan &p, Extended x, Extended a, std::int64_t index) {
+inline std::int64_t formulaSampleOnce(const SlotPlan &p, Extended x, Extended a,
+                                      std::int64_t index) {
     const Extended v = (*p.formula)(x);
     const Extended t = mapped(p, v, a);
     if (!(v >= p.valueLow && v <= p.valueHigh)) [[unlikely]] {
-        if (!std::isfinite(v) || !(t >= p.tableLow - 1 && t <= p.tableHigh + 1))
+        if (!ext::isfinite(v) || !(t >= p.tableLow - 1 && t <= p.tableHigh + 1))
             formulaValueRefused(p, v, x, t, index);
         const Extended r = static_cast<Extended>(roundEvenX87(t));
         if (!(r >= p.tableLow && r <= p.tableHigh))
             formulaValueRefused(p, v, x, t, index);
     }
     return roundEvenX87(t);
+}
+
+inline std::int64_t formulaSample(const SlotPlan &p, Extended x, Extended a, std::int64_t index) {
+#ifdef BREVOLIN_EXTENDED_IN_SOFTWARE
+    return decided([&] { return formulaSampleOnce(p, x, a, index); });
+#else
+    return formulaSampleOnce(p, x, a, index);
+#endif
 }
 
 template <typename Out>
@@ -314,16 +327,16 @@ void referenceRun(const SlotPlan &p, RunningPoint &at, std::int32_t n, Out *out)
 
 // The angle and amplitude of an exact plan in its units, and back.
 std::uint64_t angleUnits(const SlotPlan &p, Extended x) {
-    return static_cast<std::uint64_t>(std::ldexp(x, -p.angleExp));
+    return static_cast<std::uint64_t>(ext::ldexp(x, -p.angleExp));
 }
 std::int64_t ampUnits(const SlotPlan &p, Extended a) {
-    return static_cast<std::int64_t>(std::ldexp(a, -p.ampExp));
+    return static_cast<std::int64_t>(ext::ldexp(a, -p.ampExp));
 }
 Extended angleOf(const SlotPlan &p, std::uint64_t units) {
-    return std::ldexp(static_cast<Extended>(units), p.angleExp);
+    return ext::ldexp(static_cast<Extended>(units), p.angleExp);
 }
 Extended ampOf(const SlotPlan &p, std::int64_t units) {
-    return std::ldexp(static_cast<Extended>(units), p.ampExp);
+    return ext::ldexp(static_cast<Extended>(units), p.ampExp);
 }
 
 // A formula's values in double with a bound each, turned into t; decided
@@ -378,7 +391,7 @@ void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Out *out, std::int64_
         Extended a = at.a;
         bool inRange = true;
         for (int i = 0; i < n; ++i) {
-            inRange = inRange && std::fabs(x) <= kMaxAngle;
+            inRange = inRange && ext::fabs(x) <= kMaxAngle;
             xd[i] = static_cast<double>(x);
             ad[i] = static_cast<double>(a);
             x += p.angleStep;
@@ -440,15 +453,15 @@ void fastBlock(const SlotPlan &p, RunningPoint &at, int n, Out *out, std::int64_
 // largest exp that makes it whole (at most 0); false when it has none that
 // fits 63 bits.
 bool unitsOf(Extended v, int &exp) {
-    if (!std::isfinite(v))
+    if (!ext::isfinite(v))
         return false;
     if (v == 0) {
         exp = 0;
         return true;
     }
     int e = 0;
-    const Extended fraction = std::frexp(std::fabs(v), &e); // v = fraction * 2^e
-    auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const Extended fraction = ext::frexp(ext::fabs(v), &e); // v = fraction * 2^e
+    auto significand = static_cast<std::uint64_t>(ext::ldexp(fraction, 64));
     int low = e - 64; // v = significand * 2^low
     while ((significand & 1) == 0) {
         significand >>= 1;
@@ -470,16 +483,16 @@ void planExactSteps(SlotPlan &p, std::int32_t count) {
     if (!(p.angleStep > 0 && p.angleStep <= 180 && p.x0 >= 0 && p.x0 <= 180) || angleExp < -54)
         return;
     // |a| <= |a0| + count * |ampStep|, whole units below 2^62.
-    const Extended ampLimit = std::ldexp(Extended(1), 62 + ampExp);
-    if (std::fabs(p.a0) + std::fabs(p.ampStep) * count >= ampLimit)
+    const Extended ampLimit = ext::ldexp(Extended(1), 62 + ampExp);
+    if (ext::fabs(p.a0) + ext::fabs(p.ampStep) * count >= ampLimit)
         return;
     p.angleExp = angleExp;
     p.ampExp = ampExp;
-    p.angleStepUnits = static_cast<std::uint64_t>(std::ldexp(p.angleStep, -angleExp));
-    p.halfTurnUnits = static_cast<std::uint64_t>(std::ldexp(Extended(180), -angleExp));
-    p.startAngleUnits = static_cast<std::uint64_t>(std::ldexp(p.x0, -angleExp));
-    p.ampStepUnits = static_cast<std::int64_t>(std::ldexp(p.ampStep, -ampExp));
-    p.startAmpUnits = static_cast<std::int64_t>(std::ldexp(p.a0, -ampExp));
+    p.angleStepUnits = static_cast<std::uint64_t>(ext::ldexp(p.angleStep, -angleExp));
+    p.halfTurnUnits = static_cast<std::uint64_t>(ext::ldexp(Extended(180), -angleExp));
+    p.startAngleUnits = static_cast<std::uint64_t>(ext::ldexp(p.x0, -angleExp));
+    p.ampStepUnits = static_cast<std::int64_t>(ext::ldexp(p.ampStep, -ampExp));
+    p.startAmpUnits = static_cast<std::int64_t>(ext::ldexp(p.a0, -ampExp));
     p.exactSteps = true;
 }
 

@@ -11,7 +11,7 @@ namespace brevolin::detail {
 
 inline constexpr Extended kTwo63 = 9223372036854775808.0L; // 2^63
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifndef BREVOLIN_EXTENDED_IN_SOFTWARE
 
 // Not volatile on purpose: a pattern that uses one term twice evaluates it
 // once, and the unit gives the same bits either way.
@@ -33,11 +33,17 @@ inline Extended cosX87(Extended x) {
 
 #else
 
+} // namespace brevolin::detail
+#include "OpenAnswers.h"
+namespace brevolin::detail {
+
+// The unit's answer where the model knows it; an open one is chosen as
+// decided() directs (OpenAnswers.h).
 inline Extended sinX87(Extended x) {
-    return std::fabs(x) >= kTwo63 ? 0 : std::sin(x);
+    return fabs(x) >= kTwo63 ? Extended(0) : chosen(softSin(x));
 }
 inline Extended cosX87(Extended x) {
-    return std::fabs(x) >= kTwo63 ? 0 : std::cos(x);
+    return fabs(x) >= kTwo63 ? Extended(0) : chosen(softCos(x));
 }
 
 #endif
@@ -52,13 +58,13 @@ inline bool roundsIntoInt64(Extended v) {
 inline std::int64_t roundEvenX87(Extended v) {
     if (!roundsIntoInt64(v)) [[unlikely]]
         raise(ErrorKind::InvalidOp);
-#if defined(__x86_64__) || defined(__i386__)
+#ifndef BREVOLIN_EXTENDED_IN_SOFTWARE
     // fistp rounds in the current mode, nearest-even unless someone changed it.
     std::int64_t r;
     asm("fistpll %0" : "=m"(r) : "t"(v) : "st");
     return r;
 #else
-    return static_cast<std::int64_t>(std::rint(v));
+    return static_cast<std::int64_t>(nearbyintEven(v));
 #endif
 }
 

@@ -10,6 +10,8 @@
 #   setup.sh fuzz     the test set plus clang and libFuzzer
 #   setup.sh bench    the run set plus Google Benchmark
 #   setup.sh package  the run set plus what CPack's .deb needs
+#   setup.sh aarch64  the ARM cross compiler and qemu-user to run its programs
+#   setup.sh wasm     emscripten and node to run what it builds
 # Idempotent: a package that is already installed is not touched, and nothing
 # runs apt-get at all when everything is present.
 set -euo pipefail
@@ -37,6 +39,8 @@ package_packages=(dpkg-dev file)
 # The cross toolchain and Wine for the Windows build and its tests
 # (`make windows`, part of `make test`).
 windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+aarch64_packages=(g++-aarch64-linux-gnu qemu-user)
+wasm_packages=(emscripten nodejs)
 # Tools that may already come from outside Debian's packages on this machine.
 declare -A command_for=()
 
@@ -53,6 +57,11 @@ case $need in
   bench) packages=("${run_packages[@]}" "${bench_packages[@]}") ;;
   package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   windows) packages=("${windows_packages[@]}") ;;
+  aarch64) packages=("${aarch64_packages[@]}") ;;
+  wasm)
+    packages=("${wasm_packages[@]}")
+    command_for=([nodejs]=node)
+    ;;
   format) packages=("${format_packages[@]}") ;;
   *)
     echo "setup: unknown need '$need' (run, test, asan, fuzz, bench, package, windows or format)" >&2

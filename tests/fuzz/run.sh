@@ -10,7 +10,7 @@ seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 status=0
 for target in fuzz_cli fuzz_writer fuzz_sampling fuzz_formula fuzz_fastroad fuzz_design fuzz_blocks \
-    fuzz_table; do
+    fuzz_table fuzz_roads; do
   work="$build/fuzz-runs/$target"
   bin="$(cd "$build" && pwd)/$target"
   mkdir -p "$work/corpus"
