@@ -321,6 +321,8 @@ void takeOutputChoices(CliOptions &o, const OutputChoices &c) {
     o.cStatic = c.cStatic;
     o.binaryWidth = c.binaryWidth;
     o.bigEndian = c.bigEndian;
+    o.address = c.address;
+    o.depth = c.depth;
 }
 
 OutputChoices outputChoices(const CliOptions &o) {
@@ -333,7 +335,9 @@ OutputChoices outputChoices(const CliOptions &o) {
             .block = o.block,
             .cStatic = o.cStatic,
             .binaryWidth = o.binaryWidth,
-            .bigEndian = o.bigEndian};
+            .bigEndian = o.bigEndian,
+            .address = o.address,
+            .depth = o.depth};
 }
 
 CliOptions optionsForDesign(const Design &design) {

@@ -23,11 +23,13 @@ struct OutputChoices {
     std::optional<std::int32_t> perLine; // none: the format's own
     bool lowercaseHex = false;
     bool splitLoHi = false;
-    bool header = false;            // comment lines saying how the table was made
-    bool block = false;             // the table between marker comments, its design beside it
-    bool cStatic = false;           // C: "static const", for a table included in one file
-    std::optional<int> binaryWidth; // 1, 2 or 4; none: the smallest that holds the table
-    std::optional<bool> bigEndian;  // none: little endian
+    bool header = false;                  // comment lines saying how the table was made
+    bool block = false;                   // the table between marker comments, its design beside it
+    bool cStatic = false;                 // C: "static const", for a table included in one file
+    std::optional<int> binaryWidth;       // 1, 2 or 4; none: the smallest that holds the table
+    std::optional<bool> bigEndian;        // none: little endian
+    std::optional<std::uint32_t> address; // ihex, srec, $readmem: the first value's address
+    std::optional<std::int32_t> depth;    // memory images: padded to this many (0: a power of two)
 
     bool operator==(const OutputChoices &) const = default;
 };

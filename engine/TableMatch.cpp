@@ -441,6 +441,16 @@ class Search {
         return shape;
     }
 
+    // The slot of a survivor in its fitted shape, amplitudes still to try.
+    static WaveSlot slotOf(const Survivor &s, const Shape &shape) {
+        WaveSlot slot;
+        slot.pattern = s.pattern;
+        slot.phases = s.phases;
+        slot.phaseShift = s.shift;
+        slot.invert = shape.invert;
+        return slot;
+    }
+
     // The amplitude ramp of a ratio with its larger end at 100 percent.
     static std::pair<std::int32_t, std::int32_t> mainRamp(double ratio) {
         if (ratio <= 1)
@@ -456,11 +466,7 @@ class Search {
         const double range = 100 * std::fabs(shape.span) * p / start;
         const double low = shape.invert ? (s.fit.c - shape.pMin * range / shape.span) - range
                                         : s.fit.c + shape.pMin * range / shape.span;
-        WaveSlot slot;
-        slot.pattern = s.pattern;
-        slot.phases = s.phases;
-        slot.phaseShift = s.shift;
-        slot.invert = shape.invert;
+        WaveSlot slot = slotOf(s, shape);
         slot.startPercent = start;
         slot.endPercent = end;
         const std::int32_t l0 = clampInt(low);
@@ -524,11 +530,7 @@ class Search {
         const auto shape = shapeOf(all);
         if (!shape)
             return;
-        WaveSlot slot;
-        slot.pattern = s.pattern;
-        slot.phases = s.phases;
-        slot.phaseShift = s.shift;
-        slot.invert = shape->invert;
+        WaveSlot slot = slotOf(s, *shape);
         for (std::int32_t a = 1; a <= 100 && !ranking_.exact(); ++a) {
             const std::int32_t b = clampInt(a * shape->ratio);
             if (b < 1 || b > 100)
@@ -574,11 +576,7 @@ class Search {
         const auto shape = shapeOf(s);
         if (!shape)
             return;
-        WaveSlot slot;
-        slot.pattern = s.pattern;
-        slot.phases = s.phases;
-        slot.phaseShift = s.shift;
-        slot.invert = shape->invert;
+        WaveSlot slot = slotOf(s, *shape);
         const auto [start, end] = mainRamp(shape->ratio);
         std::vector<std::pair<std::int32_t, std::int32_t>> ramps{{start, end}};
         if (everyAmplitude)

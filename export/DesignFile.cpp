@@ -108,6 +108,14 @@ void writeOutput(std::ostringstream &out, const OutputChoices &o) {
         out << "  \"binary-width\": " << *o.binaryWidth << ",\n";
     if (o.bigEndian)
         out << "  \"endian\": \"" << (*o.bigEndian ? "big" : "little") << "\",\n";
+    if (o.address)
+        out << "  \"address\": " << *o.address << ",\n";
+    if (o.depth) {
+        if (*o.depth == 0)
+            out << "  \"depth\": \"pow2\",\n";
+        else
+            out << "  \"depth\": " << *o.depth << ",\n";
+    }
 }
 
 // ---- reading ---------------------------------------------------------------
@@ -140,6 +148,8 @@ constexpr FieldWords kDesignFieldWords[] = {
     {"c-static", "the static switch"},
     {"binary-width", "the binary width"},
     {"endian", "the byte order"},
+    {"address", "the start address"},
+    {"depth", "the memory depth"},
 };
 constexpr FieldWords kSlotFieldWords[] = {
     {"slot", "letter"},
@@ -359,11 +369,11 @@ class Reader {
             fail(std::string(kVersionKey), "the design was made by a newer Brevolin (version " +
                                                std::to_string(v) + "; this one reads version " +
                                                std::to_string(kDesignVersion) + ")");
-        onlyKeys(root,
-                 {kVersionKey, "comment", "points",    "min",          "max",           "format",
-                  "stretch",   "seed",    "selected",  "slots",        "keep",          "wrap",
-                  "symmetric", "label",   "hex-width", "per-line",     "lowercase-hex", "split",
-                  "header",    "block",   "c-static",  "binary-width", "endian"},
+        onlyKeys(root, {kVersionKey, "comment",       "points",    "min",      "max",
+                        "format",    "stretch",       "seed",      "selected", "slots",
+                        "keep",      "wrap",          "symmetric", "label",    "hex-width",
+                        "per-line",  "lowercase-hex", "split",     "header",   "block",
+                        "c-static",  "binary-width",  "endian",    "address",  "depth"},
                  "");
 
         Design d;
@@ -464,6 +474,16 @@ class Reader {
             if (e->text != "little" && e->text != "big")
                 fail("endian", json::quoteShown(e->text) + " is not \"little\" or \"big\"");
             o.bigEndian = e->text == "big";
+        }
+        if (const json::Value *a = root.find("address"))
+            o.address = static_cast<std::uint32_t>(integer(*a, "address", 0, 0xFFFFFFFF));
+        if (const json::Value *d = root.find("depth")) {
+            if (d->type == json::Type::String && d->text == "pow2")
+                o.depth = 0;
+            else if (d->type == json::Type::String)
+                fail("depth", json::quoteShown(d->text) + " is not a number or \"pow2\"");
+            else
+                o.depth = static_cast<std::int32_t>(integer(*d, "depth", 1, kMaxKeep));
         }
     }
 

@@ -94,6 +94,10 @@ std::string generatorCommand(const Design &design, std::string_view program) {
         add("--hex-width", widthChoiceName(o.hexWidth));
     if (o.perLine)
         add("--per-line", std::to_string(*o.perLine));
+    if (o.address)
+        add("--address", std::to_string(*o.address));
+    if (o.depth)
+        add("--depth", *o.depth == 0 ? std::string("pow2") : std::to_string(*o.depth));
     if (o.splitLoHi)
         add("--split", "lohi");
     for (const auto &[on, option] :

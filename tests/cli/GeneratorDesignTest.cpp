@@ -57,6 +57,10 @@ TEST_F(CliDesign, SavedDesignRebuildsTheSameBytes) {
         {"--points 64 --min -128 --max 127 --symmetric --wrap 16 --keep 8:70 --format c", false},
         {"--points 256 --keep 0:65 --format 68000", false},
         {"--wave 2,noise=40 --wrap 1 --seed 3 --format csv", true},
+        // Memory images and records keep where they start and how deep they are.
+        {"--points 100 --format ihex --address 0x1FFF0 --per-line 16", false},
+        {"--points 100 --format mif --depth pow2", false},
+        {"--points 100 --format readmemh --address 64 --depth 300", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.options);

@@ -49,14 +49,19 @@ TEST(DesignFile, ReadsBackWhatItWrites) {
     noted.comment = "Sinus for the raster bars.\n\"Do not\" touch; \u00e9t\u00e9 \\ \t tab";
     // Every output option away from its default, then each alone.
     Design written = busyDesign();
-    written.output = {WidthChoice::Quad, "sine_x", 7, true, true, true, true, true, 4, true};
-    Design littleEnd, autoWidth, byteWidth;
+    written.output = {
+        WidthChoice::Quad, "sine_x", 7, true, true, true, true, true, 4, true, 0x8000, 0};
+    Design littleEnd, autoWidth, byteWidth, image, pow2;
+    image.output.address = 0xFFFFFFFF;
+    image.output.depth = 4096;
+    pow2.output.depth = 0;
     littleEnd.output.bigEndian = false;
     autoWidth.output.hexWidth = WidthChoice::Auto;
     byteWidth.output.hexWidth = WidthChoice::Byte;
     byteWidth.output.binaryWidth = 2;
-    for (const Design &d : {Design{}, busyDesign(), noSeed, zeroSeed, keep, wrap, symmetric,
-                            laidOut, noted, written, littleEnd, autoWidth, byteWidth}) {
+    for (const Design &d :
+         {Design{}, busyDesign(), noSeed, zeroSeed, keep, wrap, symmetric, laidOut, noted, written,
+          littleEnd, autoWidth, byteWidth, image, pow2}) {
         const std::string text = designToJson(d);
         EXPECT_EQ(designFromJson(text), d) << text;
         // Writing is stable: the same design always gives the same bytes.
@@ -187,6 +192,10 @@ const BadDesign kBadDesigns[] = {
      "the block switch (\"block\"): expected true or false"},
     {"BinaryWidthThree", "{\"brevolin-design\": 1, \"binary-width\": 3}",
      "the binary width (\"binary-width\"): 3 is not 1, 2 or 4"},
+    {"AddressPast32Bits", "{\"brevolin-design\": 1, \"address\": 4294967296}",
+     "the start address (\"address\"): 4294967296 is out of range 0..4294967295"},
+    {"DepthNotPow2", "{\"brevolin-design\": 1, \"depth\": \"pow3\"}",
+     "the memory depth (\"depth\"): \"pow3\" is not a number or \"pow2\""},
     {"EndianUnknown", "{\"brevolin-design\": 1, \"endian\": \"middle\"}",
      "the byte order (\"endian\"): \"middle\" is not \"little\" or \"big\""},
     {"OutputInASlot", "{\"brevolin-design\": 1, \"slots\": [{\"label\": \"x\"}]}",

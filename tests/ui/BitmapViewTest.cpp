@@ -3,7 +3,6 @@
 
 #include "platform/BitmapView.h"
 
-#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
@@ -100,26 +99,12 @@ TEST(BitmapView, AFocusedViewShowsADottedFrame) {
     auto *image = new BitmapView(&window);
     image->setBounds(0, 0, 40, 40);
     image->setFocusPolicy(Qt::StrongFocus);
-    auto *other = new QLineEdit(&window);
-    other->move(0, 50);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    other->setFocus();
-    const QImage plain = image->grab().toImage();
-    image->setFocus(Qt::TabFocusReason);
-    const QImage focused = image->grab().toImage();
-    int changed = 0, changedOutsideFrame = 0;
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x)
-            if (plain.pixel(x, y) != focused.pixel(x, y)) {
-                ++changed;
-                changedOutsideFrame += !(x == 5 || y == 5 || x == 34 || y == 34);
-            }
-    EXPECT_GT(changed, 20);
-    EXPECT_EQ(changedOutsideFrame, 0);
-    other->setFocus();
-    EXPECT_EQ(image->grab().toImage(), plain);
+    const test::FocusChange change = test::focusChange(
+        window, image, [](int x, int y) { return x == 5 || y == 5 || x == 34 || y == 34; });
+    ASSERT_TRUE(change.tookFocus);
+    EXPECT_GT(change.onFrame, 20);
+    EXPECT_EQ(change.elsewhere, 0);
+    EXPECT_TRUE(change.restored);
 }
 
 // A picture put in with setPicture, on a green parent: shown at its own size

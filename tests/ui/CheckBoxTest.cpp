@@ -3,7 +3,6 @@
 
 #include "platform/CheckBox.h"
 
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -34,25 +33,12 @@ TEST(CheckBox, AFocusedBoxShowsADottedFrame) {
     QWidget window;
     auto *box = new CheckBox(&window);
     box->setGeometry(0, 0, 17, 18);
-    auto *other = new QLineEdit(&window);
-    other->move(0, 40);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    other->setFocus();
-    const QImage plain = box->grab().toImage();
-    box->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(box->hasFocus());
-    const QImage focused = box->grab().toImage();
-    int changedOnEdge = 0, changedInside = 0;
-    for (int y = 0; y < plain.height(); ++y)
-        for (int x = 0; x < plain.width(); ++x)
-            if (plain.pixel(x, y) != focused.pixel(x, y))
-                ++((x == 0 || y == 0 || x == 16 || y == 17) ? changedOnEdge : changedInside);
-    EXPECT_GT(changedOnEdge, 16);
-    EXPECT_EQ(changedInside, 0);
-    other->setFocus();
-    EXPECT_EQ(box->grab().toImage(), plain);
+    const test::FocusChange change = test::focusChange(
+        window, box, [](int x, int y) { return x == 0 || y == 0 || x == 16 || y == 17; });
+    ASSERT_TRUE(change.tookFocus);
+    EXPECT_GT(change.onFrame, 16);
+    EXPECT_EQ(change.elsewhere, 0);
+    EXPECT_TRUE(change.restored);
 }
 
 } // namespace

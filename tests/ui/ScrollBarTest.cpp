@@ -4,7 +4,6 @@
 #include "platform/ScrollBar.h"
 
 #include <QKeySequence>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -87,17 +86,6 @@ TEST(ScrollBar, AFocusedBarShowsAFocusFrameOnItsThumb) {
     bar->setRange(1, 16);
     bar->setValue(8);
     bar->setFocusPolicy(Qt::StrongFocus);
-    auto *other = new QLineEdit(&window);
-    other->move(0, 40);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    other->setFocus();
-    const QImage plain = bar->grab().toImage();
-    bar->setFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(bar->hasFocus());
-    const QImage focused = bar->grab().toImage();
-    ASSERT_EQ(plain.size(), focused.size());
     QStyleOptionSlider option;
     option.initFrom(bar);
     option.orientation = Qt::Horizontal;
@@ -108,15 +96,12 @@ TEST(ScrollBar, AFocusedBarShowsAFocusFrameOnItsThumb) {
     option.singleStep = bar->singleStep();
     const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
                                                      QStyle::SC_ScrollBarSlider, bar);
-    int changedInThumb = 0, changedElsewhere = 0;
-    for (int y = 0; y < plain.height(); ++y)
-        for (int x = 0; x < plain.width(); ++x)
-            if (plain.pixel(x, y) != focused.pixel(x, y))
-                ++(thumb.contains(x, y) ? changedInThumb : changedElsewhere);
-    EXPECT_GT(changedInThumb, 8);
-    EXPECT_EQ(changedElsewhere, 0);
-    other->setFocus();
-    EXPECT_EQ(bar->grab().toImage(), plain);
+    const test::FocusChange change =
+        test::focusChange(window, bar, [&](int x, int y) { return thumb.contains(x, y); });
+    ASSERT_TRUE(change.tookFocus);
+    EXPECT_GT(change.onFrame, 8);
+    EXPECT_EQ(change.elsewhere, 0);
+    EXPECT_TRUE(change.restored);
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include "Errors.h"
 #include "platform/Application.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,31 @@ int countPixels(const QImage &image, QRgb color) {
         for (int x = 0; x < image.width(); ++x)
             n += (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
     return n;
+}
+
+FocusChange focusChange(QWidget &window, QWidget *control,
+                        const std::function<bool(int x, int y)> &onFrame) {
+    auto *other = new QLineEdit(&window);
+    other->move(0, control->geometry().bottom() + 10);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    FocusChange change;
+    if (!QTest::qWaitForWindowActive(&window))
+        return change;
+    other->setFocus();
+    const QImage plain = control->grab().toImage();
+    control->setFocus(Qt::TabFocusReason);
+    change.tookFocus = control->hasFocus();
+    const QImage focused = control->grab().toImage();
+    if (focused.size() != plain.size())
+        return change;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            if (plain.pixel(x, y) != focused.pixel(x, y))
+                ++(onFrame(x, y) ? change.onFrame : change.elsewhere);
+    other->setFocus();
+    change.restored = control->grab().toImage() == plain;
+    return change;
 }
 
 } // namespace brevolin::ui::test

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <string>
@@ -29,5 +30,18 @@ std::string errorOf(const std::function<void()> &f);
 
 // Pixels of image equal to color.
 int countPixels(const QImage &image, QRgb color);
+
+// What taking the keyboard focus changes in a control's picture: the control
+// (a child of window) takes the focus from a line edit beside it in the
+// active window; the changed pixels are counted where onFrame says they
+// belong, and the picture must come back when the focus leaves again.
+struct FocusChange {
+    bool tookFocus = false;
+    int onFrame = 0;
+    int elsewhere = 0;
+    bool restored = false;
+};
+FocusChange focusChange(QWidget &window, QWidget *control,
+                        const std::function<bool(int x, int y)> &onFrame);
 
 } // namespace brevolin::ui::test
