@@ -56,7 +56,7 @@ Enclosure widened(double lo, double hi, int floor, double rel = kRel) {
 // The exponent of a finite d > 0, or less for a subnormal: read from its
 // bits, as std::ilogb's call costs more than the rest of a step.
 int exponentOf(double d) {
-    const auto biased = static_cast<int>((std::bit_cast<std::uint64_t>(d) >> 52) & 0x7ff);
+    const auto biased = static_cast<int>((__builtin_bit_cast(std::uint64_t, d) >> 52) & 0x7ff);
     return biased == 0 ? -1075 : biased - 1023;
 }
 

@@ -10,6 +10,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 namespace brevolin {
@@ -624,10 +626,21 @@ class Search {
         return v;
     }
 
+    // The shortest text that reads back as v.
     static std::string number(double v) {
         char buf[64];
+#if defined(__cpp_lib_to_chars)
         const auto res = std::to_chars(buf, buf + sizeof buf, v);
         return std::string(buf, res.ptr);
+#else
+        // A library without floating-point to_chars (emscripten's): the
+        // fewest significant digits that read back.
+        for (int digits = 1;; ++digits) {
+            std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+            if (digits >= 17 || std::strtod(buf, nullptr) == v)
+                return buf;
+        }
+#endif
     }
 
     // The formula slot that makes a classic table: with one phase the angle
