@@ -25,6 +25,7 @@
 
 #include <QAbstractSlider>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
@@ -99,10 +100,37 @@ BitmapView *imageControl(QWidget *parent, QRect geometry) {
     return image;
 }
 
+// Without a window manager nobody hands the keyboard back when a box or a
+// dialog closes, and the keys go nowhere: the window takes it back itself,
+// as a manager would give it.
+class FocusAfterModal : public QObject {
+  public:
+    explicit FocusAfterModal(QWidget *window) : QObject(window), window_(window) {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            const auto *closing = static_cast<QWidget *>(watched);
+            if (closing != window_ && closing->isWindow() && closing->isModal())
+                QTimer::singleShot(0, window_, [window = window_] {
+                    if (window->isVisible() && !QApplication::activeModalWidget() &&
+                        !window->isActiveWindow())
+                        window->activateWindow();
+                });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    QWidget *window_;
+};
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     prepareColorKey(this);
+    new FocusAfterModal(this);
     setWindowTitle(QStringLiteral("Brevolin"));
     setFixedSize(kClientWidth, kClientHeight);
     move(kDesignedPosition);

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -229,6 +230,18 @@ TEST_F(KeyboardTest, EveryControlShowsTheFocus) {
 TEST_F(KeyboardTest, TheShownWindowHasTheKeyboardFocus) {
     EXPECT_EQ(QApplication::activeWindow(), form.get());
     EXPECT_EQ(focused(), controlsOf(*form).slotTabs);
+}
+
+// A closed box or dialog hands the keyboard back to the window, also where
+// no window manager would (the error boxes are parentless).
+TEST_F(KeyboardTest, TheWindowTakesTheKeyboardBackWhenABoxCloses) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Brevolin"), QStringLiteral("x"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QApplication::setActiveWindow(&box);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+    box.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }));
 }
 
 } // namespace
