@@ -10,6 +10,16 @@ namespace brevolin::detail {
 
 namespace {
 
+// std::max and std::min by value: GCC's object-size check misjudges the
+// references they return into the evaluation stack and reports loads that
+// are in bounds. The same choice of operand, NaN included.
+template <typename T> constexpr T larger(T a, T b) {
+    return a < b ? b : a;
+}
+template <typename T> constexpr T smaller(T a, T b) {
+    return b < a ? b : a;
+}
+
 // What one value of the program may be over the stretch: every x87 value
 // lies within [lo, hi], and is either 0 or at least 2^floor in magnitude.
 // The floor is what rules out subnormal values (below 2^-16382) where the
@@ -63,9 +73,9 @@ int exponentOf(double d) {
 // A range clear of 0 gives its own floor.
 Enclosure settled(Enclosure e) {
     if (e.lo > 0)
-        e.floor = std::max(e.floor, exponentOf(e.lo));
+        e.floor = larger(e.floor, exponentOf(e.lo));
     else if (e.hi < 0)
-        e.floor = std::max(e.floor, exponentOf(-e.hi));
+        e.floor = larger(e.floor, exponentOf(-e.hi));
     return e;
 }
 
@@ -82,7 +92,7 @@ Enclosure sum(const Enclosure &a, const Enclosure &b) {
         return b; // 0 + b is b on the x87, to the bit
     if (isZero(b))
         return a;
-    return widened(a.lo + b.lo, a.hi + b.hi, std::min(a.floor, b.floor) - 64);
+    return widened(a.lo + b.lo, a.hi + b.hi, smaller(a.floor, b.floor) - 64);
 }
 
 Enclosure negated(const Enclosure &a) {
@@ -98,7 +108,7 @@ Enclosure product(const Enclosure &a, const Enclosure &b) {
         return a;
     const double p[4] = {a.lo * b.lo, a.lo * b.hi, a.hi * b.lo, a.hi * b.hi};
     return widened(*std::min_element(p, p + 4), *std::max_element(p, p + 4),
-                   std::min(a.floor + b.floor, kZeroFloor));
+                   smaller(a.floor + b.floor, kZeroFloor));
 }
 
 // False where the divisor may be 0: a pole may lie there.
@@ -110,7 +120,7 @@ bool quotient(const Enclosure &a, const Enclosure &b, Enclosure &out) {
         return true;
     }
     const double q[4] = {a.lo / b.lo, a.lo / b.hi, a.hi / b.lo, a.hi / b.hi};
-    const double largest = std::max(std::fabs(b.lo), std::fabs(b.hi));
+    const double largest = larger(std::fabs(b.lo), std::fabs(b.hi));
     out = widened(*std::min_element(q, q + 4), *std::max_element(q, q + 4),
                   a.floor - (exponentOf(largest) + 1));
     return true;
@@ -119,7 +129,7 @@ bool quotient(const Enclosure &a, const Enclosure &b, Enclosure &out) {
 // Whether phase + k * period lies within [lo, hi] for some whole k, give or
 // take far more than the rounding of these few operations.
 bool reaches(double lo, double hi, double phase, double period) {
-    const double slack = 1e-9 + std::max(std::fabs(lo), std::fabs(hi)) * 0x1p-40;
+    const double slack = 1e-9 + larger(std::fabs(lo), std::fabs(hi)) * 0x1p-40;
     const double k = std::ceil((lo - slack - phase) / period);
     for (double j = k - 1; j <= k + 1; ++j) {
         const double at = phase + j * period;
@@ -132,32 +142,32 @@ bool reaches(double lo, double hi, double phase, double period) {
 // sin or cos over [lo, hi]: the ends, and 1 or -1 wherever a peak or trough
 // lies between.
 bool trig(const Enclosure &a, bool cosine, Enclosure &out) {
-    const double m = std::max(std::fabs(a.lo), std::fabs(a.hi));
+    const double m = larger(std::fabs(a.lo), std::fabs(a.hi));
     if (!(m <= kMaxTrigArgument))
         return false;
-    const int floor = std::min(a.floor - 1, -100);
+    const int floor = smaller(a.floor - 1, -100);
     if (a.hi - a.lo >= 6) {
         out = {-1, 1, floor};
         return true;
     }
     const double atLo = cosine ? std::cos(a.lo) : std::sin(a.lo);
     const double atHi = cosine ? std::cos(a.hi) : std::sin(a.hi);
-    double low = std::min(atLo, atHi);
-    double high = std::max(atLo, atHi);
+    double low = smaller(atLo, atHi);
+    double high = larger(atLo, atHi);
     if (reaches(a.lo, a.hi, cosine ? 0 : kPi / 2, kTwoPi))
         high = 1;
     if (reaches(a.lo, a.hi, cosine ? kPi : -kPi / 2, kTwoPi))
         low = -1;
     const double error = 2e-15 + m * 0x1p-60;
     // The unit never gives more than 1 in magnitude.
-    out = settled({std::max(-1.0, low - error), std::min(1.0, high + error), floor});
+    out = settled({larger(-1.0, low - error), smaller(1.0, high + error), floor});
     return true;
 }
 
 constexpr double kTanEnclosed = 1e14;
 
 bool tangent(const Enclosure &a, Enclosure &out) {
-    const double m = std::max(std::fabs(a.lo), std::fabs(a.hi));
+    const double m = larger(std::fabs(a.lo), std::fabs(a.hi));
     if (!(m <= kMaxTrigArgument))
         return false;
     // The unit's tangent is that of an argument off by its reduction.
@@ -167,10 +177,10 @@ bool tangent(const Enclosure &a, Enclosure &out) {
     if (hi - lo >= 3 || reaches(lo, hi, kPi / 2, kPi))
         return false;
     out = settled(
-        widened(std::tan(lo), std::tan(hi), std::min(a.floor - 1, -100), 0x1p-48 + kLibraryRel));
+        widened(std::tan(lo), std::tan(hi), smaller(a.floor - 1, -100), 0x1p-48 + kLibraryRel));
     // Near a pole the formula's tan turns infinite (beyond 1e15), which no
     // finite enclosure can speak for: those angles go to the x87 road.
-    return std::max(std::fabs(out.lo), std::fabs(out.hi)) <= kTanEnclosed;
+    return larger(std::fabs(out.lo), std::fabs(out.hi)) <= kTanEnclosed;
 }
 
 bool power(const Enclosure &base, const Enclosure &exponent, Enclosure &out) {
@@ -279,10 +289,9 @@ bool FormulaRange::enclose(double xLo, double xHi, ValueRange &out) const noexce
             --top;
             const Enclosure &a = top[-1];
             const Enclosure &b = top[0];
-            r = step.op == Op::Min ? Enclosure{std::min(a.lo, b.lo), std::min(a.hi, b.hi),
-                                               std::min(a.floor, b.floor)}
-                                   : Enclosure{std::max(a.lo, b.lo), std::max(a.hi, b.hi),
-                                               std::min(a.floor, b.floor)};
+            r = step.op == Op::Min
+                    ? Enclosure{smaller(a.lo, b.lo), smaller(a.hi, b.hi), smaller(a.floor, b.floor)}
+                    : Enclosure{larger(a.lo, b.lo), larger(a.hi, b.hi), smaller(a.floor, b.floor)};
             break;
         }
         case Op::Negate:
@@ -290,9 +299,7 @@ bool FormulaRange::enclose(double xLo, double xHi, ValueRange &out) const noexce
             break;
         case Op::Abs: {
             const Enclosure &a = top[-1];
-            r = a.lo >= 0   ? a
-                : a.hi <= 0 ? negated(a)
-                            : Enclosure{0, std::max(-a.lo, a.hi), a.floor};
+            r = a.lo >= 0 ? a : a.hi <= 0 ? negated(a) : Enclosure{0, larger(-a.lo, a.hi), a.floor};
             break;
         }
         case Op::Sin:
